@@ -495,8 +495,7 @@ constexpr int PairKey(int high, int flip) {
 // letter with the byte 0x20 away (the letters of these pages but a few) as
 // a bitmap indexed by the low nibble, one bit per high nibble, below 0x80
 // and from 0x80 on. The line search asks the same in one row per low nibble
-// (see PairKey) for 0x20 and 0x10 (cp1251's Ё/ё and a few more), and which
-// bytes have a form neither 0x20 nor 0x10 away.
+// (see PairKey) for 0x20 and 0x10 (cp1251's Ё/ё and a few more).
 struct CaseFold {
     explicit CaseFold(const Byte* upper) : up(upper), bits(upper) {
         for (int b = 0; b < 256; ++b) {
@@ -506,9 +505,6 @@ struct CaseFold {
                 across20[b & 15] |= static_cast<Byte>(1u << PairKey(b >> 4, 0x20));
             }
             if (up[b] == up[b ^ 0x10]) across10[b & 15] |= static_cast<Byte>(1u << PairKey(b >> 4, 0x10));
-            for (int c = 0; c < 256; ++c)
-                if (up[c] == up[b] && c != b && c != (b ^ 0x20) && c != (b ^ 0x10))
-                    (b < 0x80 ? elsewhereBelow : elsewhereAbove)[b & 15] |= bit;
         }
     }
     const Byte* up;
@@ -517,10 +513,6 @@ struct CaseFold {
     Byte flipAbove[16] = {};
     Byte across20[16] = {};
     Byte across10[16] = {};
-    // Bytes with a form that is neither 0x20 nor 0x10 away (cp1251's Ў/ў):
-    // only the table tells whether they match.
-    Byte elsewhereBelow[16] = {};
-    Byte elsewhereAbove[16] = {};
 };
 
 const CaseFold& CaseFoldOf(const CodePage& page) {
@@ -812,8 +804,7 @@ size_t FindExact(const AnsiString& s, const AnsiString& tag, size_t from, size_t
 constexpr size_t kLineText = 256;
 
 // The pages' fold tables, made at start-up so that the line search reaches
-// them with no guard; kLineSearch, set after them, keeps a search that runs
-// before (from another unit's start-up) on the general path.
+// them with no guard.
 const struct {
     CaseFold cp1250{CodePage::ByNumber(1250).UpperTable()};
     CaseFold cp1251{CodePage::ByNumber(1251).UpperTable()};
@@ -823,71 +814,57 @@ const struct {
         return n == 1250 ? cp1250 : n == 1252 ? cp1252 : cp1251;
     }
 } kLineFolds;
-const bool kLineSearch = DetectAvx2();
 
 // The lanes of x that are not a letter paired across a flip bit (0x20 with
 // the rows across20 and keys kKeys20, 0x10 with across10 and kKeys10): a
-// row per low nibble, the bit of the high nibble without the flip's bit.
+// row of the bitmap per low nibble, the bit of the high nibble without the
+// flip's bit.
 TESK_AVX2_INLINE __m128i NotPaired(__m128i x, const Byte* rows, const Byte* k, PairedRow keys) {
     const __m128i nibble = PairedRowOf(k, kNibble);
     const __m128i row = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows)), _mm_and_si128(x, nibble));
-    const __m128i bit = _mm_shuffle_epi8(PairedRowOf(k, keys),
-                                         _mm_and_si128(_mm_srli_epi16(x, 4), nibble));
+    const __m128i bit = _mm_shuffle_epi8(PairedRowOf(k, keys), _mm_and_si128(_mm_srli_epi16(x, 4), nibble));
     return _mm_cmpeq_epi8(_mm_and_si128(row, bit), _mm_setzero_si128());
 }
 // The lanes of a window's sixteen bytes (x) and the word's (y) not shown to
-// hold the same letter: equal bytes pass, and so do bytes 0x20 or 0x10
-// apart where the window's byte is a letter paired across that bit. Bytes
-// 0x20 apart that are not one letter ('@' and '`') stay open.
-TESK_AVX2_INLINE unsigned OpenLanesBoth(__m128i x, __m128i y, const CaseFold& cf, const Byte* k) {
+// hold the same letter: equal bytes pass, and so do bytes 0x20 apart where
+// the window's byte is a letter paired across that bit; with Also10, bytes
+// 0x10 apart likewise (cp1251's Ё and ё). The rest ('@' and '`', or a
+// letter whose forms differ otherwise) are left to the table.
+template <bool Also10>
+TESK_AVX2_INLINE unsigned OpenLanes(__m128i x, __m128i y, const CaseFold& cf, const Byte* k) {
     const __m128i d = _mm_xor_si128(x, y);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i at20 = _mm_andnot_si128(NotPaired(x, cf.across20, k, kKeys20),
-                                          _mm_cmpeq_epi8(d, PairedRowOf(k, kSplat20)));
-    const __m128i at10 = _mm_andnot_si128(NotPaired(x, cf.across10, k, kKeys10),
-                                          _mm_cmpeq_epi8(d, PairedRowOf(k, kSplat10)));
-    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(d, zero), _mm_or_si128(at20, at10)))) &
-           0xFFFFu;
+    __m128i same = _mm_or_si128(_mm_cmpeq_epi8(d, _mm_setzero_si128()),
+                                _mm_andnot_si128(NotPaired(x, cf.across20, k, kKeys20), _mm_cmpeq_epi8(d, PairedRowOf(k, kSplat20))));
+    if constexpr (Also10)
+        same = _mm_or_si128(same, _mm_andnot_si128(NotPaired(x, cf.across10, k, kKeys10),
+                                                   _mm_cmpeq_epi8(d, PairedRowOf(k, kSplat10))));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(same)) & 0xFFFFu;
 }
 
-// The lanes that lanes(x, y) leaves open over the window at w and the word
-// f. Long: the word has 17 to 32 bytes (head and tail, overlapping), else 8
-// to 16 (first eight and last eight).
-template <bool Long, class TLanes>
-TESK_AVX2_INLINE unsigned WindowLanes(const Byte* w, const Byte* f, size_t m, TLanes lanes) {
+// The lanes of the window at w the vectors leave open against the word f.
+// They compare the word's first and last sixteen bytes (Long: 17 to 32
+// bytes), else its first and last eight (8 to 16 bytes).
+template <bool Long, bool Also10>
+TESK_AVX2_INLINE unsigned WindowOpenLanes(const Byte* w, const Byte* f, size_t m, const CaseFold& cf, const Byte* k) {
     if constexpr (Long)
-        return lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w)), _mm_loadu_si128(reinterpret_cast<const __m128i*>(f))) |
-               lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + m - 16)),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + m - 16)));
+        return OpenLanes<Also10>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w)),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(f)), cf, k) |
+               OpenLanes<Also10>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + m - 16)),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + m - 16)), cf, k);
     else
-        return lanes(EightToSixteen(w, m), EightToSixteen(f, m));
+        return OpenLanes<Also10>(EightToSixteen(w, m), EightToSixteen(f, m), cf, k);
 }
 
-// The window at w holds the word f with no lane but those equal or letters
-// 0x20 or 0x10 apart.
+// The window at w holds the word f but for case: each lane the vectors
+// leave open is looked up in the table at both bytes it may stand for.
 template <bool Long>
-TESK_AVX2_INLINE bool SameByVectors(const Byte* w, const Byte* f, size_t m, const CaseFold& cf, const Byte* k) {
-    return WindowLanes<Long>(w, f, m, [&](__m128i x, __m128i y) __attribute__((target("avx2"), always_inline)) {
-               return OpenLanesBoth(x, y, cf, k);
-           }) == 0;
-}
-
-// A window SameByVectors refused differs from the word for sure: no open
-// lane's byte has a form only the table knows.
-template <bool Long>
-TESK_AVX2_INLINE bool DiffersForSure(const Byte* w, const Byte* f, size_t m, const CaseFold& cf, const Byte* k) {
-    return WindowLanes<Long>(w, f, m, [&](__m128i x, __m128i y) __attribute__((target("avx2"), always_inline)) {
-               return OpenLanesBoth(x, y, cf, k) &
-                      static_cast<unsigned>(_mm_movemask_epi8(PairedAcross(x, cf.elsewhereBelow, cf.elsewhereAbove)));
-           }) == 0;
-}
-
-// 1 where the window at w holds the word f but for case, 0 where it does
-// not, -1 where an open lane's byte has a form only the table knows.
-template <bool Long>
-TESK_AVX2_INLINE int LineWindow(const Byte* w, const Byte* f, size_t m, const CaseFold& cf, const Byte* k) {
-    if (SameByVectors<Long>(w, f, m, cf, k)) return 1;
-    return DiffersForSure<Long>(w, f, m, cf, k) ? 0 : -1;
+TESK_AVX2_INLINE bool SameLine(const Byte* w, const Byte* f, size_t m, const CaseFold& cf, const Byte* k) {
+    for (unsigned open = WindowOpenLanes<Long, true>(w, f, m, cf, k); open; open &= open - 1) {
+        const size_t lane = static_cast<size_t>(__builtin_ctz(open));
+        const size_t a = Long || lane < 8 ? lane : m - 16 + lane, b = Long ? m - 16 + lane : a;
+        if (cf.up[w[a]] != cf.up[f[a]] || cf.up[w[b]] != cf.up[f[b]]) return false;
+    }
+    return true;
 }
 
 // The windows at w.. w + 31 whose end bytes x pass (x | 0x20) == g.
@@ -897,19 +874,22 @@ TESK_AVX2_INLINE uint32_t LineEnds(const Byte* w, size_t m, __m256i g0, __m256i 
 }
 
 // The windows picked by mask (bit 0: the window at s) in order: the
-// position of the first that holds the word, 0 if none does; a window with
-// a lane the vectors cannot decide hands the search from there on to the
-// general path.
+// position of the first that holds the word, 0 if none does.
 template <bool Long>
-TESK_AVX2_INLINE int LineCandidates(uint64_t mask, const Byte* base, const Byte* s, size_t len, const Byte* f,
-                                    size_t m, const CaseFold& cf, const Byte* k) {
+TESK_AVX2_INLINE int LineCandidates(uint64_t mask, const Byte* base, const Byte* s, const Byte* f, size_t m,
+                                    const CaseFold& cf, const Byte* k) {
     for (; mask; mask &= mask - 1) {
-        const size_t j = static_cast<size_t>(__builtin_ctzll(mask));
-        const int same = LineWindow<Long>(s + j, f, m, cf, k);
-        if (same > 0) return static_cast<int>(s + j - base) + 1;
-        if (same < 0) return NoCaseFrom(base, s + j, len - j, f, m);
+        const Byte* w = s + __builtin_ctzll(mask);
+        if (SameLine<Long>(w, f, m, cf, k)) return static_cast<int>(w - base) + 1;
     }
     return 0;
+}
+
+// The windows of mask from the first on, for NoCaseLine.
+template <bool Long>
+[[gnu::noinline]] __attribute__((target("avx2"))) int NoCaseLineRest(uint64_t mask, const Byte* base, const Byte* s,
+                                                                     const Byte* f, size_t m, const CaseFold& cf) {
+    return LineCandidates<Long>(mask, base, s, f, m, cf, PairedTable());
 }
 
 // A line of more than sixty-four windows, sixty-four a step; the last
@@ -927,27 +907,19 @@ template <bool Long>
         const uint64_t mask =
             LineEnds(s + i, m, g0, g1, k) | static_cast<uint64_t>(LineEnds(s + next, m, g0, g1, k)) << (next - i);
         if (mask)
-            if (const int at = LineCandidates<Long>(mask, base, s + i, len - i, f, m, cf, k)) return at;
+            if (const int at = LineCandidates<Long>(mask, base, s + i, f, m, cf, k)) return at;
         if (next == last) return 0;
         i = std::min(next + 32, last);
     }
-}
-
-// The windows of mask after the first, for NoCaseLine.
-template <bool Long>
-[[gnu::noinline]] __attribute__((target("avx2"))) int NoCaseLineRest(uint64_t mask, const Byte* base, const Byte* s,
-                                                                     size_t len, const Byte* f, size_t m) {
-    return LineCandidates<Long>(mask, base, s, len, f, m, kLineFolds.Of(CodePage::Active()), PairedTable());
 }
 
 // The search of a line (see kLineText) from s, answered as a 1-based
 // position in the text at base. Where the word's end bytes differ from their
 // other forms in 0x20 (or not at all), windows are picked by (x | 0x20)
 // with no table on the way. Up to sixty-four windows take two blocks, the
-// second overlapping the first. The path calls nothing but in tail
-// position, so it saves few registers.
+// second overlapping the first.
 template <bool Long>
-__attribute__((target("avx2"))) int NoCaseLine(const Byte* base, const Byte* s, size_t len, const Byte* f, size_t m) {
+TESK_AVX2_INLINE int NoCaseLine(const Byte* base, const Byte* s, size_t len, const Byte* f, size_t m) {
     const CodePage* page = CodePage::ActiveIfChosen();
     if (!page) return NoCaseFrom(base, s, len, f, m);
     const CaseFold& cf = kLineFolds.Of(*page);
@@ -957,22 +929,51 @@ __attribute__((target("avx2"))) int NoCaseLine(const Byte* base, const Byte* s, 
     const Byte* k = PairedTable();
     const __m256i g0 = _mm256_set1_epi8(static_cast<char>(f[0] | 0x20));
     const __m256i g1 = _mm256_set1_epi8(static_cast<char>(f[m - 1] | 0x20));
-    uint64_t mask = LineEnds(s, m, g0, g1, k) | static_cast<uint64_t>(LineEnds(s + last, m, g0, g1, k)) << last;
-    // The first window picked is compared here; anything else (another
-    // window, a lane only the table decides) goes on in a loop of its own:
-    // straight code needs no registers saved.
-    // A line often holds one false start before the word: a window whose
-    // open lanes all differ for sure is passed here too.
+    const uint64_t mask = LineEnds(s, m, g0, g1, k) | static_cast<uint64_t>(LineEnds(s + last, m, g0, g1, k)) << last;
+    // The first window picked is compared here when the vectors decide it
+    // alone; anything else goes on in a loop of its own, as straight code
+    // needs no registers saved.
     if (mask == 0) return 0;
-    size_t j = static_cast<size_t>(__builtin_ctzll(mask));
-    if (SameByVectors<Long>(s + j, f, m, cf, k)) return static_cast<int>(s + j - base) + 1;
-    if (!DiffersForSure<Long>(s + j, f, m, cf, k)) return NoCaseLineRest<Long>(mask, base, s, len, f, m);
-    mask &= mask - 1;
-    if (mask == 0) return 0;
-    j = static_cast<size_t>(__builtin_ctzll(mask));
-    if (SameByVectors<Long>(s + j, f, m, cf, k)) return static_cast<int>(s + j - base) + 1;
-    return NoCaseLineRest<Long>(mask, base, s, len, f, m);
+    const Byte* w = s + __builtin_ctzll(mask);
+    if (WindowOpenLanes<Long, false>(w, f, m, cf, k) == 0 || WindowOpenLanes<Long, true>(w, f, m, cf, k) == 0)
+        return static_cast<int>(w - base) + 1;
+    return NoCaseLineRest<Long>(mask, base, s, f, m, cf);
 }
+#endif
+
+// The case-insensitive search of the caller's area of the text, its
+// lengths cut to the strings.
+int NoCaseAnywhere(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos) {
+    SearchArea a;
+    if (!ForwardArea(Source, Find, SourceLen, FindLen, StartPos, a)) return 0;
+    return NoCaseFrom(Bytes(Source), a.s, a.len, a.f, a.m);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same where the processor has AVX2: a line, with lengths inside the
+// strings as callers mostly give them, is searched right here (a negative
+// length turns huge and fails the tests, and so does a start past the end,
+// by the area's length).
+__attribute__((target("avx2"))) int NoCaseAvx2(const AnsiString& Source, const AnsiString& Find, int SourceLen,
+                                                int FindLen, int StartPos) {
+    const size_t n = static_cast<unsigned>(SourceLen), m = static_cast<unsigned>(FindLen);
+    const size_t len = n - static_cast<size_t>(StartPos - 1);
+    if (n <= Source.size() && m <= Find.size() && m - 8 <= 24 && len - (m + 31) <= kLineText - (m + 31)) {
+        const Byte* s = Bytes(Source) + (StartPos - 1);
+        return m > 16 ? NoCaseLine<true>(Bytes(Source), s, len, Bytes(Find), m)
+                      : NoCaseLine<false>(Bytes(Source), s, len, Bytes(Find), m);
+    }
+    return NoCaseAnywhere(Source, Find, SourceLen, FindLen, StartPos);
+}
+#endif
+
+// The search FastPosNoCase hands on to (StartPos already checked), chosen
+// once the fold tables above are made: a search that runs before them (from
+// another unit's start-up) takes the general path.
+using TNoCaseSearch = int (*)(const AnsiString&, const AnsiString&, int, int, int);
+TNoCaseSearch noCaseSearch = NoCaseAnywhere;
+#if defined(__x86_64__) || defined(__i386__)
+const bool kNoCaseSearchChosen = (noCaseSearch = DetectAvx2() ? NoCaseAvx2 : NoCaseAnywhere, true);
 #endif
 
 // Raises the assertion of a forward search given a start below 1; kept out
@@ -999,21 +1000,7 @@ int FastPosPast(const AnsiString& Source, const AnsiString& Find, const char* Hi
 
 int FastPosNoCase(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos) {
     if (StartPos < 1) RaiseStartBelowOne(565);
-#if defined(__x86_64__) || defined(__i386__)
-    // A line, with lengths inside the strings as callers mostly give them,
-    // goes straight on: a negative length turns huge and fails the tests,
-    // and so does a start past the end, by the area's length.
-    const size_t n = static_cast<unsigned>(SourceLen), m = static_cast<unsigned>(FindLen);
-    const size_t len = n - static_cast<size_t>(StartPos - 1);
-    if (n <= Source.size() && m <= Find.size() && m - 8 <= 24 && len - (m + 31) <= kLineText - (m + 31) && kLineSearch) {
-        const Byte* s = Bytes(Source) + (StartPos - 1);
-        return m > 16 ? NoCaseLine<true>(Bytes(Source), s, len, Bytes(Find), m)
-                      : NoCaseLine<false>(Bytes(Source), s, len, Bytes(Find), m);
-    }
-#endif
-    SearchArea a;
-    if (!ForwardArea(Source, Find, SourceLen, FindLen, StartPos, a)) return 0;
-    return NoCaseFrom(Bytes(Source), a.s, a.len, a.f, a.m);
+    return noCaseSearch(Source, Find, SourceLen, FindLen, StartPos);
 }
 
 int FastPosBack(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos) {
