@@ -953,8 +953,9 @@ int NoCaseAnywhere(const AnsiString& Source, const AnsiString& Find, int SourceL
 // The same where the processor has AVX2: a line, with lengths inside the
 // strings as callers mostly give them, is searched right here (a negative
 // length turns huge and fails the tests, and so does a start past the end,
-// by the area's length).
-__attribute__((target("avx2"))) int NoCaseAvx2(const AnsiString& Source, const AnsiString& Find, int SourceLen,
+// by the area's length). Aligned to a cache line, so that its speed does
+// not move with the size of unrelated code before it.
+__attribute__((target("avx2"), aligned(64))) int NoCaseAvx2(const AnsiString& Source, const AnsiString& Find, int SourceLen,
                                                 int FindLen, int StartPos) {
     const size_t n = static_cast<unsigned>(SourceLen), m = static_cast<unsigned>(FindLen);
     const size_t len = n - static_cast<size_t>(StartPos - 1);
