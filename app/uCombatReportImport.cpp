@@ -35,7 +35,7 @@ Coordinates ReadCoordinates(const AnsiString& Text, int& Pos) {
     return c;
 }
 
-int Level(const AnsiString& Word, const AnsiString& Text, int& Pos) {
+int Level(const TNoCaseWord& Word, const AnsiString& Text, int& Pos) {
     return StrToInt(ExtractBetween(Word, BRPercentage, Text, Pos, false)) / 10;
 }
 

@@ -9,12 +9,12 @@ int TwoDigits(const AnsiString& Text, int Index) { return StrToInt(Copy(Text, In
 
 }  // namespace
 
-int FindWord(const AnsiString& Word, const AnsiString& Text, int From) {
+int FindWord(const TNoCaseWord& Word, const AnsiString& Text, int From) {
     if (Word.empty() || From < 1 || From > static_cast<int>(Text.size())) return 0;
-    return SmartPos(Word, Text, false, From, true);
+    return FastPosNoCase(Text, Word, From);
 }
 
-AnsiString ExtractBetween(const AnsiString& StartTag, const AnsiString& EndTag, const AnsiString& Text, int& Pos,
+AnsiString ExtractBetween(const TNoCaseWord& StartTag, const TNoCaseWord& EndTag, const AnsiString& Text, int& Pos,
                           bool Peek) {
     const int p = FindWord(StartTag, Text, Pos);
     if (p == 0) return "0";
@@ -28,7 +28,7 @@ AnsiString ExtractBetween(const AnsiString& StartTag, const AnsiString& EndTag, 
     return result;
 }
 
-AnsiString ExtractBetweenInt(const AnsiString& StartTag, const AnsiString& EndTag, const AnsiString& Text, int& Pos,
+AnsiString ExtractBetweenInt(const TNoCaseWord& StartTag, const TNoCaseWord& EndTag, const AnsiString& Text, int& Pos,
                              bool Peek) {
     const AnsiString number = GameNumberText(ExtractBetween(StartTag, EndTag, Text, Pos, Peek));
     return number.empty() ? AnsiString("0") : number;

@@ -4,19 +4,21 @@
 // the next scan's start word. Words are found without regard to case.
 #include "platform/db/SqliteConnection.h"
 #include "platform/rtl/DateTime.h"
+#include "text/uQuickStrings.h"
 
 // The 1-based position of Word in Text from From on, without regard to case;
-// 0 when it is missing, Word is empty or From lies outside Text.
-int FindWord(const AnsiString& Word, const AnsiString& Text, int From = 1);
+// 0 when it is missing, Word is empty or From lies outside Text. The words
+// looked for are the game's words, made ready once (any other text converts).
+int FindWord(const TNoCaseWord& Word, const AnsiString& Text, int From = 1);
 
 // The text between StartTag (searched from Pos) and the next EndTag after it,
 // trimmed; "0" with Pos unchanged when StartTag is missing. Unless Peek, Pos
 // moves to EndTag. A missing EndTag raises EAssertionFailed
 // "Couldn't find <EndTag> in text starting from position <n> (uMain, line 938)".
-AnsiString ExtractBetween(const AnsiString& StartTag, const AnsiString& EndTag, const AnsiString& Text, int& Pos,
+AnsiString ExtractBetween(const TNoCaseWord& StartTag, const TNoCaseWord& EndTag, const AnsiString& Text, int& Pos,
                           bool Peek);
 // ExtractBetween's text read as a count (GameNumberText), else "0".
-AnsiString ExtractBetweenInt(const AnsiString& StartTag, const AnsiString& EndTag, const AnsiString& Text, int& Pos,
+AnsiString ExtractBetweenInt(const TNoCaseWord& StartTag, const TNoCaseWord& EndTag, const AnsiString& Text, int& Pos,
                              bool Peek);
 // A count as the game writes it: decimal digits with an optional minus, the
 // digits perhaps in groups of three joined by "." or "," ("15.400",

@@ -11,7 +11,7 @@
 namespace {
 
 struct UnitColumn {
-    const AnsiString* Word;
+    const TNoCaseWord* Word;
     const char* Column;
 };
 
@@ -255,11 +255,12 @@ private:
 
     void WriteResources(const AnsiString& Report, int& Pos) {
         TADOQuery* planet = dm_->qryPlanet;
-        const AnsiString words[] = {ESMetal, ESCrystal, ESDeuterium, ESEnergy, "\r\n"};
+        const TNoCaseWord lineEnd("\r\n");
+        const TNoCaseWord* words[] = {&ESMetal, &ESCrystal, &ESDeuterium, &ESEnergy, &lineEnd};
         const char* columns[] = {"Metal", "Crystal", "Deuterium", "Energy"};
         for (int i = 0; i < 4; ++i) {
             // The column refuses a count it cannot hold.
-            planet->FieldByName(columns[i])->SetAsString(ExtractBetweenInt(words[i], words[i + 1], Report, Pos, false));
+            planet->FieldByName(columns[i])->SetAsString(ExtractBetweenInt(*words[i], *words[i + 1], Report, Pos, false));
         }
         planet->FieldByName("TotalResources")->SetAsLargeInt(PlanetTotalResources(planet));
     }
@@ -303,8 +304,8 @@ private:
 
     // The owner's research; answers the position the counter-espionage scan starts from.
     int WriteResearch(const AnsiString& Report, int PlayerID) {
-        int pos = FindWord(ESHeaderResearch + " \r\n", Report);
-        if (pos == 0) pos = FindWord(ESHeaderResearch + "\r\n", Report);
+        int pos = FindWord(TNoCaseWord(ESHeaderResearch + " \r\n"), Report);
+        if (pos == 0) pos = FindWord(TNoCaseWord(ESHeaderResearch + "\r\n"), Report);
         if (pos == 0 && page_.KeepTech()) return 1;
         if (!dm_->FindPlayerByID(PlayerID))
             throw ETeskException(Format("Player %d is supposed to exist", {PlayerID}));

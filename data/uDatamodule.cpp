@@ -21,12 +21,12 @@
 
 TdmMain* dmMain = nullptr;
 
-AnsiString SSNoobIndicator = "n";
-AnsiString SSStrongIndicator = "s";
-AnsiString SSBannedIndicator = "b";
-AnsiString SSInactiveIndicator = "i";
-AnsiString SSLongInactiveIndicator = "I";
-AnsiString SSVacationIndicator = "v";
+TNoCaseWord SSNoobIndicator = "n";
+TNoCaseWord SSStrongIndicator = "s";
+TNoCaseWord SSBannedIndicator = "b";
+TNoCaseWord SSInactiveIndicator = "i";
+TNoCaseWord SSLongInactiveIndicator = "I";
+TNoCaseWord SSVacationIndicator = "v";
 
 TESK_PUBLISHED(TdmMain) {
     Property("OnCreate", &T::OnCreate, &T::OnCreate);

@@ -17,6 +17,7 @@
 #include "platform/db/SqliteConnection.h"
 #include "platform/db/StMemoryDataset.h"
 #include "platform/rtti/TypInfo.h"
+#include "text/uQuickStrings.h"
 
 // Closes the query and gives it a new statement, one line per item.
 void SetQueryStatement(TADOQuery* Query, std::initializer_list<AnsiString> Lines);
@@ -240,12 +241,12 @@ private:
 };
 
 // The status letters of the language file, in the player status column.
-extern AnsiString SSNoobIndicator;
-extern AnsiString SSStrongIndicator;
-extern AnsiString SSBannedIndicator;
-extern AnsiString SSInactiveIndicator;
-extern AnsiString SSLongInactiveIndicator;
-extern AnsiString SSVacationIndicator;
+extern TNoCaseWord SSNoobIndicator;
+extern TNoCaseWord SSStrongIndicator;
+extern TNoCaseWord SSBannedIndicator;
+extern TNoCaseWord SSInactiveIndicator;
+extern TNoCaseWord SSLongInactiveIndicator;
+extern TNoCaseWord SSVacationIndicator;
 
 extern TdmMain* dmMain;
 

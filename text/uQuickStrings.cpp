@@ -815,6 +815,13 @@ const struct {
     }
 } kLineFolds;
 
+// A line search picks windows by (x | 0x20) of their end bytes, which holds
+// where the word's end bytes differ from their other forms in 0x20 or not
+// at all.
+bool EndsPickedAcross20(const Byte* f, size_t m, const CaseFold& cf) {
+    return ((cf.bits.bit[f[0]] | cf.bits.bit[f[m - 1]]) & ~0x20u) == 0;
+}
+
 // The lanes of x that are not a letter paired across a flip bit (0x20 with
 // the rows across20 and keys kKeys20, 0x10 with across10 and kKeys10): a
 // row of the bitmap per low nibble, the bit of the high nibble without the
@@ -923,7 +930,7 @@ TESK_AVX2_INLINE int NoCaseLine(const Byte* base, const Byte* s, size_t len, con
     const CodePage* page = CodePage::ActiveIfChosen();
     if (!page) return NoCaseFrom(base, s, len, f, m);
     const CaseFold& cf = kLineFolds.Of(*page);
-    if (((cf.bits.bit[f[0]] | cf.bits.bit[f[m - 1]]) & ~0x20u) != 0) return NoCaseFrom(base, s, len, f, m);
+    if (!EndsPickedAcross20(f, m, cf)) return NoCaseFrom(base, s, len, f, m);
     const size_t last = len - m + 1 - 32;
     if (last > 32) return NoCaseLongLine<Long>(base, s, len, f, m, cf);
     const Byte* k = PairedTable();
@@ -939,6 +946,117 @@ TESK_AVX2_INLINE int NoCaseLine(const Byte* base, const Byte* s, size_t len, con
         return static_cast<int>(w - base) + 1;
     return NoCaseLineRest<Long>(mask, base, s, f, m, cf);
 }
+
+// A prepared word (TNoCaseWord) brings its lanes along (kLaneBytes bytes):
+// its first sixteen bytes as EightToSixteen packs them (8 to 16 bytes), or
+// its first and its last sixteen (17 to 32), each as a mask (the one bit in
+// which the byte differs from its other form, 0 where it has none or they
+// differ in more) and the byte with the mask set. A window byte x is the
+// word's byte or its other form where (x | mask) == folded; a lane that
+// fails is looked up in the table.
+enum LanePart { kFirstMask, kFirstFolded, kLastMask, kLastFolded, kLaneParts };
+constexpr size_t kLaneBytes = 16 * kLaneParts;
+static_assert(sizeof(TNoCaseWord::Ready::lanes) == kLaneBytes);
+
+void MakeReadyLanes(Byte* lanes, const Byte* f, size_t m, const CaseBits& bits) {
+    for (size_t lane = 0; lane < 16; ++lane) {
+        const size_t first = m > 16 || lane < 8 ? lane : m - 16 + lane;
+        for (const auto& [part, at] : {std::pair{kFirstMask, first}, std::pair{kLastMask, m - 16 + lane}}) {
+            if (part == kLastMask && m <= 16) break;
+            const unsigned bit = bits.bit[f[at]];
+            const Byte mask = bit == kNotOneBit ? 0 : static_cast<Byte>(bit);
+            lanes[16 * part + lane] = mask;
+            lanes[16 * (part + 1) + lane] = static_cast<Byte>(f[at] | mask);
+        }
+    }
+}
+
+TESK_AVX2_INLINE __m128i LanePartOf(const Byte* lanes, LanePart part) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 16 * part));
+}
+
+// The lanes of x that pass (x | mask) == folded, as bits.
+TESK_AVX2_INLINE unsigned FittingLanes(__m128i x, const Byte* lanes, LanePart mask) {
+    const __m128i folded = LanePartOf(lanes, static_cast<LanePart>(mask + 1));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(x, LanePartOf(lanes, mask)), folded)));
+}
+// The lanes of the window at w that do not.
+template <bool Long>
+TESK_AVX2_INLINE unsigned ReadyOpenLanes(const Byte* w, size_t m, const Byte* lanes) {
+    if constexpr (Long)
+        return ~(FittingLanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w)), lanes, kFirstMask) &
+                 FittingLanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + m - 16)), lanes, kLastMask)) &
+               0xFFFFu;
+    else
+        return ~FittingLanes(EightToSixteen(w, m), lanes, kFirstMask) & 0xFFFFu;
+}
+
+// The window at w holds the word f but for case: each open lane is looked
+// up in the table at both bytes it may stand for.
+template <bool Long>
+TESK_AVX2_INLINE bool SameReadyLine(const Byte* w, const Byte* f, size_t m, const Byte* lanes, const Byte* up) {
+    for (unsigned open = ReadyOpenLanes<Long>(w, m, lanes); open; open &= open - 1) {
+        const size_t lane = static_cast<size_t>(__builtin_ctz(open));
+        const size_t a = Long || lane < 8 ? lane : m - 16 + lane, b = Long ? m - 16 + lane : a;
+        if (up[w[a]] != up[f[a]] || up[w[b]] != up[f[b]]) return false;
+    }
+    return true;
+}
+
+// The windows of mask from the first on, for ReadyLine.
+template <bool Long>
+[[gnu::noinline]] __attribute__((target("avx2"))) int ReadyLineRest(uint64_t mask, const Byte* base, const Byte* s,
+                                                                    const Byte* f, const TNoCaseWord::Ready& r) {
+    for (; mask; mask &= mask - 1) {
+        const Byte* w = s + __builtin_ctzll(mask);
+        if (SameReadyLine<Long>(w, f, r.size, r.lanes, r.page->UpperTable())) return static_cast<int>(w - base) + 1;
+    }
+    return 0;
+}
+
+// A line of more than sixty-four windows, sixty-four a step, as NoCaseLongLine.
+template <bool Long>
+[[gnu::noinline]] __attribute__((target("avx2"))) int ReadyLongLine(const Byte* base, const Byte* s, size_t len,
+                                                                    const Byte* f, const TNoCaseWord::Ready& r) {
+    const Byte* k = PairedTable();
+    const size_t m = r.size;
+    const __m256i g0 = _mm256_set1_epi8(static_cast<char>(f[0] | 0x20));
+    const __m256i g1 = _mm256_set1_epi8(static_cast<char>(f[m - 1] | 0x20));
+    const size_t last = len - m + 1 - 32;
+    for (size_t i = 0;;) {
+        const size_t next = std::min(i + 32, last);
+        for (uint64_t mask = LineEnds(s + i, m, g0, g1, k) | static_cast<uint64_t>(LineEnds(s + next, m, g0, g1, k)) << (next - i);
+             mask; mask &= mask - 1) {
+            const Byte* w = s + i + __builtin_ctzll(mask);
+            if (SameReadyLine<Long>(w, f, m, r.lanes, r.page->UpperTable())) return static_cast<int>(w - base) + 1;
+        }
+        if (next == last) return 0;
+        i = std::min(next + 32, last);
+    }
+}
+
+// A line searched for a prepared word whose lanes still fit its text (else
+// as for any text), as NoCaseLine: up to sixty-four windows in two blocks,
+// the first window picked compared here.
+template <bool Long>
+[[gnu::noinline]] __attribute__((target("avx2"))) int ReadyLine(const Byte* base, const Byte* s, size_t len, const Byte* f,
+                                                                const TNoCaseWord::Ready& r) {
+    const size_t m = r.size;
+    if (ReadyOpenLanes<Long>(f, m, r.lanes) != 0) return NoCaseFrom(base, s, len, f, m);
+    const size_t last = len - m + 1 - 32;
+    if (last > 32) return ReadyLongLine<Long>(base, s, len, f, r);
+    const Byte* k = PairedTable();
+    const __m256i g0 = _mm256_set1_epi8(static_cast<char>(f[0] | 0x20));
+    const __m256i g1 = _mm256_set1_epi8(static_cast<char>(f[m - 1] | 0x20));
+    const uint64_t mask = LineEnds(s, m, g0, g1, k) | static_cast<uint64_t>(LineEnds(s + last, m, g0, g1, k)) << last;
+    if (mask == 0) return 0;
+    const Byte* w = s + __builtin_ctzll(mask);
+    if (ReadyOpenLanes<Long>(w, m, r.lanes) == 0) return static_cast<int>(w - base) + 1;
+    return ReadyLineRest<Long>(mask, base, s, f, r);
+}
+
+// Whether a line search takes m bytes searched for in len bytes.
+inline bool IsLineSearch(size_t len, size_t m) { return m - 8 <= 24 && len - (m + 31) <= kLineText - (m + 31); }
 #endif
 
 // The case-insensitive search of the caller's area of the text, its
@@ -959,7 +1077,7 @@ __attribute__((target("avx2"), aligned(64))) int NoCaseAvx2(const AnsiString& So
                                                 int FindLen, int StartPos) {
     const size_t n = static_cast<unsigned>(SourceLen), m = static_cast<unsigned>(FindLen);
     const size_t len = n - static_cast<size_t>(StartPos - 1);
-    if (n <= Source.size() && m <= Find.size() && m - 8 <= 24 && len - (m + 31) <= kLineText - (m + 31)) {
+    if (n <= Source.size() && m <= Find.size() && IsLineSearch(len, m)) {
         const Byte* s = Bytes(Source) + (StartPos - 1);
         return m > 16 ? NoCaseLine<true>(Bytes(Source), s, len, Bytes(Find), m)
                       : NoCaseLine<false>(Bytes(Source), s, len, Bytes(Find), m);
@@ -1002,6 +1120,35 @@ int FastPosPast(const AnsiString& Source, const AnsiString& Find, const char* Hi
 int FastPosNoCase(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos) {
     if (StartPos < 1) RaiseStartBelowOne(565);
     return noCaseSearch(Source, Find, SourceLen, FindLen, StartPos);
+}
+
+void TNoCaseWord::MakeReady() {
+    ready_.page = nullptr;
+    ready_.size = size();
+#if defined(__x86_64__) || defined(__i386__)
+    const size_t m = size();
+    if (m < 8 || m > 32 || !HasAvx2()) return;
+    const CodePage& page = CodePage::Active();
+    const CaseFold& cf = kLineFolds.Of(page);
+    if (!EndsPickedAcross20(Bytes(*this), m, cf)) return;
+    MakeReadyLanes(ready_.lanes, Bytes(*this), m, cf.bits);
+    ready_.page = &page;
+#endif
+}
+
+int FastPosNoCase(const AnsiString& Source, const TNoCaseWord& Find, int StartPos) {
+    if (StartPos < 1) RaiseStartBelowOne(565);
+    const size_t m = Find.size();
+#if defined(__x86_64__) || defined(__i386__)
+    const TNoCaseWord::Ready& r = Find.ready_;
+    const size_t len = Source.size() - static_cast<size_t>(StartPos - 1);
+    if (r.page && r.page == CodePage::ActiveIfChosen() && m == r.size && IsLineSearch(len, m)) {
+        const Byte* s = Bytes(Source) + (StartPos - 1);
+        return m > 16 ? ReadyLine<true>(Bytes(Source), s, len, Bytes(Find), r)
+                      : ReadyLine<false>(Bytes(Source), s, len, Bytes(Find), r);
+    }
+#endif
+    return noCaseSearch(Source, Find, static_cast<int>(Source.size()), static_cast<int>(m), StartPos);
 }
 
 int FastPosBack(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/rtl/CodePage.h"
 
@@ -49,6 +50,40 @@ inline int FastPos(const AnsiString& Source, const AnsiString& Find, int SourceL
     return QuickStringsDetail::FastPosPast(Source, Find, hit, n, m);
 }
 int FastPosNoCase(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos);
+
+// A word made ready once for many case-insensitive searches of it, as the
+// game's words are looked for in text after text. It is the word's text;
+// assigning a new text makes it ready again, and a search that finds the
+// text changed otherwise (or the code page switched) searches as for any
+// text, so a stale word is never a wrong answer.
+class TNoCaseWord : public AnsiString {
+public:
+    TNoCaseWord() = default;
+    explicit TNoCaseWord(AnsiString Word) : AnsiString(std::move(Word)) { MakeReady(); }
+    TNoCaseWord(const char* Word) : TNoCaseWord(AnsiString(Word)) {}
+    TNoCaseWord& operator=(AnsiString Word) {
+        AnsiString::operator=(std::move(Word));
+        MakeReady();
+        return *this;
+    }
+    TNoCaseWord& operator=(const char* Word) { return *this = AnsiString(Word); }
+
+    // What a search of a line needs of the word, made once: its lanes (what
+    // windows are compared with), the code page they were made under (none
+    // when not made) and the word's length then.
+    struct Ready {
+        alignas(16) unsigned char lanes[64];
+        const CodePage* page;
+        size_t size;
+    };
+
+private:
+    friend int FastPosNoCase(const AnsiString& Source, const TNoCaseWord& Find, int StartPos);
+    void MakeReady();
+    Ready ready_{};
+};
+// The whole of Source from StartPos (at least 1) on.
+int FastPosNoCase(const AnsiString& Source, const TNoCaseWord& Find, int StartPos);
 // Last occurrence starting at or before StartPos (0 = from the end).
 int FastPosBack(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos);
 int FastPosBackNoCase(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen,

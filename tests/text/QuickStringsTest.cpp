@@ -54,6 +54,15 @@ AnsiString NaiveReplace(const AnsiString& s, const AnsiString& f, const AnsiStri
     return out;
 }
 
+// The case-insensitive search for a word given as text, checked against the
+// same word prepared (over the whole text, as a prepared word searches).
+int NoCase(const AnsiString& text, const AnsiString& word, int start, const TNoCaseWord& ready) {
+    const int plain = FastPosNoCase(text, word, Len(text), Len(word), start);
+    EXPECT_EQ(FastPosNoCase(text, ready, start), plain) << "prepared word '" << word << "' in '" << text << "' from " << start;
+    return plain;
+}
+int NoCase(const AnsiString& text, const AnsiString& word, int start = 1) { return NoCase(text, word, start, TNoCaseWord(word)); }
+
 AnsiString Bytes(std::initializer_list<int> bytes) {
     AnsiString s;
     for (int b : bytes) s += static_cast<char>(b);
@@ -152,10 +161,42 @@ TEST_F(QuickStrings, PreparedWordFollowsTheCodePage) {
     // must follow the page, also when it was prepared under the other one.
     const AnsiString word = "abcdefg" + Bytes({0xD7});
     const AnsiString line = AnsiString(40, '.') + "ABCDEFG" + Bytes({0xF7}) + AnsiString(20, '.');
+    const TNoCaseWord readyUnder1251(word);
     for (int page : {1251, 1252, 1251}) {
         CodePage::SetActive(page);
-        for (int again = 0; again < 2; ++again)
-            EXPECT_EQ(FastPosNoCase(line, word, Len(line), Len(word), 1), page == 1251 ? 41 : 0) << page;
+        for (int again = 0; again < 2; ++again) {
+            EXPECT_EQ(NoCase(line, word), page == 1251 ? 41 : 0) << page;
+            EXPECT_EQ(FastPosNoCase(line, readyUnder1251, 1), page == 1251 ? 41 : 0) << page;
+        }
+    }
+}
+
+TEST_F(QuickStrings, APreparedWordChangedBehindItsBackIsSearchedAsItNowStands) {
+    // Changed through its text rather than by assignment, a prepared word
+    // still finds what it now says, in a line and beyond one.
+    const AnsiString line = AnsiString(30, '.') + "XLEET REPORT, METAL CRYSTL" + AnsiString(30, '.');
+    const AnsiString longText = AnsiString(300, '-') + line;
+    struct Case {
+        const char* name;
+        void (*change)(AnsiString&);
+        int inLine;
+    };
+    const Case cases[] = {
+        {"a letter", [](AnsiString& s) { s[0] = 'x'; }, 31},
+        {"its case", [](AnsiString& s) { s[0] = 'F'; }, 0},
+        {"the whole text, same length", [](AnsiString& s) { s = "metal crystl"; }, 45},
+        {"a longer text", [](AnsiString& s) { s = "xleet report, metal"; }, 31},
+        {"a shorter text", [](AnsiString& s) { s.resize(5); }, 0},
+    };
+    for (const Case& c : cases) {
+        TNoCaseWord word("fleet report");
+        c.change(word);
+        const AnsiString now = word;
+        EXPECT_EQ(FastPosNoCase(line, word, 1), c.inLine) << c.name;
+        EXPECT_EQ(FastPosNoCase(line, word, 1), NaiveForward(line, now, 1, false)) << c.name;
+        EXPECT_EQ(FastPosNoCase(longText, word, 1), NaiveForward(longText, now, 1, false)) << c.name;
+        word = now;  // made ready again
+        EXPECT_EQ(FastPosNoCase(line, word, 1), c.inLine) << c.name;
     }
 }
 
@@ -177,7 +218,7 @@ TEST_F(QuickStrings, WordsSearchedByTurnsEachFindTheirOwnPlace) {
         for (int turn = 0; turn < 3; ++turn)
             for (const AnsiString& line : lines)
                 for (const AnsiString& word : words)
-                    ASSERT_EQ(FastPosNoCase(line, word, Len(line), Len(word), 1), NaiveForward(line, word, 1, false))
+                    ASSERT_EQ(NoCase(line, word), NaiveForward(line, word, 1, false))
                         << "page " << page << " word '" << word << "' line '" << line << "'";
     }
 }
@@ -206,7 +247,7 @@ TEST_F(QuickStrings, ManyWordsByTurnsInLinesEachFindTheirOwnPlace) {
     for (int round = 0; round < 3; ++round)
         for (const AnsiString& line : lines)
             for (const AnsiString& word : words)
-                ASSERT_EQ(FastPosNoCase(line, word, Len(line), Len(word), 1), NaiveForward(line, word, 1, false))
+                ASSERT_EQ(NoCase(line, word), NaiveForward(line, word, 1, false))
                     << "round " << round << " word '" << word << "' line '" << line << "'";
 }
 
@@ -226,6 +267,7 @@ TEST_F(QuickStrings, LineWordAtEveryOffsetOfEveryLength) {
         AnsiString spoilt = planted;
         spoilt[1 + rng() % (m - 2)] = '`';
         const AnsiString wordWithAt = word.substr(0, 1) + "@" + word.substr(2);
+        const TNoCaseWord ready(word), readyWithAt(wordWithAt);
         for (size_t n = 39; n <= 300; ++n) {
             if (n < m) continue;
             for (size_t at = 0; at + m <= n; ++at) {
@@ -233,14 +275,13 @@ TEST_F(QuickStrings, LineWordAtEveryOffsetOfEveryLength) {
                 for (size_t i = 0; i < n; ++i) text += "0123456789 "[rng() % 11];
                 text.replace(at, m, planted);
                 if (at >= m) text.replace(at - m, m, spoilt);
-                ASSERT_EQ(FastPosNoCase(text, word, Len(text), Len(word), 1), static_cast<int>(at) + 1)
-                    << "m " << m << " n " << n << " at " << at;
+                ASSERT_EQ(NoCase(text, word, 1, ready), static_cast<int>(at) + 1) << "m " << m << " n " << n << " at " << at;
                 // The word at its own place is found from there, and not from one past it.
-                ASSERT_EQ(FastPosNoCase(text, word, Len(text), Len(word), static_cast<int>(at) + 1), static_cast<int>(at) + 1);
-                ASSERT_EQ(FastPosNoCase(text, word, Len(text), Len(word), static_cast<int>(at) + 2), 0);
+                ASSERT_EQ(NoCase(text, word, static_cast<int>(at) + 1, ready), static_cast<int>(at) + 1);
+                ASSERT_EQ(NoCase(text, word, static_cast<int>(at) + 2, ready), 0);
                 // '@' and '`' are 0x20 apart but no letter: a word with '@' finds no '`'.
                 if (at >= m) {
-                    ASSERT_EQ(FastPosNoCase(text, wordWithAt, Len(text), Len(wordWithAt), 1), 0);
+                    ASSERT_EQ(NoCase(text, wordWithAt, 1, readyWithAt), 0);
                 }
             }
         }
@@ -280,19 +321,19 @@ TEST_F(QuickStrings, LineCaseVariants) {
             AnsiString line = AnsiString(before, '.') + c.inText;
             line += AnsiString(64 - line.size(), '-');
             SCOPED_TRACE("page " + std::to_string(c.page) + " word '" + c.word + "' at " + std::to_string(before));
-            ASSERT_EQ(FastPosNoCase(line, c.word, Len(line), Len(c.word), 1), c.same ? static_cast<int>(before) + 1 : 0);
-            ASSERT_EQ(FastPosNoCase(line, c.word, Len(line), Len(c.word), 1), NaiveForward(line, c.word, 1, false));
+            ASSERT_EQ(NoCase(line, c.word), c.same ? static_cast<int>(before) + 1 : 0);
+            ASSERT_EQ(NoCase(line, c.word), NaiveForward(line, c.word, 1, false));
         }
     }
 }
 
 TEST_F(QuickStrings, LinesAgreeWithThePlainFoldOnRandomTexts) {
     // Texts of 39 to 300 bytes drawn from an alphabet where most bytes have a
-    // partner 0x20 or 0x10 away (letter or not), with words cut from them and
+    // partner 0x20, 0x10 or 0x01 away (letter or not), with words cut from them and
     // changed a little, compared with the plain fold on every page.
     std::mt19937 rng(4711);
     AnsiString alphabet = "aAbB@`[{]}0" + Bytes({0x10, 0x20, 0x00, 0xA8, 0xB8, 0xA1, 0xA2, 0x80, 0x90, 0xC0, 0xE0,
-                                                   0xD7, 0xF7, 0xDF, 0xFF, 0x9F, 0xA5, 0xB9, 0xC9, 0xE9});
+                                                   0xD7, 0xF7, 0xDF, 0xFF, 0x9F, 0xA5, 0xB9, 0xC9, 0xE9, 0xB2, 0xB3});
     for (int page : {1250, 1251, 1252}) {
         CodePage::SetActive(page);
         for (int round = 0; round < 20000; ++round) {
@@ -312,7 +353,7 @@ TEST_F(QuickStrings, LinesAgreeWithThePlainFoldOnRandomTexts) {
             }
             const int start = 1 + static_cast<int>(rng() % 8);
             SCOPED_TRACE("page " + std::to_string(page) + " round " + std::to_string(round));
-            ASSERT_EQ(FastPosNoCase(text, word, Len(text), Len(word), start), NaiveForward(text, word, start, false))
+            ASSERT_EQ(NoCase(text, word, start), NaiveForward(text, word, start, false))
                 << "text '" << text << "' word '" << word << "'";
         }
     }
