@@ -880,6 +880,19 @@ TESK_AVX2_INLINE uint32_t LineEnds(const Byte* w, size_t m, __m256i g0, __m256i 
     return EndsMatch(w, m, c, g0, c, g1);
 }
 
+// The end bytes of the word f (m bytes) a line search picks windows by.
+struct LineEndBytes {
+    __m256i g0, g1;
+};
+TESK_AVX2_INLINE LineEndBytes LineEndBytesOf(const Byte* f, size_t m) {
+    return {_mm256_set1_epi8(static_cast<char>(f[0] | 0x20)), _mm256_set1_epi8(static_cast<char>(f[m - 1] | 0x20))};
+}
+// The windows picked in the block at s + i and the one at s + next (at
+// most thirty-two further), as one mask from the window at s + i.
+TESK_AVX2_INLINE uint64_t TwoBlocks(const Byte* s, size_t i, size_t next, size_t m, const LineEndBytes& g, const Byte* k) {
+    return LineEnds(s + i, m, g.g0, g.g1, k) | static_cast<uint64_t>(LineEnds(s + next, m, g.g0, g.g1, k)) << (next - i);
+}
+
 // The windows picked by mask (bit 0: the window at s) in order: the
 // position of the first that holds the word, 0 if none does.
 template <bool Long>
@@ -906,13 +919,11 @@ template <bool Long>
 [[gnu::noinline]] __attribute__((target("avx2"))) int NoCaseLongLine(const Byte* base, const Byte* s, size_t len, const Byte* f,
                                                    size_t m, const CaseFold& cf) {
     const Byte* k = PairedTable();
-    const __m256i g0 = _mm256_set1_epi8(static_cast<char>(f[0] | 0x20));
-    const __m256i g1 = _mm256_set1_epi8(static_cast<char>(f[m - 1] | 0x20));
+    const LineEndBytes g = LineEndBytesOf(f, m);
     const size_t last = len - m + 1 - 32;  // the start of the last block
     for (size_t i = 0;;) {
         const size_t next = std::min(i + 32, last);
-        const uint64_t mask =
-            LineEnds(s + i, m, g0, g1, k) | static_cast<uint64_t>(LineEnds(s + next, m, g0, g1, k)) << (next - i);
+        const uint64_t mask = TwoBlocks(s, i, next, m, g, k);
         if (mask)
             if (const int at = LineCandidates<Long>(mask, base, s + i, f, m, cf, k)) return at;
         if (next == last) return 0;
@@ -934,9 +945,7 @@ TESK_AVX2_INLINE int NoCaseLine(const Byte* base, const Byte* s, size_t len, con
     const size_t last = len - m + 1 - 32;
     if (last > 32) return NoCaseLongLine<Long>(base, s, len, f, m, cf);
     const Byte* k = PairedTable();
-    const __m256i g0 = _mm256_set1_epi8(static_cast<char>(f[0] | 0x20));
-    const __m256i g1 = _mm256_set1_epi8(static_cast<char>(f[m - 1] | 0x20));
-    const uint64_t mask = LineEnds(s, m, g0, g1, k) | static_cast<uint64_t>(LineEnds(s + last, m, g0, g1, k)) << last;
+    const uint64_t mask = TwoBlocks(s, 0, last, m, LineEndBytesOf(f, m), k);
     // The first window picked is compared here when the vectors decide it
     // alone; anything else goes on in a loop of its own, as straight code
     // needs no registers saved.
@@ -1020,13 +1029,11 @@ template <bool Long>
                                                                     const Byte* f, const TNoCaseWord::Ready& r) {
     const Byte* k = PairedTable();
     const size_t m = r.size;
-    const __m256i g0 = _mm256_set1_epi8(static_cast<char>(f[0] | 0x20));
-    const __m256i g1 = _mm256_set1_epi8(static_cast<char>(f[m - 1] | 0x20));
+    const LineEndBytes g = LineEndBytesOf(f, m);
     const size_t last = len - m + 1 - 32;
     for (size_t i = 0;;) {
         const size_t next = std::min(i + 32, last);
-        for (uint64_t mask = LineEnds(s + i, m, g0, g1, k) | static_cast<uint64_t>(LineEnds(s + next, m, g0, g1, k)) << (next - i);
-             mask; mask &= mask - 1) {
+        for (uint64_t mask = TwoBlocks(s, i, next, m, g, k); mask; mask &= mask - 1) {
             const Byte* w = s + i + __builtin_ctzll(mask);
             if (SameReadyLine<Long>(w, f, m, r.lanes, r.page->UpperTable())) return static_cast<int>(w - base) + 1;
         }
@@ -1045,10 +1052,7 @@ template <bool Long>
     if (ReadyOpenLanes<Long>(f, m, r.lanes) != 0) return NoCaseFrom(base, s, len, f, m);
     const size_t last = len - m + 1 - 32;
     if (last > 32) return ReadyLongLine<Long>(base, s, len, f, r);
-    const Byte* k = PairedTable();
-    const __m256i g0 = _mm256_set1_epi8(static_cast<char>(f[0] | 0x20));
-    const __m256i g1 = _mm256_set1_epi8(static_cast<char>(f[m - 1] | 0x20));
-    const uint64_t mask = LineEnds(s, m, g0, g1, k) | static_cast<uint64_t>(LineEnds(s + last, m, g0, g1, k)) << last;
+    const uint64_t mask = TwoBlocks(s, 0, last, m, LineEndBytesOf(f, m), PairedTable());
     if (mask == 0) return 0;
     const Byte* w = s + __builtin_ctzll(mask);
     if (ReadyOpenLanes<Long>(w, m, r.lanes) == 0) return static_cast<int>(w - base) + 1;
