@@ -274,8 +274,22 @@ void BM_RawSqliteLoop(benchmark::State& state) {
     state.counters["reports"] = reports;
 }
 
-BENCHMARK(BM_RawSqliteLoop)->Arg(100)->Arg(1000)->Arg(kMostReports)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_WindowPaste)->Arg(100)->Arg(1000)->Arg(kMostReports)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Each repetition pastes about a second's worth: a hundred reports ten times
+// over, so that one slow paste of a tenth of a second moves its median less.
+int PastesPerRepetition(int Reports) { return Reports < 1000 ? 10 : 1; }
+// The name a benchmark's runs have for a count of reports.
+std::string RunName(const char* Benchmark, int Reports) {
+    return std::string(Benchmark) + "/" + std::to_string(Reports) + "/iterations:" +
+           std::to_string(PastesPerRepetition(Reports));
+}
+void RegisterPastes() {
+    for (int reports : {100, 1000, kMostReports}) {
+        benchmark::RegisterBenchmark("BM_RawSqliteLoop", BM_RawSqliteLoop)->Arg(reports)->Unit(benchmark::kMillisecond)
+            ->Iterations(PastesPerRepetition(reports));
+        benchmark::RegisterBenchmark("BM_WindowPaste", BM_WindowPaste)->Arg(reports)->Unit(benchmark::kMillisecond)
+            ->Iterations(PastesPerRepetition(reports));
+    }
+}
 
 }  // namespace
 
@@ -285,17 +299,16 @@ int main(int argc, char** argv) {
     StartTesk(argc, argv);
     PrepareProgram();
     MakeTemplate();
+    RegisterPastes();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatios (time / reference time, medians; reports copied at once and taken by the window):\n");
     for (int count : {100, 1000, kMostReports}) {
-        const std::string n = std::to_string(count);
-        reporter.PrintRatio("BM_WindowPaste/" + n + "/iterations:1", "BM_RawSqliteLoop/" + n + "/iterations:1",
-                                        "goal: at most 1.3", 34);
+        reporter.PrintRatio(RunName("BM_WindowPaste", count), RunName("BM_RawSqliteLoop", count), "goal: at most 1.3", 35);
     }
     // Linear in the count: the time per report stays as it was from 1,000 to 10,000.
     auto perReport = [&](const char* name, int count) {
-        auto it = reporter.times.find(std::string(name) + "/" + std::to_string(count) + "/iterations:1");
+        auto it = reporter.times.find(RunName(name, count));
         return it == reporter.times.end() ? -1.0 : it->second / count;
     };
     const double at1000 = perReport("BM_WindowPaste", 1000), atMost = perReport("BM_WindowPaste", kMostReports);
