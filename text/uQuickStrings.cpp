@@ -862,17 +862,35 @@ TESK_AVX2_INLINE unsigned WindowOpenLanes(const Byte* w, const Byte* f, size_t m
         return OpenLanes<Also10>(EightToSixteen(w, m), EightToSixteen(f, m), cf, k);
 }
 
-// The window at w holds the word f but for case: each lane the vectors
-// leave open is looked up in the table at both bytes it may stand for.
+// Whether the lanes of open (bits) hold the same letters in the window at w
+// and the word f by the table, at both bytes each lane may stand for: one
+// of the first and one of the last sixteen (Long), else the one byte of
+// EightToSixteen's packing.
 template <bool Long>
-TESK_AVX2_INLINE bool SameLine(const Byte* w, const Byte* f, size_t m, const CaseFold& cf, const Byte* k) {
-    for (unsigned open = WindowOpenLanes<Long, true>(w, f, m, cf, k); open; open &= open - 1) {
-        const size_t lane = static_cast<size_t>(__builtin_ctz(open));
-        const size_t a = Long || lane < 8 ? lane : m - 16 + lane, b = Long ? m - 16 + lane : a;
-        if (cf.up[w[a]] != cf.up[f[a]] || cf.up[w[b]] != cf.up[f[b]]) return false;
+inline bool OpenLanesAgree(unsigned open, const Byte* w, const Byte* f, size_t m, const Byte* up) {
+    for (; open; open &= open - 1) {
+        const unsigned lane = static_cast<unsigned>(__builtin_ctz(open));
+        const size_t a = Long ? lane : LaneByte(lane, m), b = Long ? m - 16 + lane : a;
+        if (up[w[a]] != up[f[a]] || up[w[b]] != up[f[b]]) return false;
     }
     return true;
 }
+
+// The window at w holds the word f but for case: each lane the vectors
+// leave open is looked up in the table.
+template <bool Long>
+TESK_AVX2_INLINE bool SameLine(const Byte* w, const Byte* f, size_t m, const CaseFold& cf, const Byte* k) {
+    return OpenLanesAgree<Long>(WindowOpenLanes<Long, true>(w, f, m, cf, k), w, f, m, cf.up);
+}
+// SameLine for the word given as text, as one call of a window.
+template <bool Long>
+struct TextWindow {
+    const Byte* f;
+    size_t m;
+    const CaseFold& cf;
+    const Byte* k;
+    TESK_AVX2_INLINE bool operator()(const Byte* w) const { return SameLine<Long>(w, f, m, cf, k); }
+};
 
 // The windows at w.. w + 31 whose end bytes x pass (x | 0x20) == g.
 TESK_AVX2_INLINE uint32_t LineEnds(const Byte* w, size_t m, __m256i g0, __m256i g1, const Byte* k) {
@@ -894,41 +912,44 @@ TESK_AVX2_INLINE uint64_t TwoBlocks(const Byte* s, size_t i, size_t next, size_t
 }
 
 // The windows picked by mask (bit 0: the window at s) in order: the
-// position of the first that holds the word, 0 if none does.
-template <bool Long>
-TESK_AVX2_INLINE int LineCandidates(uint64_t mask, const Byte* base, const Byte* s, const Byte* f, size_t m,
-                                    const CaseFold& cf, const Byte* k) {
+// position of the first that holds the word by Holds (a window's full
+// comparison), 0 if none does.
+template <class Holds>
+TESK_AVX2_INLINE int LineCandidates(uint64_t mask, const Byte* base, const Byte* s, const Holds& holds) {
     for (; mask; mask &= mask - 1) {
         const Byte* w = s + __builtin_ctzll(mask);
-        if (SameLine<Long>(w, f, m, cf, k)) return static_cast<int>(w - base) + 1;
+        if (holds(w)) return static_cast<int>(w - base) + 1;
     }
     return 0;
 }
 
-// The windows of mask from the first on, for NoCaseLine.
-template <bool Long>
-[[gnu::noinline]] __attribute__((target("avx2"))) int NoCaseLineRest(uint64_t mask, const Byte* base, const Byte* s,
-                                                                     const Byte* f, size_t m, const CaseFold& cf) {
-    return LineCandidates<Long>(mask, base, s, f, m, cf, PairedTable());
-}
-
-// A line of more than sixty-four windows, sixty-four a step; the last
-// step's second block overlaps the first rather than reading past the text
-// (a window seen twice fails or matches alike).
-template <bool Long>
-[[gnu::noinline]] __attribute__((target("avx2"))) int NoCaseLongLine(const Byte* base, const Byte* s, size_t len, const Byte* f,
-                                                   size_t m, const CaseFold& cf) {
+// A line of more than sixty-four windows for the word f (m bytes),
+// sixty-four a step; the last step's second block overlaps the first rather
+// than reading past the text (a window seen twice fails or matches alike).
+template <class Holds>
+TESK_AVX2_INLINE int LongLine(const Byte* base, const Byte* s, size_t len, const Byte* f, size_t m, const Holds& holds) {
     const Byte* k = PairedTable();
     const LineEndBytes g = LineEndBytesOf(f, m);
     const size_t last = len - m + 1 - 32;  // the start of the last block
     for (size_t i = 0;;) {
         const size_t next = std::min(i + 32, last);
-        const uint64_t mask = TwoBlocks(s, i, next, m, g, k);
-        if (mask)
-            if (const int at = LineCandidates<Long>(mask, base, s + i, f, m, cf, k)) return at;
+        if (const int at = LineCandidates(TwoBlocks(s, i, next, m, g, k), base, s + i, holds)) return at;
         if (next == last) return 0;
         i = std::min(next + 32, last);
     }
+}
+
+// The windows of mask from the first on, for NoCaseLine; kept out of line,
+// as are the long lines, so that the straight path saves no registers.
+template <bool Long>
+[[gnu::noinline]] __attribute__((target("avx2"))) int NoCaseLineRest(uint64_t mask, const Byte* base, const Byte* s,
+                                                                     const Byte* f, size_t m, const CaseFold& cf) {
+    return LineCandidates(mask, base, s, TextWindow<Long>{f, m, cf, PairedTable()});
+}
+template <bool Long>
+[[gnu::noinline]] __attribute__((target("avx2"))) int NoCaseLongLine(const Byte* base, const Byte* s, size_t len, const Byte* f,
+                                                                     size_t m, const CaseFold& cf) {
+    return LongLine(base, s, len, f, m, TextWindow<Long>{f, m, cf, PairedTable()});
 }
 
 // The search of a line (see kLineText) from s, answered as a 1-based
@@ -968,15 +989,14 @@ constexpr size_t kLaneBytes = 16 * kLaneParts;
 static_assert(sizeof(TNoCaseWord::Ready::lanes) == kLaneBytes);
 
 void MakeReadyLanes(Byte* lanes, const Byte* f, size_t m, const CaseBits& bits) {
-    for (size_t lane = 0; lane < 16; ++lane) {
-        const size_t first = m > 16 || lane < 8 ? lane : m - 16 + lane;
-        for (const auto& [part, at] : {std::pair{kFirstMask, first}, std::pair{kLastMask, m - 16 + lane}}) {
-            if (part == kLastMask && m <= 16) break;
-            const unsigned bit = bits.bit[f[at]];
-            const Byte mask = bit == kNotOneBit ? 0 : static_cast<Byte>(bit);
-            lanes[16 * part + lane] = mask;
-            lanes[16 * (part + 1) + lane] = static_cast<Byte>(f[at] | mask);
-        }
+    auto fill = [&](LanePart mask, unsigned lane, size_t at) {
+        const unsigned bit = bits.bit[f[at]];
+        lanes[16 * mask + lane] = bit == kNotOneBit ? 0 : static_cast<Byte>(bit);
+        lanes[16 * (mask + 1) + lane] = static_cast<Byte>(f[at] | lanes[16 * mask + lane]);
+    };
+    for (unsigned lane = 0; lane < 16; ++lane) {
+        fill(kFirstMask, lane, m > 16 ? lane : LaneByte(lane, m));
+        if (m > 16) fill(kLastMask, lane, m - 16 + lane);
     }
 }
 
@@ -1000,46 +1020,27 @@ TESK_AVX2_INLINE unsigned ReadyOpenLanes(const Byte* w, size_t m, const Byte* la
         return ~FittingLanes(EightToSixteen(w, m), lanes, kFirstMask) & 0xFFFFu;
 }
 
-// The window at w holds the word f but for case: each open lane is looked
-// up in the table at both bytes it may stand for.
+// A window's full comparison with a prepared word: the lanes its vectors
+// leave open are looked up in the table.
 template <bool Long>
-TESK_AVX2_INLINE bool SameReadyLine(const Byte* w, const Byte* f, size_t m, const Byte* lanes, const Byte* up) {
-    for (unsigned open = ReadyOpenLanes<Long>(w, m, lanes); open; open &= open - 1) {
-        const size_t lane = static_cast<size_t>(__builtin_ctz(open));
-        const size_t a = Long || lane < 8 ? lane : m - 16 + lane, b = Long ? m - 16 + lane : a;
-        if (up[w[a]] != up[f[a]] || up[w[b]] != up[f[b]]) return false;
+struct ReadyWindow {
+    const Byte* f;
+    const TNoCaseWord::Ready& r;
+    TESK_AVX2_INLINE bool operator()(const Byte* w) const {
+        return OpenLanesAgree<Long>(ReadyOpenLanes<Long>(w, r.size, r.lanes), w, f, r.size, r.page->UpperTable());
     }
-    return true;
-}
+};
 
-// The windows of mask from the first on, for ReadyLine.
+// The windows of mask from the first on, and the long lines, for ReadyLine.
 template <bool Long>
 [[gnu::noinline]] __attribute__((target("avx2"))) int ReadyLineRest(uint64_t mask, const Byte* base, const Byte* s,
                                                                     const Byte* f, const TNoCaseWord::Ready& r) {
-    for (; mask; mask &= mask - 1) {
-        const Byte* w = s + __builtin_ctzll(mask);
-        if (SameReadyLine<Long>(w, f, r.size, r.lanes, r.page->UpperTable())) return static_cast<int>(w - base) + 1;
-    }
-    return 0;
+    return LineCandidates(mask, base, s, ReadyWindow<Long>{f, r});
 }
-
-// A line of more than sixty-four windows, sixty-four a step, as NoCaseLongLine.
 template <bool Long>
 [[gnu::noinline]] __attribute__((target("avx2"))) int ReadyLongLine(const Byte* base, const Byte* s, size_t len,
                                                                     const Byte* f, const TNoCaseWord::Ready& r) {
-    const Byte* k = PairedTable();
-    const size_t m = r.size;
-    const LineEndBytes g = LineEndBytesOf(f, m);
-    const size_t last = len - m + 1 - 32;
-    for (size_t i = 0;;) {
-        const size_t next = std::min(i + 32, last);
-        for (uint64_t mask = TwoBlocks(s, i, next, m, g, k); mask; mask &= mask - 1) {
-            const Byte* w = s + i + __builtin_ctzll(mask);
-            if (SameReadyLine<Long>(w, f, m, r.lanes, r.page->UpperTable())) return static_cast<int>(w - base) + 1;
-        }
-        if (next == last) return 0;
-        i = std::min(next + 32, last);
-    }
+    return LongLine(base, s, len, f, r.size, ReadyWindow<Long>{f, r});
 }
 
 // A line searched for a prepared word whose lanes still fit its text (else
