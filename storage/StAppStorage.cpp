@@ -852,8 +852,12 @@ int TStCustomAppStorage::ReadList(const AnsiString& Path, TObject* List, const T
 void TStCustomAppStorage::WriteList(const AnsiString& Path, TObject* List, int ItemCount,
                                     const TStAppStorageListItemEvent& OnWriteItem,
                                     const TStAppStorageListDeleteEvent& OnDeleteItems, const AnsiString& ItemName) {
-    if (ReadOnly()) return;
     const AnsiString countPath = ConcatPaths({Path, "Count"});
+    // As for every other write, the store that serves the list decides.
+    TStCustomAppStorage* store = nullptr;
+    AnsiString target;
+    ResolvePath(countPath, store, target);
+    if (store->ReadOnly()) return;
     const int oldCount = ReadInteger(countPath, 0);
     WriteInteger(countPath, ItemCount);
     for (int i = 0; i < ItemCount; ++i) OnWriteItem(this, Path, List, i, ItemName);

@@ -138,10 +138,10 @@ protected:
         lastReport_ = E->Message();
     }
     // A store as the main window configures it, after its definition was read.
-    std::unique_ptr<TStAppXMLFileStorage> Open() {
+    std::unique_ptr<TStAppXMLFileStorage> Open(const AnsiString& FileName = "TeskSettings.xml") {
         auto s = std::make_unique<TStAppXMLFileStorage>(nullptr);
         s->SetComponentStateBits(csLoading);
-        s->SetFileName("TeskSettings.xml");
+        s->SetFileName(FileName);
         s->SetRootNodeName("Configuration");
         s->SetAutoFlush(true);
         s->SetAutoReload(true);
@@ -484,6 +484,55 @@ TEST_F(XmlStorageTest, AListReadsTheItemsItHolds) {
         const AnsiString file = TempFolder::Read(File());
         EXPECT_NE(file.find("<Count>2</Count>"), AnsiString::npos) << file;
         EXPECT_EQ(file.find("Item2>"), AnsiString::npos) << file;
+    }
+}
+
+// A list below a sub-storage's root is written or refused by the store that
+// serves it, whatever the store that was asked.
+TEST_F(XmlStorageTest, TheStoreServingAListDecidesWhetherItIsWritten) {
+    struct {
+        const char* what;
+        bool mainReadOnly, gridsReadOnly;
+    } cases[] = {
+        {"the asked store read-only", true, false},
+        {"the serving store read-only", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(File());
+        std::filesystem::remove(folder_.File("Grids.xml"));
+        auto main = Open();
+        auto grids = Open("Grids.xml");
+        auto* sub = static_cast<TStAppSubStorage*>(main->SubStorages()->Add());
+        sub->SetRootPath("Grids");
+        sub->SetAppStorage(grids.get());
+        main->SetReadOnly(c.mainReadOnly);
+        grids->SetReadOnly(c.gridsReadOnly);
+
+        int asked = 0;
+        TStringList two;
+        two.SetCommaText("x,y");
+        main->WriteList(
+            "Grids\\Columns", &two, two.Count(),
+            [&](TStCustomAppStorage* Sender, const AnsiString& P, TObject*, int Index, const AnsiString& Name) {
+                ++asked;
+                Sender->WriteString(TStCustomAppStorage::ConcatPaths({P, Name + std::to_string(Index)}),
+                                    two.Strings(Index));
+            },
+            nullptr);
+        main.reset();
+        grids.reset();
+        if (c.gridsReadOnly) {
+            EXPECT_EQ(asked, 0);
+            EXPECT_FALSE(std::filesystem::exists(folder_.File("Grids.xml")));
+        } else {
+            EXPECT_EQ(asked, 2);
+            const AnsiString file = TempFolder::Read(folder_.File("Grids.xml"));
+            EXPECT_NE(file.find("<Columns>\r\n    <Count>2</Count>\r\n    <Item0>x</Item0>\r\n    <Item1>y</Item1>"),
+                      AnsiString::npos)
+                << file;
+        }
+        EXPECT_FALSE(std::filesystem::exists(File()));
     }
 }
 
