@@ -59,14 +59,7 @@ bool OnlyActiveControl(TPlacementOptions Options) { return Options == TPlacement
 
 void ChangeFormPosition(TCustomForm* Form, TPosition Position) {
     // Only the value changes: the window stays where the placement puts it.
-    const bool designing = Form->InState(csDesigning);
-    Form->SetComponentStateBits(csDesigning);
-    {
-        TScopeGuard notDesigning([&] {
-            if (!designing) Form->ClearComponentStateBits(csDesigning);
-        });
-        Form->SetPosition(Position);
-    }
+    ChangeWhileDesigning(Form, [&] { Form->SetPosition(Position); });
 }
 
 int PosWord(const AnsiString& S, int N, int Default) {
@@ -84,6 +77,22 @@ int SaturatedInt(int64_t Value) {
 }
 
 }  // namespace
+
+void ChangeWhileDesigning(TComponent* Form, const std::function<void()>& Change) {
+    std::vector<TComponent*> owned = {Form};
+    for (size_t i = 0; i < owned.size(); ++i)
+        for (int k = 0; k < owned[i]->ComponentCount(); ++k) owned.push_back(owned[i]->Components(k));
+    std::vector<TComponent*> marked;
+    for (TComponent* c : owned)
+        if (!c->InState(csDesigning)) {
+            c->SetComponentStateBits(csDesigning);
+            marked.push_back(c);
+        }
+    TScopeGuard notDesigning([&] {
+        for (TComponent* c : marked) c->ClearComponentStateBits(csDesigning);
+    });
+    Change();
+}
 
 // ---------------------------------------------------------------------------
 // TStWinMinMaxInfo

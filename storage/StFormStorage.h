@@ -11,6 +11,7 @@
 // A stored rectangle that would leave the window's title off every screen
 // (a screen that is gone, a smaller desktop) is moved onto the primary
 // screen and clipped to it.
+#include <functional>
 #include <vector>
 
 #include "platform/gui/Forms.h"
@@ -311,6 +312,11 @@ AnsiString ReadPosStr(TStCustomAppStorage* AppStorage, const AnsiString& Path);
 void WritePosStr(TStCustomAppStorage* AppStorage, const AnsiString& Path, const AnsiString& Value);
 // "(WxH)" of the primary screen.
 AnsiString GetScreenSizeSuffix();
+// Runs Change with Form and every component it owns, at any depth, marked as
+// designing, so that what Change sets (the form's Position) neither rebuilds
+// nor moves a window. The marks set here are taken away again, also when
+// Change raises.
+void ChangeWhileDesigning(TComponent* Form, const std::function<void()>& Change);
 bool IsApplicationMinimized();
 
 // Keeps a window's normal rectangle reachable: when the 32 pixels of its

@@ -323,6 +323,37 @@ TEST_F(FormStorageTest, StoredPropertiesOfASecondFormGoToTheMainStore) {
     FreeObject(dialog);
 }
 
+// While the restore sets the form's Position, the form and every component it
+// owns, at any depth, count as designing; afterwards only what was designing
+// before still is.
+TEST_F(FormStorageTest, AFormAndItsComponentsAreDesigningWhileItsPositionChanges) {
+    TfrmStoreDialog* dialog = NewDialog();
+    auto* ownedByEdit = new TComponent(dialog->edtName);
+    auto* alreadyDesigning = new TComponent(dialog);
+    alreadyDesigning->SetComponentStateBits(csDesigning);
+    const std::vector<TComponent*> all = {dialog, dialog->edtName, dialog->StFormStorage1, ownedByEdit,
+                                          alreadyDesigning};
+    auto designing = [&] {
+        std::vector<bool> marks;
+        for (TComponent* c : all) marks.push_back(c->InState(csDesigning));
+        return marks;
+    };
+    const std::vector<bool> before = {false, false, false, false, true};
+
+    std::vector<bool> during;
+    ChangeWhileDesigning(dialog, [&] {
+        during = designing();
+        dialog->SetPosition(poDesigned);
+    });
+    EXPECT_EQ(during, std::vector<bool>(all.size(), true));
+    EXPECT_EQ(designing(), before);
+    EXPECT_EQ(dialog->Position(), poDesigned);
+
+    EXPECT_THROW(ChangeWhileDesigning(dialog, [] { throw Exception("refused"); }), Exception);
+    EXPECT_EQ(designing(), before);
+    FreeObject(dialog);
+}
+
 // Writing the dialog's definition follows a renamed component in the stored
 // property lines.
 TEST_F(FormStorageTest, WritingTheFormRenamesTheStoredLines) {
