@@ -4,6 +4,7 @@
 
 #include "grid/GxLibVCL.h"
 #include "platform/db/DbClassInfo.h"
+#include "platform/gui/ControlLook.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Services.h"
@@ -12,9 +13,9 @@
 
 namespace {
 
-int FontHeightOf(TFont* Font) {
+int FontHeightOf(HGDIOBJ Font) {
     HDC dc = CreateScreenDC();
-    HGDIOBJ old = SelectObject(dc, Font->Handle());
+    HGDIOBJ old = SelectObject(dc, Font);
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
     SelectObject(dc, old);
@@ -951,12 +952,18 @@ void TCustomDBEditGx::UpdateFixedHeightStyle() {
 
 void TCustomDBEditGx::UpdateHeight() {
     if (!AutoSize() || InState(csLoading)) return;
-    int fontHeight = FontHeightOf(Font());
+    int fontHeight = FontHeightOf(Font()->Handle());
     if (editImage_->Images() && editImage_->UseImageHeight() && editImage_->Images()->Height() > fontHeight)
         fontHeight = editImage_->Images()->Height();
-    int k = Ctl3D() ? 8 : 6;
-    if (flat_) k -= 2;
-    SetHeight(fontHeight + k * GetSystemMetrics(SM_CYBORDER));
+    const int border = GetSystemMetrics(SM_CYBORDER);
+    if (NewStyleControls) {
+        int k = Ctl3D() ? 8 : 6;
+        if (flat_) k -= 2;
+        SetHeight(fontHeight + k * border);
+    } else {
+        const int systemFontHeight = FontHeightOf(GetStockObject(SYSTEM_FONT));
+        SetHeight(fontHeight + std::min(systemFontHeight, fontHeight) / 4 + 4 * border);
+    }
 }
 
 void TCustomDBEditGx::CMFontChanged(TMessage& Message) {
@@ -1071,12 +1078,13 @@ void TCustomDBEditGx::FilterMRUItem(const AnsiString& Item, bool& Accept) {
 
 void TCustomDBEditGx::UpdateMRUList() {
     if (!mruList_->Active()) return;
-    AnsiString text = TCustomMaskEdit::Text();
-    if (mruListbox_ && mruListbox_->Visible() && text.empty()) {
+    // An edit whose text is the mask's own blanks holds nothing to look up.
+    const bool empty = TCustomMaskEdit::Text() == MaskEmptyText(EditMask());
+    if (mruListbox_ && mruListbox_->Visible() && empty) {
         mruList_->CloseUp(false);
         return;
     }
-    if (Showing() && !droppedDown_ && !text.empty() && Focused()) mruList_->DropDown();
+    if (Showing() && !droppedDown_ && !empty && Focused()) mruList_->DropDown();
 }
 
 void TCustomDBEditGx::MRUDropDown(TObject*) {

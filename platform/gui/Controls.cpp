@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/gui/ControlLook.h"
 #include "platform/gui/Controls_p.h"
 #include "platform/gui/Forms.h"
 #include "platform/rtl/SysUtils.h"
 
 TMouse* Mouse = nullptr;
+bool NewStyleControls = true;
 
 namespace {
 

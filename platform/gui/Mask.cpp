@@ -1,6 +1,46 @@
 #include "platform/gui/Mask.h"
 
+#include <algorithm>
+
 #include "platform/gui/ControlProps_p.h"
+#include "platform/rtl/SysUtils.h"
+
+AnsiString MaskEmptyText(const AnsiString& EditMask) {
+    // The mask itself ends at its first ';' that no backslash escapes.
+    size_t end = 0;
+    while (end < EditMask.size() && EditMask[end] != ';') end += EditMask[end] == '\\' ? 2 : 1;
+    end = std::min(end, EditMask.size());
+    char blank = '_';
+    const size_t blankField = end < EditMask.size() ? EditMask.find(';', end + 1) : AnsiString::npos;
+    if (blankField != AnsiString::npos && blankField + 1 < EditMask.size()) blank = EditMask[blankField + 1];
+
+    AnsiString text;
+    for (size_t i = 0; i < end; ++i) {
+        const char c = EditMask[i];
+        switch (c) {
+            case '!':
+            case '>':
+            case '<': break;  // directives take no place
+            case '\\':
+                if (i + 1 < end) text += EditMask[++i];
+                break;
+            case 'L':
+            case 'l':
+            case 'A':
+            case 'a':
+            case 'C':
+            case 'c':
+            case '0':
+            case '9':
+            case '#': text += blank; break;
+            case '_': text += ' '; break;
+            case ':': text += FormatSettings.TimeSeparator; break;
+            case '/': text += FormatSettings.DateSeparator; break;
+            default: text += c;
+        }
+    }
+    return text;
+}
 
 TCustomMaskEdit::TCustomMaskEdit(TComponent* AOwner) : TCustomEdit(AOwner) {}
 

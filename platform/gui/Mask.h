@@ -4,6 +4,11 @@
 // answers it), but the text is not held to it.
 #include "platform/gui/StdCtrls.h"
 
+// The text an edit with this mask shows before anything is typed: the mask's
+// literal characters in place and its blank character (the third field, "_"
+// by default) wherever a character may be typed; "" for the empty mask.
+AnsiString MaskEmptyText(const AnsiString& EditMask);
+
 class TCustomMaskEdit : public TCustomEdit {
     TESK_CLASS(TCustomMaskEdit, TCustomEdit)
 public:

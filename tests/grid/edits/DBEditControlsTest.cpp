@@ -9,6 +9,8 @@
 #include "grid/CalcGx.h"
 #include "grid/DBCtrlsGxCheck.h"
 #include "grid/DBCtrlsGxCombo.h"
+#include "platform/gui/ControlLook.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtti/Streaming.h"
 #include "platform/rtti/TypInfo.h"
 #include "tests/grid/edits/EditTestSupport.h"
@@ -358,6 +360,117 @@ TEST_F(DBEditControls, UnboundEditKeepsItsValue) {
     EXPECT_EQ(VarType(edit->DataLink()->Value()), varInteger);
     edit->SetText("free text");
     EXPECT_EQ(edit->DataLink()->Value().AsString(), "free text");
+}
+
+// The remembered texts drop down under the edit as it changes, with the items
+// that begin with its text, and close when the text is the empty text of the
+// edit's mask (the empty text itself without a mask).
+TEST_F(DBEditControls, RememberedTextsFollowTheTextUntilItIsTheMasksEmptyText) {
+    auto* edit = Make<TDBComboBoxGx>("edTime", 10, 20, 150);
+    edit->MRUList()->Items()->SetCommaText("12:30,13:00,21:15");
+    edit->MRUList()->SetActive(true);
+    ShowForm();
+    edit->SetFocus();
+    auto shown = [&] {
+        std::vector<AnsiString> items;
+        if (edit->MRUListbox() && edit->MRUListbox()->Visible())
+            for (int i = 0; i < edit->MRUListbox()->Items()->Count(); ++i)
+                items.push_back(edit->MRUListbox()->Items()->Strings(i));
+        return items;
+    };
+    const struct {
+        const char* Mask;
+        const char* Text;
+        std::vector<AnsiString> Shown;
+    } cases[] = {
+        {"", "1", {"12:30", "13:00"}},
+        {"", "", {}},
+        {"!90:00;1;_", "2", {"21:15"}},
+        {"!90:00;1;_", "__:__", {}},
+        {"!90:00;1;_", "", {"12:30", "13:00", "21:15"}},
+        {"!90:00;1; ", "  :  ", {}},
+        {"!90:00;1; ", "__:__", {}},
+    };
+    // Typed over the whole text; a backspace empties it.
+    auto retype = [&](const std::string& Text) {
+        edit->Perform(EM_SETSEL, 0, -1);
+        Type(edit, Text.empty() ? std::string("\b") : Text);
+        ASSERT_EQ(edit->Text(), Text);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Mask) + " / " + c.Text);
+        edit->SetEditMask(c.Mask);
+        retype("1");
+        ASSERT_EQ(shown(), (std::vector<AnsiString>{"12:30", "13:00"}));
+        retype(c.Text);
+        EXPECT_EQ(shown(), c.Shown);
+    }
+    EXPECT_EQ(edit->MRUList()->Items()->CommaText(), "12:30,13:00,21:15");
+    edit->SetEditMask("!90:00;1;_");
+    retype("1");
+    retype("");
+    const std::string png = Shot("tesk-edit-remembered-texts.png");
+    ASSERT_TRUE(SaveWindowsImage({form->Handle(), edit->MRUListbox()->Handle()}, png));
+    std::printf("remembered texts screenshot: %s\n", png.c_str());
+}
+
+// With auto size the height follows the font: under the newer look the font
+// and eight borders (six without 3-D, two fewer when flat); under the older
+// look the font, a quarter of the smaller of it and the system font, and four
+// borders.
+TEST_F(DBEditControls, AutoSizedHeightFollowsTheFontUnderEitherLook) {
+    auto textHeight = [](HGDIOBJ Font) {
+        HDC dc = CreateScreenDC();
+        HGDIOBJ old = SelectObject(dc, Font);
+        TEXTMETRIC tm;
+        GetTextMetrics(dc, &tm);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return static_cast<int>(tm.tmHeight);
+    };
+    const bool savedLook = NewStyleControls;
+    TScopeGuard restoreLook([&] { NewStyleControls = savedLook; });
+    auto* edit = Make<TDBComboBoxGx>("edSized", 10, 20, 150);
+    edit->SetAutoSize(true);
+    ShowForm();
+    const int border = GetSystemMetrics(SM_CYBORDER);
+    const int systemFont = textHeight(GetStockObject(SYSTEM_FONT));
+    const struct {
+        bool NewLook, Ctl3D, Flat;
+        int FontSize;
+        int Borders;  // of the newer look
+    } cases[] = {
+        {true, true, false, 9, 8},   {true, false, false, 10, 6}, {true, true, true, 11, 6},
+        {true, false, true, 20, 4},  {false, true, false, 5, 0},  {false, true, false, 30, 0},
+        {false, false, true, 28, 0},
+    };
+    // Each case changes the font, which is what recomputes the height.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "new look " << c.NewLook << ", 3-D " << c.Ctl3D << ", flat " << c.Flat
+                                        << ", size " << c.FontSize);
+        NewStyleControls = c.NewLook;
+        edit->SetCtl3D(c.Ctl3D);
+        edit->SetFlat(c.Flat);
+        edit->Font()->SetSize(c.FontSize);
+        const int font = textHeight(edit->Font()->Handle());
+        const int expected =
+            c.NewLook ? font + c.Borders * border : font + std::min(systemFont, font) / 4 + 4 * border;
+        EXPECT_EQ(edit->Height(), expected) << "font " << font << ", system font " << systemFont;
+    }
+    // The two older cases lie on either side of the system font.
+    edit->Font()->SetSize(5);
+    EXPECT_LT(textHeight(edit->Font()->Handle()), systemFont);
+    edit->Font()->SetSize(30);
+    EXPECT_GT(textHeight(edit->Font()->Handle()), systemFont);
+
+    NewStyleControls = false;
+    edit->SetCtl3D(true);
+    edit->SetFlat(false);
+    edit->Font()->SetSize(9);
+    edit->SetText("older look");
+    const std::string png = Shot("tesk-edit-older-look.png");
+    ASSERT_TRUE(SaveWindowImage(form->Handle(), png));
+    std::printf("edit sized for the older look screenshot: %s\n", png.c_str());
 }
 
 TEST_F(DBEditControls, CalculatorDropsDownUnderAnEdit) {

@@ -251,6 +251,32 @@ TEST_F(EditTest, FormattingRectangleLeavesRoomAndMaskEditResetsToTheTextItWasEnt
     EXPECT_FALSE(mask->Modified());
 }
 
+// What an edit with a mask shows before anything is typed.
+TEST(MaskEmptyText, KeepsTheLiteralsAndBlanksEveryPlaceForACharacter) {
+    const TFormatSettings saved = FormatSettings;
+    FormatSettings.TimeSeparator = '.';
+    FormatSettings.DateSeparator = '-';
+    const struct {
+        const char* Mask;
+        const char* Empty;
+    } cases[] = {
+        {"", ""},
+        {"00:00", "__.__"},
+        {"!99/99/0000;1;_", "__-__-____"},
+        {">LL<ll;0; ", "    "},
+        {"Aa Cc #9;1;*", "** ** **"},
+        {"(000) 000-0000;1;_", "(___) ___-____"},
+        {"\\L\\0 L;1;_", "L0 _"},
+        {"0\\;0;1;#", "#;#"},
+        {"0_0", "_ _"},
+        {"00;1;", "__"},
+        {"00;1", "__"},
+        {"0\\", "_"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MaskEmptyText(c.Mask), c.Empty) << c.Mask;
+    FormatSettings = saved;
+}
+
 TEST_F(EditTest, EditMessagesWorkBeforeTheWindowExists) {
     auto* loose = new TEdit(nullptr);
     loose->SetText("Orion");
