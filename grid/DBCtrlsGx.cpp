@@ -11,20 +11,6 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtti/Published.h"
 
-namespace {
-
-int FontHeightOf(HGDIOBJ Font) {
-    HDC dc = CreateScreenDC();
-    HGDIOBJ old = SelectObject(dc, Font);
-    TEXTMETRIC tm;
-    GetTextMetrics(dc, &tm);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return tm.tmHeight;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // TFieldDataLinkGx
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "grid/GxLibVCL.h"
+#include "platform/gui/ControlLook.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtti/Published.h"
 
@@ -307,12 +308,7 @@ int DefaultCheckBoxHeight() { return CheckBoxSize().cy; }
 
 int GetDefaultFlatButtonWidth() {
     static int width = [] {
-        HDC dc = CreateScreenDC();
-        SelectObject(dc, GetStockObject(SYSTEM_FONT));
-        TEXTMETRIC tm;
-        GetTextMetrics(dc, &tm);
-        DeleteDC(dc);
-        int w = static_cast<int>(std::nearbyint(tm.tmHeight * 2.0 / 3.0));
+        int w = static_cast<int>(std::nearbyint(FontHeightOf(GetStockObject(SYSTEM_FONT)) * 2.0 / 3.0));
         if (w % 2 == 0) ++w;
         return std::min(w, GetSystemMetrics(SM_CXVSCROLL));
     }();

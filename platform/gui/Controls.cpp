@@ -11,6 +11,16 @@
 TMouse* Mouse = nullptr;
 bool NewStyleControls = true;
 
+int FontHeightOf(HGDIOBJ Font) {
+    HDC dc = CreateScreenDC();
+    HGDIOBJ old = SelectObject(dc, Font);
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return tm.tmHeight;
+}
+
 namespace {
 
 TPopupMenuHooks& Hooks() {

@@ -419,22 +419,13 @@ TEST_F(DBEditControls, RememberedTextsFollowTheTextUntilItIsTheMasksEmptyText) {
 // look the font, a quarter of the smaller of it and the system font, and four
 // borders.
 TEST_F(DBEditControls, AutoSizedHeightFollowsTheFontUnderEitherLook) {
-    auto textHeight = [](HGDIOBJ Font) {
-        HDC dc = CreateScreenDC();
-        HGDIOBJ old = SelectObject(dc, Font);
-        TEXTMETRIC tm;
-        GetTextMetrics(dc, &tm);
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        return static_cast<int>(tm.tmHeight);
-    };
     const bool savedLook = NewStyleControls;
     TScopeGuard restoreLook([&] { NewStyleControls = savedLook; });
     auto* edit = Make<TDBComboBoxGx>("edSized", 10, 20, 150);
     edit->SetAutoSize(true);
     ShowForm();
     const int border = GetSystemMetrics(SM_CYBORDER);
-    const int systemFont = textHeight(GetStockObject(SYSTEM_FONT));
+    const int systemFont = FontHeightOf(GetStockObject(SYSTEM_FONT));
     const struct {
         bool NewLook, Ctl3D, Flat;
         int FontSize;
@@ -452,16 +443,16 @@ TEST_F(DBEditControls, AutoSizedHeightFollowsTheFontUnderEitherLook) {
         edit->SetCtl3D(c.Ctl3D);
         edit->SetFlat(c.Flat);
         edit->Font()->SetSize(c.FontSize);
-        const int font = textHeight(edit->Font()->Handle());
+        const int font = FontHeightOf(edit->Font()->Handle());
         const int expected =
             c.NewLook ? font + c.Borders * border : font + std::min(systemFont, font) / 4 + 4 * border;
         EXPECT_EQ(edit->Height(), expected) << "font " << font << ", system font " << systemFont;
     }
     // The two older cases lie on either side of the system font.
     edit->Font()->SetSize(5);
-    EXPECT_LT(textHeight(edit->Font()->Handle()), systemFont);
+    EXPECT_LT(FontHeightOf(edit->Font()->Handle()), systemFont);
     edit->Font()->SetSize(30);
-    EXPECT_GT(textHeight(edit->Font()->Handle()), systemFont);
+    EXPECT_GT(FontHeightOf(edit->Font()->Handle()), systemFont);
 
     NewStyleControls = false;
     edit->SetCtl3D(true);
