@@ -317,6 +317,9 @@ void TCustomTeEdit::SetSelTextPrimitiveEx(TTeSelectionMode PasteMode, const char
     TBufferCoord bb = BlockBegin(), be = BlockEnd();
     if (SelAvail()) {
         DeleteSelection(bb, be);
+        // What replaces a column block starts at its left edge, whichever
+        // corner the block was made from.
+        if (activeSelectionMode_ == smColumn) bb.Char = std::min(bb.Char, be.Char);
         InternalSetCaretXY(bb);
     }
     blockBegin_ = blockEnd_ = CaretXY();
@@ -429,8 +432,15 @@ void TCustomTeEdit::MoveCaretAndSelection(const TBufferCoord& ptBefore, const TB
     if (options_.Contains(eoGroupUndo) && undoList_->CanUndo()) undoList_->AddGroupBreak();
     TTePaintLock lock(this);
     if (SelectionCommand) {
-        if (!SelAvail()) SetBlockBegin(ptBefore);
+        // A column block whose ends share a char selects nothing yet; when the
+        // keys are building it, it goes on from its anchor.
+        const bool columnUnderWay = activeSelectionMode_ == smColumn && !(blockBegin_ == blockEnd_) &&
+                                    blockBegin_ == keyBlockBegin_ && blockEnd_ == keyBlockEnd_ &&
+                                    blockEnd_ == ptBefore;
+        if (!SelAvail() && !columnUnderWay) SetBlockBegin(ptBefore);
         SetBlockEnd(ptAfter);
+        keyBlockBegin_ = blockBegin_;
+        keyBlockEnd_ = blockEnd_;
     } else {
         SetBlockBegin(ptAfter);
     }

@@ -217,3 +217,116 @@ TEST_F(CommandsTest, ClipboardCopiesInTheCodePageWithBothFormats) {
     Key('V', ssCtrl);
     EXPECT_EQ(memo->GetText(), "12bc34\r\n56f 78\r\n90hi12");
 }
+
+// In column mode Shift with the arrows grows the block from where it began,
+// whichever arrow comes first; the block is what a copy takes.
+TEST_F(CommandsTest, ColumnBlocksGrowFromWhereTheyBeganByKeyboard) {
+    struct Case {
+        const char* name;
+        TBufferCoord caret;
+        std::vector<Step> steps;
+        const char* selected;
+    };
+    const Step down = K(VK_DOWN, ssShift), up = K(VK_UP, ssShift), right = K(VK_RIGHT, ssShift),
+               left = K(VK_LEFT, ssShift);
+    const Case cases[] = {
+        {"down first", {2, 1}, {down, down, down, right, right, right, right}, "bcde\r\nhijk\r\nnopq\r\ntuvw"},
+        {"right first", {2, 1}, {right, right, right, right, down, down, down}, "bcde\r\nhijk\r\nnopq\r\ntuvw"},
+        {"down first, then left", {5, 1}, {down, down, down, left, left, left}, "bcd\r\nhij\r\nnop\r\ntuv"},
+        {"up first, then right", {2, 4}, {up, up, right, right}, "hi\r\nno\r\ntu"},
+        {"up first, then left", {4, 3}, {up, up, left}, "c\r\ni\r\no"},
+        {"down, right, back up one", {2, 1}, {down, down, right, up}, "b\r\nh"},
+    };
+    for (const Case& c : cases) {
+        memo->SetText("abcdef\r\nghijkl\r\nmnopqr\r\nstuvwx\r\nyz");
+        memo->SetCaretXY(c.caret);
+        Key('C', ssCtrl | ssShift);  // column mode
+        for (const Step& s : c.steps) Key(s.vk, s.shift);
+        EXPECT_EQ(memo->SelText(), c.selected) << c.name;
+        Key('C', ssCtrl);
+        EXPECT_EQ(Clipboard()->AsText(), c.selected) << c.name;
+        Key('N', ssCtrl | ssShift);  // back to normal mode
+    }
+}
+
+// A column paste into a column block made by keyboard replaces that block,
+// however narrow and from whichever corner it was made.
+TEST_F(CommandsTest, AColumnPasteReplacesTheBlockItIsGiven) {
+    struct Case {
+        const char* name;
+        TBufferCoord caret;
+        std::vector<Step> steps;
+        const char* result;
+    };
+    const Step down = K(VK_DOWN, ssShift), up = K(VK_UP, ssShift), right = K(VK_RIGHT, ssShift),
+               left = K(VK_LEFT, ssShift);
+    const Case cases[] = {
+        {"one wide, from the top left", {3, 1}, {right, down, down}, "ab1def\r\ngh2jkl\r\nmn3pqr"},
+        {"one wide, down first", {3, 1}, {down, down, right}, "ab1def\r\ngh2jkl\r\nmn3pqr"},
+        {"one wide, from the top right", {4, 1}, {down, down, left}, "ab1def\r\ngh2jkl\r\nmn3pqr"},
+        {"one wide, from the bottom right", {4, 3}, {up, up, left}, "ab1def\r\ngh2jkl\r\nmn3pqr"},
+        {"one wide, from the bottom left", {3, 3}, {right, up, up}, "ab1def\r\ngh2jkl\r\nmn3pqr"},
+        {"two wide, from the top right", {5, 1}, {down, down, left, left}, "ab1ef\r\ngh2kl\r\nmn3qr"},
+    };
+    for (bool ownBlock : {true, false}) {
+        for (const Case& c : cases) {
+            const std::string name = std::string(c.name) + (ownBlock ? ", the memo's own column" : ", plain text");
+            if (ownBlock) {
+                // A column of the memo's own, copied in column mode.
+                memo->SetText("1\r\n2\r\n3");
+                Key('C', ssCtrl | ssShift);
+                memo->SetCaretAndSelection(BufferCoord(2, 3), BufferCoord(1, 1), BufferCoord(2, 3));
+                Key('C', ssCtrl);
+                Key('N', ssCtrl | ssShift);
+            } else {
+                Clipboard()->SetAsText("1\r\n2\r\n3");
+            }
+            memo->SetText("abcdef\r\nghijkl\r\nmnopqr");
+            memo->SetCaretXY(c.caret);
+            Key('C', ssCtrl | ssShift);
+            for (const Step& s : c.steps) Key(s.vk, s.shift);
+            Key(VK_INSERT, ssShift);
+            EXPECT_EQ(memo->GetText(), c.result) << name;
+            Key('Z', ssCtrl);
+            EXPECT_EQ(memo->GetText(), "abcdef\r\nghijkl\r\nmnopqr") << name;
+            Key('N', ssCtrl | ssShift);
+        }
+    }
+}
+
+// Where a dragged block lands: at the line and column the mouse points at,
+// once the block has left its old place.
+TEST_F(CommandsTest, ADropLandsWhereTheMousePoints) {
+    struct Case {
+        const char* name;
+        TTeSelectionMode mode;  // chosen before the block is made
+        TBufferCoord anchor, end, drop;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"a line block dropped on a line stands before it", smLine, {1, 1}, {3, 1}, {3, 3},
+         "beta\r\nalpha\r\ngamma\r\ndelta"},
+        {"a line block dropped on a line above it stands before it", smLine, {1, 3}, {2, 3}, {4, 2},
+         "alpha\r\ngamma\r\nbeta\r\ndelta"},
+        {"a line with its break dropped inside a later line", smNormal, {1, 1}, {1, 2}, {3, 3},
+         "beta\r\ngaalpha\r\nmma\r\ndelta"},
+        {"a word dropped inside an earlier line", smNormal, {2, 3}, {4, 3}, {3, 2},
+         "alpha\r\nbeamta\r\ngma\r\ndelta"},
+        {"a word dropped later on its own line", smNormal, {2, 3}, {4, 3}, {5, 3},
+         "alpha\r\nbeta\r\ngmama\r\ndelta"},
+        {"a column block dropped to its right on its own lines", smColumn, {2, 1}, {3, 2}, {5, 1},
+         "aphla\r\nbtae\r\ngamma\r\ndelta"},
+        {"a column block dropped inside later lines", smColumn, {2, 1}, {4, 2}, {3, 3},
+         "aha\r\nba\r\ngalpmma\r\ndeetlta"},
+        {"a column block dropped inside earlier lines", smColumn, {3, 3}, {5, 4}, {2, 1},
+         "ammlpha\r\nblteta\r\ngaa\r\ndea"},
+    };
+    for (const Case& c : cases) {
+        memo->SetText("alpha\r\nbeta\r\ngamma\r\ndelta");
+        memo->SetSelectionMode(c.mode);
+        memo->SetCaretAndSelection(c.end, c.anchor, c.end);
+        DragSelectionTo(c.drop);
+        EXPECT_EQ(memo->GetText(), c.result) << c.name;
+        memo->SetSelectionMode(smNormal);
+    }
+}

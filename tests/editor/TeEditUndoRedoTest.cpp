@@ -48,11 +48,6 @@ protected:
         Type(utf8);
         Key(VK_INSERT);
     }
-    // Drops the selection at a buffer position as the mouse would (a move).
-    void DragSelectionTo(const TBufferCoord& At) {
-        TPoint p = memo->RowColumnToPixels(memo->BufferToDisplayPos(At));
-        memo->DragDrop(memo, p.X + 1, p.Y + 1);
-    }
 
     std::string Where() const {
         std::ostringstream s;
@@ -317,13 +312,13 @@ TEST_F(UndoRedoTest, SelectionAfterUndoAndRedoFollowsTheChosenMode) {
         {"redo of column typing, normal chosen", [&] { selectColumnBlock(); Type("X"); }, smNormal, true,
          "aXd\r\neh\r\nil\r\nmnop", "aXd\r\neh\r\nilYp"},
         // The restored block's ends share a char, which in column mode selects
-        // nothing: Shift+Right starts a new block from the caret.
+        // nothing: Shift+Down starts a new block from the caret.
         {"undo of normal typing, column chosen",
          [&] {
              memo->SetCaretAndSelection(BufferCoord(2, 2), BufferCoord(2, 1), BufferCoord(2, 2));
              Type("X");
          },
-         smColumn, false, "abcd\r\nefgh\r\nijkl\r\nmnop", "abcd\r\nefgh\r\niYkl\r\nmnop"},
+         smColumn, false, "abcd\r\nefgh\r\nijkl\r\nmnop", "abcd\r\neYgh\r\nikl\r\nmnop"},
     };
     for (const Case& c : cases) {
         ChooseMode(smNormal);
