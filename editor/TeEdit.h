@@ -563,6 +563,7 @@ private:
     void UndoItem();
     void RedoItem();
     void InsertBlockAt(const TBufferCoord& Start, const AnsiString& Text, TTeSelectionMode Mode);
+    void RedoLineBreak(const TBufferCoord& At, const AnsiString& MadeLine);
     void SwapPlace(TTeEditUndoItem* Item, TTeEditUndoList* To);
     void RecordPadding(const TBufferCoord& At);
     void ApplyScrollBars(bool MayHide);

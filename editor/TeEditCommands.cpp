@@ -324,6 +324,9 @@ void TCustomTeEdit::SetSelTextPrimitiveEx(TTeSelectionMode PasteMode, const char
     }
     blockBegin_ = blockEnd_ = CaretXY();
     if (!text.empty()) {
+        // An empty text has its one empty line, so that blanks put in before
+        // the text are recorded on it.
+        if (lines_->Count() == 0) lines_->Add("");
         TBufferCoord caret = CaretXY();
         if (recordParts && PasteMode == smNormal) RecordPadding(caret);
         int startLine = caret.Line;
@@ -974,6 +977,11 @@ void TCustomTeEdit::DoDeleteForward(TTeEditorCommand Command) {
     }
     TBufferCoord caret = CaretXY();
     if (!(wp == caret)) {
+        // Past the line's end the delete also fills the line up to the caret;
+        // the lines are recorded whole, so that undo takes the blanks away too.
+        const bool pastEnd = caret.Char > LengthOfLine(caret.Line) + 1;
+        TWholeLines whole;
+        if (pastEnd) whole = CaptureLines(std::min(caret.Line, wp.Line), std::max(caret.Line, wp.Line));
         TBufferCoord begin = MinPoint(caret, wp);
         TBufferCoord end = begin == caret ? wp : caret;
         TTeSelectionMode mode = activeSelectionMode_;
@@ -986,7 +994,8 @@ void TCustomTeEdit::DoDeleteForward(TTeEditorCommand Command) {
                        : 0;
         SetSelTextPrimitive(AnsiString(static_cast<size_t>(std::max(fill, 0)), ' '));
         activeSelectionMode_ = mode;
-        undoList_->AddChange(urSilentDeleteAfterCaret, caret, wp, text, smNormal);
+        if (pastEnd) RecordLinesReplaced(whole);
+        else undoList_->AddChange(urSilentDeleteAfterCaret, caret, wp, text, smNormal);
         InternalSetCaretXY(begin);
     }
     DoOnPaintTransient(ttAfter);

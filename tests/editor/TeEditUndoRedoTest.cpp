@@ -5,6 +5,7 @@
 // overwrite, block indent, drag-move).
 #include <climits>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -282,6 +283,64 @@ TEST_F(UndoRedoTest, NamedRunsAlternateBetweenTheTwoTexts) {
         EXPECT_EQ(errors, "") << c.name;
         errors.clear();
     }
+}
+
+// Every short run of the keys that move the caret past a line end and then
+// put text there or break the line: undo-all and redo-all give the two texts
+// back exactly, blanks included, however often they alternate.
+TEST_F(UndoRedoTest, ShortRunsPastLineEndsUndoAndRedoExactly) {
+    struct Command {
+        const char* name;
+        std::function<void()> press;
+    };
+    const Command commands[] = {
+        {"\",\"", [this] { Type(","); }},
+        {"Enter", [this] { Key(VK_RETURN); }},
+        {"Tab", [this] { Key(VK_TAB); }},
+        {"End", [this] { Key(VK_END); }},
+        {"Right", [this] { Key(VK_RIGHT); }},
+        {"Ctrl+T", [this] { Key('T', ssCtrl); }},
+        {"Ctrl+N", [this] { Key('N', ssCtrl); }},
+        {"Up", [this] { Key(VK_UP); }},
+    };
+    const int kCommands = static_cast<int>(std::size(commands));
+    const char* const starts[] = {"", "a", "ab\r\ncd"};
+    memo->SetWantTabs(true);
+    int failing = 0;
+    std::ostringstream examples;
+    for (const char* start : starts) {
+        for (int length = 1; length <= 4; ++length) {
+            int runs = 1;
+            for (int i = 0; i < length; ++i) runs *= kCommands;
+            for (int run = 0; run < runs; ++run) {
+                memo->SetText(start);
+                memo->SetCaretXY(BufferCoord(1, 1));
+                std::string names;
+                for (int i = 0, code = run; i < length; ++i, code /= kCommands) {
+                    const Command& c = commands[code % kCommands];
+                    names += std::string(i > 0 ? ", " : "") + c.name;
+                    c.press();
+                }
+                const AnsiString end = memo->GetText();
+                AnsiString undone[2], redone[2];
+                for (int round = 0; round < 2; ++round) {
+                    UndoAll();
+                    undone[round] = memo->GetText();
+                    RedoAll();
+                    redone[round] = memo->GetText();
+                }
+                if (undone[0] == start && undone[1] == start && redone[0] == end && redone[1] == end &&
+                    errors.empty())
+                    continue;
+                if (++failing <= 10)
+                    examples << "from \"" << start << "\": " << names << " -> \"" << end << "\"; undone \""
+                             << undone[0] << "\", \"" << undone[1] << "\"; redone \"" << redone[0] << "\", \""
+                             << redone[1] << "\"; raised \"" << errors << "\"\n";
+                errors.clear();
+            }
+        }
+    }
+    EXPECT_EQ(failing, 0) << "runs whose undo or redo differs, the first ones:\n" << examples.str();
 }
 
 // Undo and redo may leave the restored text selected, but extending that
