@@ -1,8 +1,10 @@
 // Editing by keys (typing, line breaks, tabs, deletes, word moves, brackets),
 // undo and redo in groups, and the clipboard with its private format.
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/gui/Gdi.h"
 #include "tests/editor/EditorTestSupport.h"
 
 using namespace editortest;
@@ -34,6 +36,16 @@ struct KeyCase {
 
 class CommandsTest : public MemoTest {
 protected:
+    // Whether the cell of a char shows the selection colour (around its letter).
+    bool CellPainted(int ch, int line, bool selected) {
+        const TPoint p = memo->RowColumnToPixels(memo->BufferToDisplayPos(BufferCoord(ch, line)));
+        const COLORREF highlight = static_cast<COLORREF>(ColorToRGB(clHighlight));
+        bool seen = false;
+        for (int y = p.Y; y < p.Y + memo->LineHeight() && !seen; ++y)
+            for (int x = p.X; x < p.X + memo->CharWidth() && !seen; ++x)
+                seen = GetWindowPixel(memo->Handle(), x, y) == highlight;
+        return seen == selected;
+    }
     void Run(const KeyCase& c) {
         memo->SetText(c.text);
         memo->SetCaretXY(c.caret);
@@ -226,16 +238,20 @@ TEST_F(CommandsTest, ColumnBlocksGrowFromWhereTheyBeganByKeyboard) {
         TBufferCoord caret;
         std::vector<Step> steps;
         const char* selected;
+        TBufferCoord topLeft, bottomRight;  // the first and last selected cells
     };
     const Step down = K(VK_DOWN, ssShift), up = K(VK_UP, ssShift), right = K(VK_RIGHT, ssShift),
                left = K(VK_LEFT, ssShift);
     const Case cases[] = {
-        {"down first", {2, 1}, {down, down, down, right, right, right, right}, "bcde\r\nhijk\r\nnopq\r\ntuvw"},
-        {"right first", {2, 1}, {right, right, right, right, down, down, down}, "bcde\r\nhijk\r\nnopq\r\ntuvw"},
-        {"down first, then left", {5, 1}, {down, down, down, left, left, left}, "bcd\r\nhij\r\nnop\r\ntuv"},
-        {"up first, then right", {2, 4}, {up, up, right, right}, "hi\r\nno\r\ntu"},
-        {"up first, then left", {4, 3}, {up, up, left}, "c\r\ni\r\no"},
-        {"down, right, back up one", {2, 1}, {down, down, right, up}, "b\r\nh"},
+        {"down first", {2, 1}, {down, down, down, right, right, right, right},
+         "bcde\r\nhijk\r\nnopq\r\ntuvw", {2, 1}, {5, 4}},
+        {"right first", {2, 1}, {right, right, right, right, down, down, down},
+         "bcde\r\nhijk\r\nnopq\r\ntuvw", {2, 1}, {5, 4}},
+        {"down first, then left", {5, 1}, {down, down, down, left, left, left},
+         "bcd\r\nhij\r\nnop\r\ntuv", {2, 1}, {4, 4}},
+        {"up first, then right", {2, 4}, {up, up, right, right}, "hi\r\nno\r\ntu", {2, 2}, {3, 4}},
+        {"up first, then left", {4, 3}, {up, up, left}, "c\r\ni\r\no", {3, 1}, {3, 3}},
+        {"down, right, back up one", {2, 1}, {down, down, right, up}, "b\r\nh", {2, 1}, {2, 2}},
     };
     for (const Case& c : cases) {
         memo->SetText("abcdef\r\nghijkl\r\nmnopqr\r\nstuvwx\r\nyz");
@@ -243,6 +259,18 @@ TEST_F(CommandsTest, ColumnBlocksGrowFromWhereTheyBeganByKeyboard) {
         Key('C', ssCtrl | ssShift);  // column mode
         for (const Step& s : c.steps) Key(s.vk, s.shift);
         EXPECT_EQ(memo->SelText(), c.selected) << c.name;
+        // The block shows on every line it covers: its first and last cells are
+        // painted selected, the cells beside it are not.
+        PaintWindowNow(form->Handle());
+        const int left = c.topLeft.Char, right = c.bottomRight.Char;
+        for (int line = c.topLeft.Line; line <= c.bottomRight.Line; ++line) {
+            EXPECT_TRUE(CellPainted(left, line, true) && CellPainted(right, line, true) &&
+                        CellPainted(right + 1, line, false))
+                << c.name << ", line " << line;
+        }
+        EXPECT_TRUE(CellPainted(left, c.bottomRight.Line + 1, false)) << c.name;
+        if (std::string(c.name) == "down first")
+            SaveWindowImage(form->Handle(), "/tmp/tesk-editor-column-block.png");  // looked at by hand
         Key('C', ssCtrl);
         EXPECT_EQ(Clipboard()->AsText(), c.selected) << c.name;
         Key('N', ssCtrl | ssShift);  // back to normal mode
