@@ -353,7 +353,22 @@ TEST_F(CommandsTest, ADropLandsWhereTheMousePoints) {
         memo->SetText("alpha\r\nbeta\r\ngamma\r\ndelta");
         memo->SetSelectionMode(c.mode);
         memo->SetCaretAndSelection(c.end, c.anchor, c.end);
-        DragSelectionTo(c.drop);
+        if (c.mode == smNormal) {
+            // The mouse takes the block at its first letter and lets it go at
+            // the left edge of the cell pointed at.
+            const TPoint from = memo->RowColumnToPixels(memo->BufferToDisplayPos(c.anchor));
+            const TPoint to = memo->RowColumnToPixels(memo->BufferToDisplayPos(c.drop));
+            const int cw = memo->CharWidth(), lh = memo->LineHeight();
+            const int x = from.X + cw / 2, y = from.Y + lh / 2;
+            ResetDoubleClick();  // the press before was at the same spot
+            SimulateMouseDown(memo->Handle(), TSimButton::Left, x, y);
+            SimulateMouseMove(memo->Handle(), x, y + 3 * lh, ssLeft);  // the drag begins
+            SimulateMouseMove(memo->Handle(), to.X + 1, to.Y + lh / 2, ssLeft);
+            SimulateMouseUp(memo->Handle(), TSimButton::Left, to.X + 1, to.Y + lh / 2);
+        } else {
+            // Line and column blocks are dragged by a program: the mouse drags normal ones only.
+            DragSelectionTo(c.drop);
+        }
         EXPECT_EQ(memo->GetText(), c.result) << c.name;
         memo->SetSelectionMode(smNormal);
     }
