@@ -945,14 +945,25 @@ void TCustomTeEdit::DoDeleteChar() {
         SetLineWithTrim(caretY_ - 1, t);
         endPos = BufferCoord(caretX_ + 1, caretY_);
     } else if (caretY_ < lines_->Count()) {
-        if (static_cast<int>(t.size()) < caretX_ - 1) t.append(static_cast<size_t>(caretX_ - 1) - t.size(), ' ');
+        // Past the line's end the join fills the line up to the caret; the two
+        // lines are recorded whole, so that undo takes the blanks away too.
+        const bool padded = static_cast<int>(t.size()) < caretX_ - 1;
+        TWholeLines whole;
+        if (padded) {
+            whole = CaptureLines(caretY_, caretY_ + 1);
+            t.append(static_cast<size_t>(caretX_ - 1) - t.size(), ' ');
+        }
         lines_->BeginUpdate();
         lines_->SetStrings(caretY_ - 1, t + lines_->Strings(caretY_));
         lines_->Delete(caretY_);
         lines_->EndUpdate();
+        DoLinesDeleted(caretY_ + 1, 1);
+        if (padded) {
+            RecordLinesReplaced(whole);
+            return;
+        }
         removed = "\r\n";
         endPos = BufferCoord(1, caretY_ + 1);
-        DoLinesDeleted(caretY_ + 1, 1);
     } else {
         return;
     }
@@ -1103,14 +1114,14 @@ void TCustomTeEdit::DoShiftTabKey() {
     if (caretX_ <= 1) return;
     AnsiString t = LineText();
     int stop = ((caretX_ - 2) / tabWidth_) * tabWidth_ + 1;
-    int x = stop;
-    if (caretX_ - 1 <= static_cast<int>(t.size())) {
-        if (caretX_ - 2 >= 0 && t[static_cast<size_t>(caretX_ - 2)] == '\t') {
-            x = caretX_ - 1;
-        } else {
-            x = caretX_;
-            while (x > stop && x - 2 >= 0 && t[static_cast<size_t>(x - 2)] == ' ') --x;
-        }
+    const int length = static_cast<int>(t.size());
+    int x = caretX_;
+    if (caretX_ - 1 <= length && caretX_ - 2 >= 0 && t[static_cast<size_t>(caretX_ - 2)] == '\t') {
+        x = caretX_ - 1;
+    } else {
+        // Back over the spaces before the caret, and past the line's end over
+        // the empty columns, never over a letter.
+        while (x > stop && (x - 2 >= length || t[static_cast<size_t>(x - 2)] == ' ')) --x;
     }
     if (x == caretX_) return;
     TBufferCoord old = CaretXY();
@@ -1120,7 +1131,8 @@ void TCustomTeEdit::DoShiftTabKey() {
         t.erase(static_cast<size_t>(x - 1), removed.size());
         SetLineWithTrim(caretY_ - 1, t);
     }
-    undoList_->AddChange(urSilentDelete, BufferCoord(x, caretY_), old, removed, smNormal);
+    // Past the line's end only the caret may move back: then there is nothing to undo.
+    if (!removed.empty()) undoList_->AddChange(urSilentDelete, BufferCoord(x, caretY_), old, removed, smNormal);
     SetCaretX(x);
 }
 

@@ -170,6 +170,21 @@ TEST_F(UndoRedoTest, NamedRunsAlternateBetweenTheTwoTexts) {
              Key(VK_TAB);
          },
          "ab\r\ncd      "},
+        {"delete past the line end joins the next line", "ab\r\ncd",
+         [this] {
+             memo->SetCaretXY(BufferCoord(5, 1));
+             Key(VK_DELETE);
+         },
+         "ab  cd"},
+        {"shift+tab past the line end after a tab above", "ab\r\ncd",
+         [this] {
+             memo->SetWantTabs(true);
+             memo->SetCaretXY(BufferCoord(1, 1));
+             Key(VK_TAB);
+             Key(VK_DOWN);
+             Key(VK_TAB, ssShift);
+         },
+         "        ab\r\ncd"},
         {"drag-move to a later line", "alpha\r\nbeta",
          [this] {
              memo->SetCaretAndSelection(BufferCoord(3, 1), BufferCoord(1, 1), BufferCoord(3, 1));
