@@ -563,6 +563,7 @@ private:
     void UndoItem();
     void RedoItem();
     void InsertBlockAt(const TBufferCoord& Start, const AnsiString& Text, TTeSelectionMode Mode);
+    void RedoLineBreak(const TBufferCoord& At, const AnsiString& MadeLine);
     void SwapPlace(TTeEditUndoItem* Item, TTeEditUndoList* To);
     void RecordPadding(const TBufferCoord& At);
     void ApplyScrollBars(bool MayHide);
@@ -613,6 +614,10 @@ private:
     bool alwaysShowCaret_ = false;
     TBufferCoord blockBegin_{1, 1};
     TBufferCoord blockEnd_{1, 1};
+    // The block as the last Shift+arrow left it, so that a column block whose
+    // ends still share a char can be built on from its anchor.
+    TBufferCoord keyBlockBegin_{0, 0};
+    TBufferCoord keyBlockEnd_{0, 0};
     int caretX_ = 1;
     int lastCaretX_ = 1;
     int caretY_ = 1;

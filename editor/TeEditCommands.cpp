@@ -317,10 +317,16 @@ void TCustomTeEdit::SetSelTextPrimitiveEx(TTeSelectionMode PasteMode, const char
     TBufferCoord bb = BlockBegin(), be = BlockEnd();
     if (SelAvail()) {
         DeleteSelection(bb, be);
+        // What replaces a column block starts at its left edge, whichever
+        // corner the block was made from.
+        if (activeSelectionMode_ == smColumn) bb.Char = std::min(bb.Char, be.Char);
         InternalSetCaretXY(bb);
     }
     blockBegin_ = blockEnd_ = CaretXY();
     if (!text.empty()) {
+        // An empty text has its one empty line, so that blanks put in before
+        // the text are recorded on it.
+        if (lines_->Count() == 0) lines_->Add("");
         TBufferCoord caret = CaretXY();
         if (recordParts && PasteMode == smNormal) RecordPadding(caret);
         int startLine = caret.Line;
@@ -429,8 +435,15 @@ void TCustomTeEdit::MoveCaretAndSelection(const TBufferCoord& ptBefore, const TB
     if (options_.Contains(eoGroupUndo) && undoList_->CanUndo()) undoList_->AddGroupBreak();
     TTePaintLock lock(this);
     if (SelectionCommand) {
-        if (!SelAvail()) SetBlockBegin(ptBefore);
+        // A column block whose ends share a char selects nothing yet; when the
+        // keys are building it, it goes on from its anchor.
+        const bool columnUnderWay = activeSelectionMode_ == smColumn && !(blockBegin_ == blockEnd_) &&
+                                    blockBegin_ == keyBlockBegin_ && blockEnd_ == keyBlockEnd_ &&
+                                    blockEnd_ == ptBefore;
+        if (!SelAvail() && !columnUnderWay) SetBlockBegin(ptBefore);
         SetBlockEnd(ptAfter);
+        keyBlockBegin_ = blockBegin_;
+        keyBlockEnd_ = blockEnd_;
     } else {
         SetBlockBegin(ptAfter);
     }
@@ -932,14 +945,25 @@ void TCustomTeEdit::DoDeleteChar() {
         SetLineWithTrim(caretY_ - 1, t);
         endPos = BufferCoord(caretX_ + 1, caretY_);
     } else if (caretY_ < lines_->Count()) {
-        if (static_cast<int>(t.size()) < caretX_ - 1) t.append(static_cast<size_t>(caretX_ - 1) - t.size(), ' ');
+        // Past the line's end the join fills the line up to the caret; the two
+        // lines are recorded whole, so that undo takes the blanks away too.
+        const bool padded = static_cast<int>(t.size()) < caretX_ - 1;
+        TWholeLines whole;
+        if (padded) {
+            whole = CaptureLines(caretY_, caretY_ + 1);
+            t.append(static_cast<size_t>(caretX_ - 1) - t.size(), ' ');
+        }
         lines_->BeginUpdate();
         lines_->SetStrings(caretY_ - 1, t + lines_->Strings(caretY_));
         lines_->Delete(caretY_);
         lines_->EndUpdate();
+        DoLinesDeleted(caretY_ + 1, 1);
+        if (padded) {
+            RecordLinesReplaced(whole);
+            return;
+        }
         removed = "\r\n";
         endPos = BufferCoord(1, caretY_ + 1);
-        DoLinesDeleted(caretY_ + 1, 1);
     } else {
         return;
     }
@@ -964,6 +988,11 @@ void TCustomTeEdit::DoDeleteForward(TTeEditorCommand Command) {
     }
     TBufferCoord caret = CaretXY();
     if (!(wp == caret)) {
+        // Past the line's end the delete also fills the line up to the caret;
+        // the lines are recorded whole, so that undo takes the blanks away too.
+        const bool pastEnd = caret.Char > LengthOfLine(caret.Line) + 1;
+        TWholeLines whole;
+        if (pastEnd) whole = CaptureLines(std::min(caret.Line, wp.Line), std::max(caret.Line, wp.Line));
         TBufferCoord begin = MinPoint(caret, wp);
         TBufferCoord end = begin == caret ? wp : caret;
         TTeSelectionMode mode = activeSelectionMode_;
@@ -976,7 +1005,8 @@ void TCustomTeEdit::DoDeleteForward(TTeEditorCommand Command) {
                        : 0;
         SetSelTextPrimitive(AnsiString(static_cast<size_t>(std::max(fill, 0)), ' '));
         activeSelectionMode_ = mode;
-        undoList_->AddChange(urSilentDeleteAfterCaret, caret, wp, text, smNormal);
+        if (pastEnd) RecordLinesReplaced(whole);
+        else undoList_->AddChange(urSilentDeleteAfterCaret, caret, wp, text, smNormal);
         InternalSetCaretXY(begin);
     }
     DoOnPaintTransient(ttAfter);
@@ -1084,14 +1114,14 @@ void TCustomTeEdit::DoShiftTabKey() {
     if (caretX_ <= 1) return;
     AnsiString t = LineText();
     int stop = ((caretX_ - 2) / tabWidth_) * tabWidth_ + 1;
-    int x = stop;
-    if (caretX_ - 1 <= static_cast<int>(t.size())) {
-        if (caretX_ - 2 >= 0 && t[static_cast<size_t>(caretX_ - 2)] == '\t') {
-            x = caretX_ - 1;
-        } else {
-            x = caretX_;
-            while (x > stop && x - 2 >= 0 && t[static_cast<size_t>(x - 2)] == ' ') --x;
-        }
+    const int length = static_cast<int>(t.size());
+    int x = caretX_;
+    if (caretX_ - 1 <= length && caretX_ - 2 >= 0 && t[static_cast<size_t>(caretX_ - 2)] == '\t') {
+        x = caretX_ - 1;
+    } else {
+        // Back over the spaces before the caret, and past the line's end over
+        // the empty columns, never over a letter.
+        while (x > stop && (x - 2 >= length || t[static_cast<size_t>(x - 2)] == ' ')) --x;
     }
     if (x == caretX_) return;
     TBufferCoord old = CaretXY();
@@ -1101,7 +1131,8 @@ void TCustomTeEdit::DoShiftTabKey() {
         t.erase(static_cast<size_t>(x - 1), removed.size());
         SetLineWithTrim(caretY_ - 1, t);
     }
-    undoList_->AddChange(urSilentDelete, BufferCoord(x, caretY_), old, removed, smNormal);
+    // Past the line's end only the caret may move back: then there is nothing to undo.
+    if (!removed.empty()) undoList_->AddChange(urSilentDelete, BufferCoord(x, caretY_), old, removed, smNormal);
     SetCaretX(x);
 }
 

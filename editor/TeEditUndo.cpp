@@ -169,7 +169,11 @@ void TCustomTeEdit::UndoItem() {
         }
         case urLineBreak: {
             InternalSetCaretXY(start);
-            redoList_->AddChange(item->Reason(), start, end, "", item->SelectionMode());
+            // The line the break made goes to the redo list as it stands, so
+            // that redo makes it again letter for letter (an indent copied or
+            // not, blanks included).
+            const AnsiString madeLine = caretY_ < lines_->Count() ? lines_->Strings(caretY_) : AnsiString();
+            redoList_->AddChange(item->Reason(), start, end, madeLine, item->SelectionMode());
             if (caretY_ <= lines_->Count()) {
                 AnsiString line = lines_->Strings(caretY_ - 1);
                 const AnsiString& t = item->Text();
@@ -257,10 +261,7 @@ void TCustomTeEdit::RedoItem() {
             SetBlockBegin(start);
             break;
         }
-        case urLineBreak:
-            SetCaretXY(start);
-            CommandProcessor(ecLineBreak, '\r', nullptr);
-            break;
+        case urLineBreak: RedoLineBreak(start, item->Text()); break;
         case urIndent:
             undoList_->AddChange(item->Reason(), start, end, item->Text(), item->SelectionMode());
             SetCaretAndSelection(end, start, end);
@@ -297,4 +298,28 @@ void TCustomTeEdit::RedoItem() {
             break;
         default: break;
     }
+}
+
+// Breaks the line at At again and puts back the line the break had made, as
+// undo found it: what the line held from At on is what undo joins back.
+void TCustomTeEdit::RedoLineBreak(const TBufferCoord& At, const AnsiString& MadeLine) {
+    if (lines_->Count() == 0) lines_->Add("");
+    const int line = MinMax(At.Line, 1, lines_->Count());
+    const AnsiString t = lines_->Strings(line - 1);
+    const size_t split = std::min(static_cast<size_t>(std::max(At.Char - 1, 0)), t.size());
+    const AnsiString right = t.substr(split);
+    {
+        TUpdateLock update(lines_);
+        lines_->Insert(line, MadeLine);
+        // A break at or past the end left its line as it was.
+        if (split < t.size()) SetLineWithTrim(line - 1, t.substr(0, split));
+    }
+    // Marks move as they did for the break itself: a break at the start of a
+    // line moves that line down.
+    DoLinesInserted(split == 0 && !t.empty() ? line - 1 : line, 1);
+    undoList_->AddChange(urLineBreak, BufferCoord(At.Char, line), BufferCoord(At.Char, line), right, smNormal);
+    // The caret goes where the break put it: after what the new line holds before the moved text.
+    const int lead = MadeLine.size() >= right.size() ? static_cast<int>(MadeLine.size() - right.size()) : 0;
+    InternalSetCaretXY(BufferCoord(lead + 1, line + 1));
+    SetBlockBegin(CaretXY());
 }

@@ -31,6 +31,12 @@ protected:
     }
     void Key(WORD vk, TShiftState shift = 0) { SimulateKey(memo->Handle(), vk, shift); }
     void Type(const char* utf8) { SimulateTyping(memo->Handle(), utf8); }
+    // Drops the selection where the mouse points at the left edge of the cell
+    // of a buffer position (a move within the memo).
+    void DragSelectionTo(const TBufferCoord& At) {
+        TPoint p = memo->RowColumnToPixels(memo->BufferToDisplayPos(At));
+        memo->DragDrop(memo, p.X + 1, p.Y + 1);
+    }
     TForm* form = nullptr;
     TTeMemo* memo = nullptr;
 };

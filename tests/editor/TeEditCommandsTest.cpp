@@ -1,8 +1,10 @@
 // Editing by keys (typing, line breaks, tabs, deletes, word moves, brackets),
 // undo and redo in groups, and the clipboard with its private format.
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/gui/Gdi.h"
 #include "tests/editor/EditorTestSupport.h"
 
 using namespace editortest;
@@ -34,6 +36,16 @@ struct KeyCase {
 
 class CommandsTest : public MemoTest {
 protected:
+    // Whether the cell of a char shows the selection colour (around its letter).
+    bool CellPainted(int ch, int line, bool selected) {
+        const TPoint p = memo->RowColumnToPixels(memo->BufferToDisplayPos(BufferCoord(ch, line)));
+        const COLORREF highlight = static_cast<COLORREF>(ColorToRGB(clHighlight));
+        bool seen = false;
+        for (int y = p.Y; y < p.Y + memo->LineHeight() && !seen; ++y)
+            for (int x = p.X; x < p.X + memo->CharWidth() && !seen; ++x)
+                seen = GetWindowPixel(memo->Handle(), x, y) == highlight;
+        return seen == selected;
+    }
     void Run(const KeyCase& c) {
         memo->SetText(c.text);
         memo->SetCaretXY(c.caret);
@@ -59,6 +71,10 @@ TEST_F(CommandsTest, KeySequences) {
         {"tab aligns with the line above", "alpha   beta\r\nx", {2, 2}, {}, {}, {K(VK_TAB)},
          "alpha   beta\r\nx       ", {9, 2}, ""},
         {"shift+tab back to the stop", "        ab", {9, 1}, {}, {}, {K(VK_TAB, ssShift)}, "ab", {1, 1}, ""},
+        {"shift+tab past the line end keeps the letters", "ab\r\ncd", {9, 2}, {}, {}, {K(VK_TAB, ssShift)},
+         "ab\r\ncd", {3, 2}, ""},
+        {"shift+tab past the line end takes the spaces", "ab\r\ncd  ", {9, 2}, {}, {}, {K(VK_TAB, ssShift)},
+         "ab\r\ncd", {3, 2}, ""},
         {"block indent and unindent", "one\r\ntwo\r\nthree", {1, 3}, {1, 1}, {1, 3},
          {K('I', ssCtrl | ssShift)}, "  one\r\n  two\r\nthree", {1, 3}, "  one\r\n  two\r\n"},
         {"backspace joins lines", "ab\r\ncd", {1, 2}, {}, {}, {K(VK_BACK)}, "abcd", {3, 1}, ""},
@@ -216,4 +232,148 @@ TEST_F(CommandsTest, ClipboardCopiesInTheCodePageWithBothFormats) {
     memo->SetCaretXY(BufferCoord(3, 1));
     Key('V', ssCtrl);
     EXPECT_EQ(memo->GetText(), "12bc34\r\n56f 78\r\n90hi12");
+}
+
+// In column mode Shift with the arrows grows the block from where it began,
+// whichever arrow comes first; the block is what a copy takes.
+TEST_F(CommandsTest, ColumnBlocksGrowFromWhereTheyBeganByKeyboard) {
+    struct Case {
+        const char* name;
+        TBufferCoord caret;
+        std::vector<Step> steps;
+        const char* selected;
+        TBufferCoord topLeft, bottomRight;  // the first and last selected cells
+    };
+    const Step down = K(VK_DOWN, ssShift), up = K(VK_UP, ssShift), right = K(VK_RIGHT, ssShift),
+               left = K(VK_LEFT, ssShift);
+    const Case cases[] = {
+        {"down first", {2, 1}, {down, down, down, right, right, right, right},
+         "bcde\r\nhijk\r\nnopq\r\ntuvw", {2, 1}, {5, 4}},
+        {"right first", {2, 1}, {right, right, right, right, down, down, down},
+         "bcde\r\nhijk\r\nnopq\r\ntuvw", {2, 1}, {5, 4}},
+        {"down first, then left", {5, 1}, {down, down, down, left, left, left},
+         "bcd\r\nhij\r\nnop\r\ntuv", {2, 1}, {4, 4}},
+        {"up first, then right", {2, 4}, {up, up, right, right}, "hi\r\nno\r\ntu", {2, 2}, {3, 4}},
+        {"up first, then left", {4, 3}, {up, up, left}, "c\r\ni\r\no", {3, 1}, {3, 3}},
+        {"down, right, back up one", {2, 1}, {down, down, right, up}, "b\r\nh", {2, 1}, {2, 2}},
+    };
+    for (const Case& c : cases) {
+        memo->SetText("abcdef\r\nghijkl\r\nmnopqr\r\nstuvwx\r\nyz");
+        memo->SetCaretXY(c.caret);
+        Key('C', ssCtrl | ssShift);  // column mode
+        for (const Step& s : c.steps) Key(s.vk, s.shift);
+        EXPECT_EQ(memo->SelText(), c.selected) << c.name;
+        // The block shows on every line it covers: its first and last cells are
+        // painted selected, the cells beside it are not.
+        PaintWindowNow(form->Handle());
+        const int left = c.topLeft.Char, right = c.bottomRight.Char;
+        for (int line = c.topLeft.Line; line <= c.bottomRight.Line; ++line) {
+            EXPECT_TRUE(CellPainted(left, line, true) && CellPainted(right, line, true) &&
+                        CellPainted(right + 1, line, false))
+                << c.name << ", line " << line;
+        }
+        EXPECT_TRUE(CellPainted(left, c.bottomRight.Line + 1, false)) << c.name;
+        if (std::string(c.name) == "down first")
+            SaveWindowImage(form->Handle(), "/tmp/tesk-editor-column-block.png");  // looked at by hand
+        Key('C', ssCtrl);
+        EXPECT_EQ(Clipboard()->AsText(), c.selected) << c.name;
+        Key('N', ssCtrl | ssShift);  // back to normal mode
+    }
+}
+
+// A column paste into a column block made by keyboard replaces that block,
+// however narrow and from whichever corner it was made.
+TEST_F(CommandsTest, AColumnPasteReplacesTheBlockItIsGiven) {
+    struct Case {
+        const char* name;
+        TBufferCoord caret;
+        std::vector<Step> steps;
+        const char* result;
+    };
+    const Step down = K(VK_DOWN, ssShift), up = K(VK_UP, ssShift), right = K(VK_RIGHT, ssShift),
+               left = K(VK_LEFT, ssShift);
+    const Case cases[] = {
+        {"one wide, from the top left", {3, 1}, {right, down, down}, "ab1def\r\ngh2jkl\r\nmn3pqr"},
+        {"one wide, down first", {3, 1}, {down, down, right}, "ab1def\r\ngh2jkl\r\nmn3pqr"},
+        {"one wide, from the top right", {4, 1}, {down, down, left}, "ab1def\r\ngh2jkl\r\nmn3pqr"},
+        {"one wide, from the bottom right", {4, 3}, {up, up, left}, "ab1def\r\ngh2jkl\r\nmn3pqr"},
+        {"one wide, from the bottom left", {3, 3}, {right, up, up}, "ab1def\r\ngh2jkl\r\nmn3pqr"},
+        {"two wide, from the top right", {5, 1}, {down, down, left, left}, "ab1ef\r\ngh2kl\r\nmn3qr"},
+    };
+    for (bool ownBlock : {true, false}) {
+        for (const Case& c : cases) {
+            const std::string name = std::string(c.name) + (ownBlock ? ", the memo's own column" : ", plain text");
+            if (ownBlock) {
+                // A column of the memo's own, copied in column mode.
+                memo->SetText("1\r\n2\r\n3");
+                Key('C', ssCtrl | ssShift);
+                memo->SetCaretAndSelection(BufferCoord(2, 3), BufferCoord(1, 1), BufferCoord(2, 3));
+                Key('C', ssCtrl);
+                Key('N', ssCtrl | ssShift);
+            } else {
+                Clipboard()->SetAsText("1\r\n2\r\n3");
+            }
+            memo->SetText("abcdef\r\nghijkl\r\nmnopqr");
+            memo->SetCaretXY(c.caret);
+            Key('C', ssCtrl | ssShift);
+            for (const Step& s : c.steps) Key(s.vk, s.shift);
+            Key(VK_INSERT, ssShift);
+            EXPECT_EQ(memo->GetText(), c.result) << name;
+            Key('Z', ssCtrl);
+            EXPECT_EQ(memo->GetText(), "abcdef\r\nghijkl\r\nmnopqr") << name;
+            Key('N', ssCtrl | ssShift);
+        }
+    }
+}
+
+// Where a dragged block lands: at the line and column the mouse points at,
+// once the block has left its old place.
+TEST_F(CommandsTest, ADropLandsWhereTheMousePoints) {
+    struct Case {
+        const char* name;
+        TTeSelectionMode mode;  // chosen before the block is made
+        TBufferCoord anchor, end, drop;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"a line block dropped on a line stands before it", smLine, {1, 1}, {3, 1}, {3, 3},
+         "beta\r\nalpha\r\ngamma\r\ndelta"},
+        {"a line block dropped on a line above it stands before it", smLine, {1, 3}, {2, 3}, {4, 2},
+         "alpha\r\ngamma\r\nbeta\r\ndelta"},
+        {"a line with its break dropped inside a later line", smNormal, {1, 1}, {1, 2}, {3, 3},
+         "beta\r\ngaalpha\r\nmma\r\ndelta"},
+        {"a word dropped inside an earlier line", smNormal, {2, 3}, {4, 3}, {3, 2},
+         "alpha\r\nbeamta\r\ngma\r\ndelta"},
+        {"a word dropped later on its own line", smNormal, {2, 3}, {4, 3}, {5, 3},
+         "alpha\r\nbeta\r\ngmama\r\ndelta"},
+        {"a column block dropped to its right on its own lines", smColumn, {2, 1}, {3, 2}, {5, 1},
+         "aphla\r\nbtae\r\ngamma\r\ndelta"},
+        {"a column block dropped inside later lines", smColumn, {2, 1}, {4, 2}, {3, 3},
+         "aha\r\nba\r\ngalpmma\r\ndeetlta"},
+        {"a column block dropped inside earlier lines", smColumn, {3, 3}, {5, 4}, {2, 1},
+         "ammlpha\r\nblteta\r\ngaa\r\ndea"},
+    };
+    for (const Case& c : cases) {
+        memo->SetText("alpha\r\nbeta\r\ngamma\r\ndelta");
+        memo->SetSelectionMode(c.mode);
+        memo->SetCaretAndSelection(c.end, c.anchor, c.end);
+        if (c.mode == smNormal) {
+            // The mouse takes the block at its first letter and lets it go at
+            // the left edge of the cell pointed at.
+            const TPoint from = memo->RowColumnToPixels(memo->BufferToDisplayPos(c.anchor));
+            const TPoint to = memo->RowColumnToPixels(memo->BufferToDisplayPos(c.drop));
+            const int cw = memo->CharWidth(), lh = memo->LineHeight();
+            const int x = from.X + cw / 2, y = from.Y + lh / 2;
+            ResetDoubleClick();  // the press before was at the same spot
+            SimulateMouseDown(memo->Handle(), TSimButton::Left, x, y);
+            SimulateMouseMove(memo->Handle(), x, y + 3 * lh, ssLeft);  // the drag begins
+            SimulateMouseMove(memo->Handle(), to.X + 1, to.Y + lh / 2, ssLeft);
+            SimulateMouseUp(memo->Handle(), TSimButton::Left, to.X + 1, to.Y + lh / 2);
+        } else {
+            // Line and column blocks are dragged by a program: the mouse drags normal ones only.
+            DragSelectionTo(c.drop);
+        }
+        EXPECT_EQ(memo->GetText(), c.result) << c.name;
+        memo->SetSelectionMode(smNormal);
+    }
 }

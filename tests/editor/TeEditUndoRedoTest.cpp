@@ -5,6 +5,7 @@
 // overwrite, block indent, drag-move).
 #include <climits>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -47,11 +48,6 @@ protected:
         Key(VK_INSERT);
         Type(utf8);
         Key(VK_INSERT);
-    }
-    // Drops the selection at a buffer position as the mouse would (a move).
-    void DragSelectionTo(const TBufferCoord& At) {
-        TPoint p = memo->RowColumnToPixels(memo->BufferToDisplayPos(At));
-        memo->DragDrop(memo, p.X + 1, p.Y + 1);
     }
 
     std::string Where() const {
@@ -174,6 +170,21 @@ TEST_F(UndoRedoTest, NamedRunsAlternateBetweenTheTwoTexts) {
              Key(VK_TAB);
          },
          "ab\r\ncd      "},
+        {"delete past the line end joins the next line", "ab\r\ncd",
+         [this] {
+             memo->SetCaretXY(BufferCoord(5, 1));
+             Key(VK_DELETE);
+         },
+         "ab  cd"},
+        {"shift+tab past the line end after a tab above", "ab\r\ncd",
+         [this] {
+             memo->SetWantTabs(true);
+             memo->SetCaretXY(BufferCoord(1, 1));
+             Key(VK_TAB);
+             Key(VK_DOWN);
+             Key(VK_TAB, ssShift);
+         },
+         "        ab\r\ncd"},
         {"drag-move to a later line", "alpha\r\nbeta",
          [this] {
              memo->SetCaretAndSelection(BufferCoord(3, 1), BufferCoord(1, 1), BufferCoord(3, 1));
@@ -289,6 +300,64 @@ TEST_F(UndoRedoTest, NamedRunsAlternateBetweenTheTwoTexts) {
     }
 }
 
+// Every short run of the keys that move the caret past a line end and then
+// put text there or break the line: undo-all and redo-all give the two texts
+// back exactly, blanks included, however often they alternate.
+TEST_F(UndoRedoTest, ShortRunsPastLineEndsUndoAndRedoExactly) {
+    struct Command {
+        const char* name;
+        std::function<void()> press;
+    };
+    const Command commands[] = {
+        {"\",\"", [this] { Type(","); }},
+        {"Enter", [this] { Key(VK_RETURN); }},
+        {"Tab", [this] { Key(VK_TAB); }},
+        {"End", [this] { Key(VK_END); }},
+        {"Right", [this] { Key(VK_RIGHT); }},
+        {"Ctrl+T", [this] { Key('T', ssCtrl); }},
+        {"Ctrl+N", [this] { Key('N', ssCtrl); }},
+        {"Up", [this] { Key(VK_UP); }},
+    };
+    const int kCommands = static_cast<int>(std::size(commands));
+    const char* const starts[] = {"", "a", "ab\r\ncd"};
+    memo->SetWantTabs(true);
+    int failing = 0;
+    std::ostringstream examples;
+    for (const char* start : starts) {
+        for (int length = 1; length <= 4; ++length) {
+            int runs = 1;
+            for (int i = 0; i < length; ++i) runs *= kCommands;
+            for (int run = 0; run < runs; ++run) {
+                memo->SetText(start);
+                memo->SetCaretXY(BufferCoord(1, 1));
+                std::string names;
+                for (int i = 0, code = run; i < length; ++i, code /= kCommands) {
+                    const Command& c = commands[code % kCommands];
+                    names += std::string(i > 0 ? ", " : "") + c.name;
+                    c.press();
+                }
+                const AnsiString end = memo->GetText();
+                AnsiString undone[2], redone[2];
+                for (int round = 0; round < 2; ++round) {
+                    UndoAll();
+                    undone[round] = memo->GetText();
+                    RedoAll();
+                    redone[round] = memo->GetText();
+                }
+                if (undone[0] == start && undone[1] == start && redone[0] == end && redone[1] == end &&
+                    errors.empty())
+                    continue;
+                if (++failing <= 10)
+                    examples << "from \"" << start << "\": " << names << " -> \"" << end << "\"; undone \""
+                             << undone[0] << "\", \"" << undone[1] << "\"; redone \"" << redone[0] << "\", \""
+                             << redone[1] << "\"; raised \"" << errors << "\"\n";
+                errors.clear();
+            }
+        }
+    }
+    EXPECT_EQ(failing, 0) << "runs whose undo or redo differs, the first ones:\n" << examples.str();
+}
+
 // Undo and redo may leave the restored text selected, but extending that
 // selection with Shift and the arrows, and typing over it, follow the mode the
 // user has chosen since.
@@ -317,13 +386,13 @@ TEST_F(UndoRedoTest, SelectionAfterUndoAndRedoFollowsTheChosenMode) {
         {"redo of column typing, normal chosen", [&] { selectColumnBlock(); Type("X"); }, smNormal, true,
          "aXd\r\neh\r\nil\r\nmnop", "aXd\r\neh\r\nilYp"},
         // The restored block's ends share a char, which in column mode selects
-        // nothing: Shift+Right starts a new block from the caret.
+        // nothing: Shift+Down starts a new block from the caret.
         {"undo of normal typing, column chosen",
          [&] {
              memo->SetCaretAndSelection(BufferCoord(2, 2), BufferCoord(2, 1), BufferCoord(2, 2));
              Type("X");
          },
-         smColumn, false, "abcd\r\nefgh\r\nijkl\r\nmnop", "abcd\r\nefgh\r\niYkl\r\nmnop"},
+         smColumn, false, "abcd\r\nefgh\r\nijkl\r\nmnop", "abcd\r\neYgh\r\nikl\r\nmnop"},
     };
     for (const Case& c : cases) {
         ChooseMode(smNormal);
