@@ -25,7 +25,10 @@ namespace {
 
 QWidget* DialogParent() {
     if (TWndHandle* rec = HandleRecord(GetActiveWindow())) return rec->Frame;
-    return QApplication::activeWindow();
+    // Qt may still name a freed window of ours, hidden and waiting to be
+    // deleted; a dialog over it would be deleted with it.
+    QWidget* active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : nullptr;
 }
 
 // A description that ends in its own list of patterns, "Databases (*.mdb)",

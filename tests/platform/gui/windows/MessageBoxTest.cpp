@@ -19,6 +19,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Services.h"
+#include "tests/platform/gui/windows/WindowTestSupport.h"
 
 namespace {
 
@@ -127,6 +128,26 @@ TEST(MessageBox, KeysAndButtonsAnswerAsTheRequestSays) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(WithShownBox(c.act, "Save the changes?", mbYesNoCancel), c.answer);
     }
+}
+
+// A box shown just after the active window was freed stands on its own: the
+// freed window's remains, which Qt deletes later, must not take it with them.
+using MessageBoxAfterAWindow = WindowTest;
+
+TEST_F(MessageBoxAfterAWindow, ABoxAfterTheActiveWindowWasFreedOutlivesItsRemains) {
+    auto* a = Add("A", 0, 0, 10, 10);
+    Add("B", 0, 20, 10, 10);
+    form->Show();
+    SimulateKey(a->Handle(), VK_TAB);
+    FreeObject(form);
+    form = nullptr;
+    Application->ProcessMessages();
+    bool onHiddenWindow = true;
+    const int answer = WithShownBox(
+        [&](QDialog* box) { onHiddenWindow = box->parentWidget() && !box->parentWidget()->isVisible(); },
+        "The window is gone", MsgDlgButtons({mbOK}));
+    EXPECT_FALSE(onHiddenWindow);
+    EXPECT_EQ(answer, mrOk);
 }
 
 // The export's own filter names its pattern in its description: the type
