@@ -19,16 +19,26 @@ constexpr const char* Interfase = "Interfase";
 
 bool StartsWith(const AnsiString& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
+// The language shipped with the program, whose words a dialog shows while
+// no language is chosen.
+constexpr const char* ShippedLanguage = "English";
+
 // A dialog's reader: opens the file, applies and closes it; what is missing
-// is written back and forgotten.
+// is written back and forgotten. With no language chosen yet it reads the
+// shipped language's file as it is and writes nothing anywhere.
 class TDialogTexts {
 public:
-    TDialogTexts(TForm* Form, const AnsiString& Language) : form_(Form), ini_(LanguageFileName(Language)) {
+    TDialogTexts(TForm* Form, const AnsiString& Language)
+        : form_(Form),
+          ini_(LanguageFileName(Language.empty() ? AnsiString(ShippedLanguage) : Language)),
+          readOnly_(Language.empty()) {
         ini_.SetDetectUtf8(true);
     }
 
     AnsiString Read(const char* Key, const char* Default = "") {
-        return ini_.ReadString(Interfase, Key, Default);
+        if (!readOnly_) return ini_.ReadString(Interfase, Key, Default);
+        AnsiString text = ini_.TIniFile::ReadString(Interfase, Key, "");
+        return text.empty() ? AnsiString(Default) : text;
     }
     void FormCaption(const char* Key, const char* Default, const char* HintKey) {
         form_->SetCaption(Read(Key, Default));
@@ -51,6 +61,7 @@ public:
 private:
     TForm* form_;
     TMyIniFile ini_;
+    bool readOnly_;
 };
 
 }  // namespace
@@ -63,8 +74,7 @@ void ListLanguages(TStrings* Names) {
     for (const auto& entry : std::filesystem::directory_iterator(ProgramFolder().c_str(), ec)) {
         if (!entry.is_regular_file(ec)) continue;
         AnsiString name = entry.path().filename().string();
-        // ".lng" alone is where the chooser's own words go while no language
-        // is chosen; it names no language.
+        // A file named ".lng" alone names no language.
         if (name.size() > 4 && SameText(name.substr(name.size() - 4), ".lng"))
             found.push_back(name.substr(0, name.size() - 4));
     }

@@ -9,9 +9,11 @@
 // SetDetectUtf8); every reader of one looks which.
 //
 // A dialog applier opens the file itself, writes back the defaults of missing
-// keys and never reports them. The appliers of the report window, the find
-// dialog and the filter editor find their controls by name (see uLanguage.cpp)
-// so that each dialog's own unit needs nothing from here but the call.
+// keys and never reports them; with no language chosen yet it reads the
+// shipped language's file and writes nothing. The appliers of the report
+// window, the find dialog and the filter editor find their controls by name
+// (see uLanguage.cpp) so that each dialog's own unit needs nothing from here
+// but the call.
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"

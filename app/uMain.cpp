@@ -27,7 +27,12 @@ constexpr const char* CommunityPage = "https://tesk.example.org/";
 
 constexpr int LogPaneHeight = 150;
 
-void OpenPage(const char* Url) { ShellExecute(0, "open", Url, nullptr, nullptr, SW_SHOWNORMAL); }
+// A desktop without a browser says nothing itself: the user is told where the page is.
+void OpenPage(const char* Url) {
+    if (ShellExecute(0, "open", Url, nullptr, nullptr, SW_SHOWNORMAL) > 32) return;
+    MessageDlg(Format("No web browser could be opened to show the page\r\r%s", {AnsiString(Url)}), mtWarning,
+               MsgDlgButtons({mbOK}));
+}
 
 }  // namespace
 

@@ -554,6 +554,9 @@ private:
     bool OfferReprocessing();
     bool offeringReprocessing_ = false;
     AnsiString activeLanguage_;
+    // Where the window's definition puts "Predefined" on the planet filter
+    // bar, kept so that each language lays the bar out from the same place.
+    int predefinedLeft_ = -1;
     // Shutdown: the save once no command runs any more, the one box with
     // what could not be saved, then the filter lists freed.
     void SaveAtClose();

@@ -21,6 +21,7 @@ constexpr const char* MenuSection = "Menu";
 
 constexpr int LabelGap = 3;    // from a label to the control it names
 constexpr int ControlGap = 5;  // from a control to the next label
+constexpr int MinimumFilterWidth = 120;
 
 void Label(TDataSet* DataSet, std::initializer_list<const char*> Fields, const AnsiString& Text) {
     for (const char* name : Fields)
@@ -206,6 +207,13 @@ void TfrmMain::ApplyLanguageToMainForm(TMyIniFile& Ini) {
     Chain({lblResources, lblTotal, edtTotalRes, lblMetal, edtMetal, lblCrystal, edtCrystal, lblDeuterium, edtDeut,
            lblEnergy, edtEnergy});
     Chain({Label38, edtPlanetFilter});
+    // The filter box ends before "Predefined", whose part of the bar keeps its
+    // place while the box keeps room for a filter; else that part moves on.
+    if (predefinedLeft_ < 0) predefinedLeft_ = Label2->Left();
+    Label2->SetLeft(predefinedLeft_);
+    const int room = Label2->Left() - ControlGap - edtPlanetFilter->Left();
+    edtPlanetFilter->SetWidth(std::max(room, MinimumFilterWidth));
+    if (room < MinimumFilterWidth) Chain({edtPlanetFilter, Label2});
     Chain({Label2, cmbPlanetFilter, Label37, cmbAge, lblSorted, lblSort});
     // The sort text takes the rest of the bar and ends in "..." when longer.
     lblSort->SetWidth(std::max(0, lblSort->Parent()->ClientWidth() - lblSort->Left() - ControlGap));

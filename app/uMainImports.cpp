@@ -14,6 +14,7 @@
 #include "app/uSpyReportImport.h"
 #include "data/uDatamodule.h"
 #include "editor/TeEdit.h"
+#include "platform/gui/Grids.h"
 #include "platform/gui/Messages.h"
 #include "text/uHtmlClipbrd.h"
 
@@ -236,10 +237,18 @@ void TfrmMain::memAllianceKeyUp(TObject*, WORD& Key, TShiftState) {
 }
 
 // Into the solar-system editor goes the whole HTML form, header included, so
-// that the import finds the table; an edit control pastes as it always does.
+// that the import finds the table; an edit control pastes as it always does,
+// and so does the editor of a grid's cell being edited (the active control
+// then, or the grid while its editor is shown).
 void TfrmMain::actPasteExecute(TObject*) {
     TWinControl* active = ActiveControl();
     if (!active) return;
+    auto* cellEditor = dynamic_cast<TInplaceEdit*>(active);
+    if (auto* grid = dynamic_cast<TCustomGrid*>(active); grid && grid->EditorMode()) cellEditor = grid->InplaceEditor();
+    if (cellEditor) {
+        if (cellEditor->HandleAllocated()) SendMessage(cellEditor->Handle(), WM_PASTE, 0, 0);
+        return;
+    }
     if (active == memSolarSystem) {
         if (!Clipboard) return;
         AnsiString page = Clipboard->AsHTML();

@@ -585,7 +585,6 @@ void TDBGridGxPainter::Title(TCustomDBGridGx* G, TColumnGx* Column, int ACol, in
     const bool marked = markerImage >= 0;
     int indexWidth = 0;
     if (marked) {
-        tr.Right -= 16;
         if (G->SortMarkedColumns()->Count() > 1) {
             TFont* saved = new TFont();
             saved->Assign(canvas->Font());
@@ -594,13 +593,16 @@ void TDBGridGxPainter::Title(TCustomDBGridGx* G, TColumnGx* Column, int ACol, in
             canvas->Font()->Assign(saved);
             delete saved;
         }
+        // The marker and the sort index take their own place at the right;
+        // the caption ends where the marker's image begins.
+        tr.Right = R.Right - GridSortMarkerImages()->Width() - indexWidth;
         // Too narrow: first the marker image goes, then the sort index.
         if (tr.Left + imageWidth > tr.Right) {
-            tr.Right += 14 - indexWidth;
+            tr.Right = R.Right - 2 - indexWidth;
             markerImage = -1;
         }
         if (tr.Left + imageWidth > tr.Right) {
-            tr.Right += indexWidth + 2;
+            tr.Right = R.Right;
             indexWidth = 0;
         }
     }
@@ -618,19 +620,25 @@ void TDBGridGxPainter::Title(TCustomDBGridGx* G, TColumnGx* Column, int ACol, in
     if (!themed && tr.Right < R.Right) canvas->FillRect(TRect(tr.Right, R.Top, R.Right, R.Bottom));
 
     const bool vertical = title->Orientation() == tohVertical;
+    // A caption wraps only into lines that all fit; else it keeps its one
+    // line, shortened to the room left of the marker, whose own blank column
+    // serves as the caption's right margin.
+    const bool mayWrap = !vertical && (G->useMultiTitle_ || G->TitleHeight() != 0 || G->TitleLines() != 0);
+    const bool wraps = mayWrap && TitleCaptionMayWrap(canvas, tr, XFrameOffs, YFrameOffs, caption);
+    if (mayWrap && !wraps) caption = EllipsisText(caption, canvas, tr.Width() - (marked ? 1 : XFrameOffs));
     if (G->useMultiTitle_) {
         if (vertical)
             WriteVerticalText(canvas, tr, !themed, XFrameOffs, YFrameOffs + 2, caption, taCenter, tlBottom, false);
         else
-            G->WriteCellText(canvas, tr, !themed, XFrameOffs, YFrameOffs, caption, taCenter, tlCenter, true,
-                             title->EndEllipsis(), pressOffset, -pressOffset, false);
+            G->WriteCellText(canvas, tr, !themed, XFrameOffs, YFrameOffs, caption, taCenter, tlCenter, wraps,
+                             wraps && title->EndEllipsis(), pressOffset, -pressOffset, false);
     } else if (G->TitleHeight() != 0 || G->TitleLines() != 0) {
         if (vertical)
             WriteVerticalText(canvas, tr, !themed, XFrameOffs, YFrameOffs + 2, caption, title->Alignment(), tlBottom,
                               false);
         else
-            G->WriteCellText(canvas, tr, !themed, XFrameOffs, YFrameOffs, caption, title->Alignment(), tlCenter, true,
-                             title->EndEllipsis(), pressOffset, -pressOffset, false);
+            G->WriteCellText(canvas, tr, !themed, XFrameOffs, YFrameOffs, caption, title->Alignment(), tlCenter, wraps,
+                             wraps && title->EndEllipsis(), pressOffset, -pressOffset, false);
     } else {
         if (vertical) {
             WriteVerticalText(canvas, tr, !themed, XFrameOffs, YFrameOffs + 2, caption, title->Alignment(), tlBottom,
@@ -646,7 +654,8 @@ void TDBGridGxPainter::Title(TCustomDBGridGx* G, TColumnGx* Column, int ACol, in
                     G->useMultiTitle_ ? taCenter : title->Alignment());
     if (marked) {
         TCustomImageList* markers = GridSortMarkerImages();
-        const int x = R.Right - markers->Width() - 2 - indexWidth + pressOffset;
+        // The image's own blank columns are its margins.
+        const int x = R.Right - markers->Width() - indexWidth + pressOffset;
         const int y = (R.Top + R.Bottom - markers->Height()) / 2 + pressOffset;
         if (markerImage >= 0) markers->Draw(canvas, x, y, markerImage, true);
         if (indexWidth != 0) {

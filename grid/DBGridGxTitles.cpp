@@ -1,6 +1,7 @@
 #include "grid/DBGridGxTitles.h"
 
 #include "grid/DBGridGxCellFrames.h"
+#include "grid/GxLibVCL.h"
 
 namespace {
 
@@ -188,6 +189,18 @@ void CreateMultiTitleTree(THeadTreeNode* Root, const std::vector<TMultiTitleColu
             }
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// A column's own caption
+
+bool TitleCaptionMayWrap(TCanvas* Canvas, const TRect& R, int DX, int DY, const AnsiString& Caption) {
+    TRect room = R;
+    InflateRect(&room, -DX, -DY);
+    if (room.Width() <= 0 || room.Height() <= 0) return false;
+    TRect wrapped = room;
+    const int height = DrawTextGx(CanvasDC(Canvas), Caption, -1, wrapped, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    return height <= room.Height() && wrapped.Width() <= room.Width();
 }
 
 // ---------------------------------------------------------------------------

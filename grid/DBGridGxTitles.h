@@ -68,6 +68,14 @@ AnsiString NthWord(int N, const AnsiString& S);
 AnsiString NthWordWithPos(int N, const AnsiString& S, int& Pos);
 
 // ---------------------------------------------------------------------------
+// A column's own caption
+
+// Whether Caption may wrap inside R less the text margins DX and DY: only
+// when every line it wraps into fits, no word wider than the room. A caption
+// that may not keeps one line and is shortened with "...".
+bool TitleCaptionMayWrap(TCanvas* Canvas, const TRect& R, int DX, int DY, const AnsiString& Caption);
+
+// ---------------------------------------------------------------------------
 // Building the tree
 
 // What the tree needs of one column, in collection order.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -121,14 +122,43 @@ void SendKey(HWND wnd, QEvent::Type type, WORD vk, TShiftState shift, const char
     QApplication::sendEvent(w, &e);
 }
 
+// The widget that took the last press: Qt gives it the moves and the release
+// that follow, wherever the pointer goes.
+QPointer<QWidget>& PressedWidget() {
+    static QPointer<QWidget> pressed;
+    return pressed;
+}
+
+// Where Qt delivers a mouse event of the window: a press to the innermost part
+// of the window under the pointer (the text area inside a memo's frame), what
+// follows it to the part that took the press.
+QWidget* MouseTarget(HWND wnd, QWidget* client, QEvent::Type type, QPoint at) {
+    QWidget* pressed = PressedWidget();
+    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    if (!press && pressed && HandleFromWidget(pressed) == wnd) return pressed;
+    QWidget* target = client;
+    for (QWidget* inner = client->childAt(at); inner; inner = inner->parentWidget()) {
+        if (HandleFromWidget(inner) == wnd) {
+            target = inner;
+            break;
+        }
+        if (inner == client) break;
+    }
+    if (press) PressedWidget() = target;
+    return target;
+}
+
 void SendMouse(HWND wnd, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, int x, int y,
                TShiftState shift) {
     QWidget* w = ClientWidget(wnd);
     if (!w) return;
     TPoint screen(x, y);
     ClientToScreen(wnd, &screen);
-    QMouseEvent e(type, QPointF(x, y), QPointF(screen.X, screen.Y), button, buttons, Modifiers(shift));
-    QApplication::sendEvent(w, &e);
+    QWidget* target = MouseTarget(wnd, w, type, QPoint(x, y));
+    const QPoint local = target == w ? QPoint(x, y) : target->mapFrom(w, QPoint(x, y));
+    QMouseEvent e(type, QPointF(local), QPointF(screen.X, screen.Y), button, buttons, Modifiers(shift));
+    if (type == QEvent::MouseButtonRelease && !buttons) PressedWidget() = nullptr;
+    QApplication::sendEvent(target, &e);
 }
 
 }  // namespace
@@ -304,6 +334,22 @@ COLORREF GetWindowImagePixel(HWND Wnd, int X, int Y) {
     if (!image.rect().contains(X, Y)) return CLR_INVALID;
     QRgb c = image.pixel(X, Y);
     return RGB(qRed(c), qGreen(c), qBlue(c));
+}
+
+TWindowImage GetWindowImage(HWND Wnd) {
+    TWindowImage shot;
+    TWndHandle* rec = HandleRecord(Wnd);
+    if (!rec || !rec->Frame) return shot;
+    PaintWindowNow(Wnd);
+    const QImage image = rec->Frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shot.Width = image.width();
+    shot.Height = image.height();
+    shot.Pixels.reserve(static_cast<size_t>(shot.Width) * static_cast<size_t>(shot.Height));
+    for (int y = 0; y < shot.Height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < shot.Width; ++x) shot.Pixels.push_back(RGB(qRed(line[x]), qGreen(line[x]), qBlue(line[x])));
+    }
+    return shot;
 }
 
 bool SaveWindowImage(HWND Wnd, const AnsiString& FileName) {

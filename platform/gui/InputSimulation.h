@@ -53,6 +53,17 @@ COLORREF GetWindowPixel(HWND Wnd, int X, int Y);
 // window coordinates.
 COLORREF GetWindowImagePixel(HWND Wnd, int X, int Y);
 bool SaveWindowImage(HWND Wnd, const AnsiString& FileName);
+// The whole window as shown, children and native parts included, for a test
+// that reads many of its pixels; window coordinates (0x00BBGGRR).
+struct TWindowImage {
+    int Width = 0, Height = 0;
+    std::vector<COLORREF> Pixels;  // row by row
+    COLORREF Pixel(int X, int Y) const {
+        if (X < 0 || Y < 0 || X >= Width || Y >= Height) return CLR_INVALID;
+        return Pixels[static_cast<size_t>(Y) * static_cast<size_t>(Width) + static_cast<size_t>(X)];
+    }
+};
+TWindowImage GetWindowImage(HWND Wnd);
 // Several windows (a form and its drop-down, say) as they stand on the screen, in one PNG.
 bool SaveWindowsImage(const std::vector<HWND>& Windows, const AnsiString& FileName);
 // Runs the paint pass of a window (and its children) now, shown or not.

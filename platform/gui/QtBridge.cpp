@@ -1,6 +1,7 @@
 // The native side of the window handles: one frame widget per window (border
 // and scroll bars) around a client widget (painting and input). Every native
 // event that reaches them becomes a message for the window procedure.
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHash>
@@ -253,10 +254,23 @@ struct TContextScope {
     ~TContextScope() { BS().Contexts.pop_back(); }
 };
 
+// A scroll area (the memo) handles the input of its viewport in viewportEvent,
+// which Qt calls from a filter on the viewport: the viewport's own event()
+// alone ignores every click.
+struct TScrollAreaInput : QAbstractScrollArea {
+    static bool ViewportEvent(QAbstractScrollArea* Area, QEvent* Event) {
+        return (Area->*&TScrollAreaInput::viewportEvent)(Event);
+    }
+};
+
 void DeliverNative(QWidget* target, QEvent* event) {
     QObject* saved = BS().DeliveringTo;
     BS().DeliveringTo = target;
-    static_cast<QObject*>(target)->event(event);
+    auto* area = qobject_cast<QAbstractScrollArea*>(target->parentWidget());
+    if (area && area->viewport() == target)
+        TScrollAreaInput::ViewportEvent(area, event);
+    else
+        static_cast<QObject*>(target)->event(event);
     BS().DeliveringTo = saved;
 }
 

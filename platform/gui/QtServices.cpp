@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -24,10 +25,20 @@ namespace {
 
 QWidget* DialogParent() {
     if (TWndHandle* rec = HandleRecord(GetActiveWindow())) return rec->Frame;
-    return QApplication::activeWindow();
+    // Qt may still name a freed window of ours, hidden and waiting to be
+    // deleted; a dialog over it would be deleted with it.
+    QWidget* active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : nullptr;
 }
 
-// "Text files (*.txt)|*.txt;*.text|All|*.*" to Qt's "Text files (*.txt) (*.txt *.text);;All (*)".
+// A description that ends in its own list of patterns, "Databases (*.mdb)",
+// loses that list: Qt shows the patterns it filters by after the description.
+QString WithoutPatternList(const QString& description) {
+    static const QRegularExpression list(R"(\s*\(\s*[^()]*[*?][^()]*\)\s*$)");
+    return QString(description).remove(list);
+}
+
+// "Text files (*.txt)|*.txt;*.text|All|*.*" to Qt's "Text files (*.txt *.text);;All (*)".
 QStringList QtFilters(const AnsiString& filter) {
     QStringList parts = ToQString(filter).split('|');
     QStringList out;
@@ -37,7 +48,7 @@ QStringList QtFilters(const AnsiString& filter) {
             m = m.trimmed();
             if (m == "*.*") m = "*";
         }
-        out << parts[i] + " (" + masks.join(' ') + ")";
+        out << WithoutPatternList(parts[i]) + " (" + masks.join(' ') + ")";
     }
     return out;
 }

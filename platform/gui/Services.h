@@ -106,10 +106,11 @@ public:
     void Beep(UINT Type) override { Beeps.push_back(Type); }
     bool OpenUrl(const AnsiString& Url) override {
         Urls.push_back(Url);
-        return true;
+        return BrowserStarts;
     }
     std::vector<UINT> Beeps;
     std::vector<AnsiString> Urls;
+    bool BrowserStarts = true;  // false: as a desktop without a browser
 };
 
 // Installs the dialogs, beep and browser of the desktop.

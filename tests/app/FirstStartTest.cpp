@@ -4,7 +4,11 @@
 // opens over a window being shown, the message loop may never fall idle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/uLanguage.h"
 #include "app/uProgram.h"
@@ -75,6 +79,49 @@ TEST_F(FirstStartTest, TheChooserComesFirstOnceAndItsChoiceIsKept) {
     EXPECT_EQ(w->ActiveLanguage(), "English");
     EXPECT_FALSE(TakeTermination());
     w->Close();
+}
+
+// Before a language is chosen the chooser's words come from the shipped
+// language file, read as it is: the folder gets no file of its own (no
+// hidden ".lng"), and the shipped file stays byte for byte, though it lacks a
+// hint the chooser could have written back.
+TEST_F(FirstStartTest, TheChooserReadsTheShippedWordsAndWritesNoFile) {
+    std::string shipped = ReadFile(f.folder.File("English.lng"));
+    for (const char* line : {"ifrmLangName=Select your language\r\n", "ihLangOk=Use the chosen language\r\n"}) {
+        const size_t at = shipped.find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        shipped.erase(at, std::string(line).size());
+    }
+    shipped.insert(shipped.find("[Interfase]\r\n") + 13, "ifrmLangName=Language of the galaxy\r\n");
+    WriteFile(f.folder.File("English.lng"), shipped);
+    // The language files of the folder.
+    auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(f.folder.File(""))) {
+            std::string name = entry.path().filename().string();
+            if (name.ends_with(".lng")) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = files();
+    std::string caption, okCaption;
+    std::vector<std::string> seen;
+    ChooserAnswer chooser([&](TfrmLanguage* d) {
+        caption = d->Caption();
+        okCaption = d->actOk->Caption();
+        seen = files();
+        d->actCancel->Execute();
+    });
+    f.Start();
+    EXPECT_EQ(chooser.Answers(), 1);
+    EXPECT_TRUE(TakeTermination());
+    EXPECT_EQ(caption, "Language of the galaxy");
+    EXPECT_EQ(okCaption, "Ok");
+    EXPECT_EQ(seen, before);
+    f.Free();
+    EXPECT_EQ(ReadFile(f.folder.File("English.lng")), shipped);
+    EXPECT_FALSE(std::filesystem::exists(f.folder.File(".lng")));
 }
 
 TEST_F(FirstStartTest, CancellingTheChooserEndsTheProgramWithoutALanguage) {

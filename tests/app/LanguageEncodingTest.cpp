@@ -10,6 +10,7 @@
 
 #include "editor/TeEdit.h"
 #include "platform/gui/ComCtrls.h"
+#include "platform/gui/InputSimulation.h"
 #include "platform/rtl/CodePage.h"
 #include "tests/app/AppTestSupport.h"
 #include "text/uHtmlClipbrd.h"
@@ -170,6 +171,41 @@ TEST(LanguageEncodingTest, AValueWrittenBackKeepsTheFilesEncoding) {
         TfrmMain* w = f.Start();
         EXPECT_EQ(w->tsViewSpyReports->Caption(), Utf8ToAnsi("Шпионские доклады"));
         EXPECT_EQ(ReadFile(f.folder.File("Russian.lng")), written);
+    }
+}
+
+// The planet page's filter bar with a translated "Filter" label: the row's
+// controls keep their order, and none overlaps the next; the Russian label
+// and a much longer one alike.
+TEST(LanguageEncodingTest, ATranslatedFilterLabelLeavesTheFilterBarInOrder) {
+    const struct {
+        const char* What;
+        const char* Filter;
+    } cases[] = {{"Russian", "Фильтр"}, {"a long label", "Фильтр записей по выражению или по имени"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::string utf8 = RussianLanguage();
+        const std::string filter = "\niFilter=Filter\r";
+        ASSERT_NE(utf8.find(filter), std::string::npos);
+        utf8.replace(utf8.find(filter), filter.size(), std::string("\niFilter=") + c.Filter + "\r");
+        MainWindowFixture f;
+        TfrmMain* w = StartWithRussian(f, utf8);
+        w->SetBounds(0, 0, 1000, 700);
+        w->pcMain->SetActivePage(w->tsViewSpyReports);
+        w->pcMainChange(w->pcMain);
+        Application->ProcessMessages();
+        ASSERT_EQ(w->Label38->Caption(), Utf8ToAnsi(c.Filter));
+        const std::vector<TControl*> row = {w->Label38, w->edtPlanetFilter, w->Label2, w->cmbPlanetFilter,
+                                            w->Label37, w->cmbAge, w->lblSorted, w->lblSort};
+        for (size_t i = 1; i < row.size(); ++i)
+            EXPECT_LE(row[i - 1]->Left() + row[i - 1]->Width(), row[i]->Left())
+                << row[i - 1]->Name() << " reaches over " << row[i]->Name();
+        // The filter box keeps room for a filter.
+        EXPECT_GE(w->edtPlanetFilter->Width(), 100);
+        if (c.What == std::string("Russian")) {
+            // Looked at by hand: the View Spy Reports page in Russian.
+            EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-view-spy-reports-russian.png"));
+        }
     }
 }
 

@@ -239,7 +239,7 @@ TEST_F(MainWindowTest, ChooserListsLanguageFilesAndCancelWithoutLanguageEnds) {
     WriteFile(f.folder.File("b.lng"), "");
     WriteFile(f.folder.File("a.LNG"), "");
     WriteFile(f.folder.File("c.txt"), "");
-    WriteFile(f.folder.File(".lng"), "");  // the chooser's own words, no language
+    WriteFile(f.folder.File(".lng"), "");  // names no language
     TStringList names;
     ListLanguages(&names);
     EXPECT_EQ(names.CommaText(), "English,a,b");  // byte order
@@ -256,7 +256,7 @@ TEST_F(MainWindowTest, ChooserListsLanguageFilesAndCancelWithoutLanguageEnds) {
     EXPECT_EQ(dialog->ModalResult(), mrOk);
     EXPECT_EQ(dialog->Language, "English");
     FreeObject(dialog);
-    EXPECT_NE(ReadFile(f.folder.File(".lng")).find("ifrmLangName=Select your language"), std::string::npos);
+    EXPECT_EQ(ReadFile(f.folder.File(".lng")), "");
     (void)w;
 }
 
@@ -301,6 +301,30 @@ TEST_F(MainWindowTest, LogPaneSoundsAndWebPages) {
         }
     };
     visit(w->mnuMain->Items());
+}
+
+// On a desktop where no browser starts, Help and each forum item tell the
+// user so once, with the page's address; with a browser nothing is said.
+TEST_F(MainWindowTest, APageNoBrowserCouldOpenIsToldOnceWithItsAddress) {
+    TfrmMain* w = f.Open();
+    for (bool starts : {false, true}) {
+        f.system->BrowserStarts = starts;
+        for (TAction* a : {w->actHelp, w->actReportBug, w->actViewKnownBugs, w->actViewWishlist, w->actAddWish,
+                           w->actVisitSorvens}) {
+            SCOPED_TRACE(a->Name() + (starts ? " with a browser" : " without a browser"));
+            const size_t before = f.dialogs->Messages.size();
+            a->Execute();
+            ASSERT_FALSE(f.system->Urls.empty());
+            if (starts) {
+                EXPECT_EQ(f.dialogs->Messages.size(), before);
+                continue;
+            }
+            ASSERT_EQ(f.dialogs->Messages.size(), before + 1);
+            const AnsiString& text = f.dialogs->Messages.back().Text;
+            EXPECT_NE(text.find("No web browser could be opened"), AnsiString::npos) << text;
+            EXPECT_NE(text.find(f.system->Urls.back()), AnsiString::npos) << text;
+        }
+    }
 }
 
 TEST_F(MainWindowTest, AboutBoxShowsTheVersionWithReadableWords) {

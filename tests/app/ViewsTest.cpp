@@ -10,6 +10,7 @@
 #include "platform/gui/InputSimulation.h"
 #include "platform/gui/RecordingDevice.h"
 #include "tests/app/AppTestSupport.h"
+#include "text/uHtmlClipbrd.h"
 
 using namespace apptest;
 
@@ -294,6 +295,88 @@ TEST_F(ViewsTest, SortArrowsShowTheOrderInEveryTitleLayout) {
     Show(w->tsViewCombatReports);
     EXPECT_EQ(ArrowIn(w->grdCombat, "MetalRaided"), 'd');
     EXPECT_EQ(ArrowIn(w->grdCombat, "DateTime"), '-');
+}
+
+// The combat grid's one-line titles with their sort arrows, as shipped: after a
+// title click, and in a sort by coordinates, every marked title shows its
+// caption on its one line, clear of the title's top and bottom and apart from
+// the arrow; the caption is whole, or shortened with "...".
+TEST_F(ViewsTest, CombatTitlesKeepTheirCaptionsWholeBesideTheArrow) {
+    WriteFile(f.folder.File("Combat.grd"), ShippedFile("layouts/Combat.grd"));
+    w = f.Start();
+    w->SetBounds(0, 0, 1100, 700);
+    Show(w->tsViewCombatReports);
+    TDBGridGx* g = w->grdCombat;
+    auto click = [g](const char* FieldName) {
+        const int col = ColumnOf(g, FieldName)->Index() + g->IndicatorOffset();
+        const TRect title = g->CellRect(col, 0);
+        const TPoint at((title.Left + title.Right) / 2, (title.Top + title.Bottom) / 2);
+        ResetDoubleClick();
+        SimulateMouseMove(g->Handle(), at.X, at.Y);
+        SimulateClick(g->Handle(), at.X, at.Y);
+        Application->ProcessMessages();
+    };
+    // The texts the title's paint wrote, line by line, read back from the
+    // recording device.
+    auto titleTexts = [g](const char* FieldName) {
+        TRecordingDevice* rec = nullptr;
+        HDC dc = CreateRecordingDC(&rec, TSize(g->Width(), g->Height()));
+        g->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+        const TRect cell = g->CellRect(ColumnOf(g, FieldName)->Index() + g->IndicatorOffset(), 0);
+        std::vector<std::string> texts;
+        for (const TGdiCall& c : rec->Calls())
+            if (c.Kind == TGdiCallKind::ExtTextOut && !c.Text.empty() && PtInRect(cell, TPoint((c.Rect.Left + c.Rect.Right) / 2, (c.Rect.Top + c.Rect.Bottom) / 2)))
+                texts.push_back(c.Text);
+        DeleteDC(dc);
+        return texts;
+    };
+    // The pixels of a marked title: the caption's letters (any dark pixel but
+    // the arrow's) lie inside the title with a blank row above and below
+    // them, and end left of the arrow with a blank column between.
+    auto expectApart = [&](const char* FieldName) {
+        SCOPED_TRACE(FieldName);
+        const char arrow = ArrowIn(g, FieldName);
+        EXPECT_TRUE(arrow == 'u' || arrow == 'd') << arrow;
+        const int col = ColumnOf(g, FieldName)->Index() + g->IndicatorOffset();
+        TRect title = g->CellRect(col, 0);
+        int arrowLeft = title.Right, inkLeft = title.Right, inkRight = title.Left, inkTop = title.Bottom,
+            inkBottom = title.Top;
+        for (int y = title.Top + 1; y < title.Bottom - 1; ++y)
+            for (int x = title.Left + 1; x < title.Right - 1; ++x) {
+                const COLORREF c = GetWindowPixel(g->Handle(), x, y);
+                if (c == 0x404040 && x >= title.Right - 20) {
+                    arrowLeft = std::min(arrowLeft, x);
+                } else if (GetRValue(c) < 160 && GetGValue(c) < 160 && GetBValue(c) < 160) {
+                    inkLeft = std::min(inkLeft, x);
+                    inkRight = std::max(inkRight, x);
+                    inkTop = std::min(inkTop, y);
+                    inkBottom = std::max(inkBottom, y);
+                }
+            }
+        ASSERT_LT(inkLeft, inkRight) << "no caption painted";
+        EXPECT_GT(inkTop, title.Top + 1) << "letters cut at the top";
+        EXPECT_LT(inkBottom, title.Bottom - 2) << "letters cut at the bottom";
+        EXPECT_LT(inkRight + 1, arrowLeft) << "caption under the arrow";
+        // One line of text: no taller than the title font's line.
+        EXPECT_LE(inkBottom - inkTop + 1, std::abs(g->TitleFont()->Height()) + 4);
+        const std::string caption = ColumnOf(g, FieldName)->Title()->Caption();
+        const std::vector<std::string> texts = titleTexts(FieldName);
+        ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+        const std::string& shown = texts[0];
+        const bool whole = shown == caption;
+        const bool shortened = shown.size() > 3 && shown.ends_with("...") &&
+                               caption.starts_with(shown.substr(0, shown.size() - 3));
+        EXPECT_TRUE(whole || shortened) << "\"" << shown << "\" for \"" << caption << "\"";
+    };
+    for (const char* field : {"MetalRaided", "CrystalRaided", "DeuteriumRaided", "DefenderLostRes"}) {
+        click(field);
+        expectApart(field);
+        if (std::string(field) == "CrystalRaided")
+            EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-combat-sorted-crystal-raided.png"));
+    }
+    click("Galaxy");
+    for (const char* field : {"Galaxy", "SolarSystem", "Planet"}) expectApart(field);
+    EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-combat-sorted-coordinates.png"));
 }
 
 // At the window's default size every tab shows its whole caption on the tab
@@ -750,6 +833,37 @@ TEST_F(ViewsTest, ANameTypedPastItsFieldsSizeStopsAtTheSize) {
     Key(VK_RETURN);
     Key(VK_DOWN);
     EXPECT_EQ(QuerySql(db, "SELECT Name FROM tblPlayer WHERE ID = 1"), typed.substr(0, 50));
+    EXPECT_TRUE(f.dialogs->Messages.empty());
+}
+
+// Ctrl+V while a cell is edited pastes into the cell's editor over what F2
+// selected, as Shift+Insert does, and no further than the column's size; the
+// file gets what the cell showed.
+TEST_F(ViewsTest, CtrlVPastesIntoTheEditedCellWithinTheColumnsSize) {
+    const std::string pasted = "Nova Concord and the long line of its fleets beyond the rim";
+    struct Case {
+        const char* What;
+        TShiftState Shift;
+        WORD Key;
+    } const cases[] = {{"Ctrl+V", ssCtrl, 'V'}, {"Shift+Insert", ssShift, VK_INSERT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Show(w->tsViewAlliance);
+        ExecSql(db, "UPDATE tblAlliance SET Name = 'Good' WHERE ID = 3");
+        dmMain->tblAlliance->Refresh();
+        GoTo(w->grdAlliance, dmMain->tblAlliance, "Good", "Name");
+        Key(VK_F2);
+        ASSERT_TRUE(EditorOpen(w->grdAlliance));
+        ASSERT_EQ(w->grdAlliance->InplaceEditor()->SelLength(), 4);  // F2 selects the name
+        w->Clipboard->SetAsText(pasted);
+        SimulateKey(GetFocus(), c.Key, c.Shift);
+        Application->ProcessMessages();
+        const std::string shown = pasted.substr(0, 50);
+        EXPECT_EQ(w->grdAlliance->InplaceEditor()->Text(), shown);
+        Key(VK_RETURN);
+        Key(VK_UP);
+        EXPECT_EQ(QuerySql(db, "SELECT Name FROM tblAlliance WHERE ID = 3"), shown);
+    }
     EXPECT_TRUE(f.dialogs->Messages.empty());
 }
 

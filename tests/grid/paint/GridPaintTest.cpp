@@ -141,10 +141,10 @@ TEST_F(GridPainting, TitleSortMarkersAndTheirShrinkingRules) {
         });
         EXPECT_EQ(index, c.Index);
         if (c.Width == 80) {
-            // The caption keeps clear of the marker.
+            // The caption keeps clear of the marker: it ends where the image begins.
             auto caption = std::find_if(texts.begin(), texts.end(), [](const TGdiCall& t) { return t.Text == "Name"; });
             ASSERT_NE(caption, texts.end());
-            EXPECT_LE(caption->SourceRect.Right, r.Right - 16);
+            EXPECT_LE(caption->SourceRect.Right, r.Right - markers->Width());
         }
     }
 }

@@ -1,10 +1,12 @@
-// The desktop's message box: whatever its text, the box lies inside the
-// screen's work area with its buttons in view (a long text scrolls), and its
-// keys and buttons answer as the request says.
+// The desktop's dialogs. The message box: whatever its text, the box lies
+// inside the screen's work area with its buttons in view (a long text
+// scrolls), and its keys and buttons answer as the request says. The file
+// dialog: each file type reads as its description with one list of patterns.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -14,30 +16,38 @@
 #include <functional>
 #include <string>
 
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Services.h"
+#include "tests/platform/gui/windows/WindowTestSupport.h"
 
 namespace {
 
-// Runs Step on the box once it is shown; a box still open after it is closed
-// by its escape key, so a test never waits for a user.
-int WithShownBox(const std::function<void(QDialog*)>& Step, const AnsiString& Text, TMsgDlgButtons Buttons) {
+// Runs Open with the desktop's dialogs and Step on the dialog it shows, once;
+// a dialog still open after it is rejected, so a test never waits for a user.
+void WithShownDialog(const std::function<void(QDialog*)>& Step, const std::function<void()>& Open) {
     bool stepped = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return;
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
         if (!stepped) {
             stepped = true;
-            Step(box);
+            Step(dialog);
         }
-        if (box->isVisible()) box->reject();
+        if (dialog->isVisible()) dialog->reject();
     });
     poll.start(10);
     UseNativeServices();
-    const int answer = MessageDlg(Text, mtError, Buttons);
+    Open();
     SetDialogService(nullptr);
-    EXPECT_TRUE(stepped) << "no box was shown";
+    SetSystemService(nullptr);
+    EXPECT_TRUE(stepped) << "no dialog was shown";
+}
+
+int WithShownBox(const std::function<void(QDialog*)>& Step, const AnsiString& Text, TMsgDlgButtons Buttons) {
+    int answer = 0;
+    WithShownDialog(Step, [&] { answer = MessageDlg(Text, mtError, Buttons); });
     return answer;
 }
 
@@ -117,5 +127,56 @@ TEST(MessageBox, KeysAndButtonsAnswerAsTheRequestSays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(WithShownBox(c.act, "Save the changes?", mbYesNoCancel), c.answer);
+    }
+}
+
+// A box shown just after the active window was freed stands on its own: the
+// freed window's remains, which Qt deletes later, must not take it with them.
+using MessageBoxAfterAWindow = WindowTest;
+
+TEST_F(MessageBoxAfterAWindow, ABoxAfterTheActiveWindowWasFreedOutlivesItsRemains) {
+    auto* a = Add("A", 0, 0, 10, 10);
+    Add("B", 0, 20, 10, 10);
+    form->Show();
+    SimulateKey(a->Handle(), VK_TAB);
+    FreeObject(form);
+    form = nullptr;
+    Application->ProcessMessages();
+    bool onHiddenWindow = true;
+    const int answer = WithShownBox(
+        [&](QDialog* box) { onHiddenWindow = box->parentWidget() && !box->parentWidget()->isVisible(); },
+        "The window is gone", MsgDlgButtons({mbOK}));
+    EXPECT_FALSE(onHiddenWindow);
+    EXPECT_EQ(answer, mrOk);
+}
+
+// The export's own filter names its pattern in its description: the type
+// reads with that one list, not twice.
+TEST(FileDialog, EachFileTypeReadsWithOneListOfPatterns) {
+    struct Case {
+        const char* Filter;
+        QStringList Offered;
+    } const cases[] = {
+        {"Microsoft Access Databases (*.mdb)|*.mdb|All files (*.*)|*.*",
+         {"Microsoft Access Databases (*.mdb)", "All files (*)"}},
+        {"Text files|*.txt;*.text|All|*.*", {"Text files (*.txt *.text)", "All (*)"}},
+        // A description whose list differs from the patterns shows the patterns.
+        {"Layouts (*.grd)|*.grd;*.lay", {"Layouts (*.grd *.lay)"}},
+        // Brackets that are no list of patterns stay part of the description.
+        {"Reports (old)|*.rep", {"Reports (old) (*.rep)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Filter);
+        QStringList offered;
+        WithShownDialog(
+            [&](QDialog* dialog) {
+                if (auto* files = qobject_cast<QFileDialog*>(dialog)) offered = files->nameFilters();
+            },
+            [&] {
+                TSaveDialog save(nullptr);
+                save.SetFilter(c.Filter);
+                EXPECT_FALSE(save.Execute());
+            });
+        EXPECT_EQ(offered.join(";;").toStdString(), c.Offered.join(";;").toStdString());
     }
 }
