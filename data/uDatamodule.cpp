@@ -563,7 +563,8 @@ AnsiString QuotedValue(const TField* Field) {
     return out + "'";
 }
 
-AnsiString NumberValue(const TField* Field) { return Field->IsNull() ? AnsiString("0") : Field->AsString(); }
+// An unknown number stays unknown: 0 would sort first and match every filter on "< n".
+AnsiString NumberValue(const TField* Field) { return Field->IsNull() ? AnsiString("NULL") : Field->AsString(); }
 
 }  // namespace
 
@@ -843,6 +844,9 @@ void TdmMain::TableBeforePost(TDataSet* DataSet) {
             key = f;
             continue;
         }
+        // An edit writes only what the user changed: the rest of the row may
+        // have been written since by an import, or be unknown.
+        if (!inserting && !DataSet->FieldModified(f)) continue;
         AnsiString value = IsTextField(f) ? QuotedValue(f) : NumberValue(f);
         if (inserting) {
             names += (names.empty() ? "" : ",") + f->FieldName();
@@ -853,6 +857,8 @@ void TdmMain::TableBeforePost(TDataSet* DataSet) {
     }
     if (inserting) {
         lines = {"INSERT INTO " + table, "(" + names + ")", "VALUES (" + values + ")"};
+    } else if (lines.empty()) {
+        return;
     } else {
         lines.insert(lines.begin(), "update " + table + " set");
         lines.back().pop_back();
