@@ -188,7 +188,10 @@ void TdmMain::DataModuleDestroy(TObject*) {
     adoConnection->AfterRollback = nullptr;
 }
 
-void TdmMain::adoConnectionAfterDisconnect(TObject*) { CompactDatabase(); }
+void TdmMain::adoConnectionAfterDisconnect(TObject*) {
+    // Nobody asked for this write: a file that cannot be written is left alone.
+    if (!fileReadOnly_) CompactDatabase();
+}
 
 // ---------------------------------------------------------------------------
 // Opening a file
@@ -249,6 +252,7 @@ bool TdmMain::CheckDatabaseVersion() {
     adoConnection->AfterDisconnect = nullptr;
     adoConnection->BeforeConnect = nullptr;
     adoConnection->Close();
+    fileReadOnly_ = false;
     try {
         adoConnection->Open();
     } catch (const EDatabaseError& e) {
@@ -280,7 +284,10 @@ bool TdmMain::CheckDatabaseVersion() {
         if (!IsAcceptedVersion(stored)) throw Exception(Format("Database version %s isn't supported", {stored}));
         ReindexNames();
         UpgradeDatabase(stored);
-        WidenCountColumns();
+        // A file that cannot be written reads its counts whole as they are
+        // declared; it is widened the first time it opens writable.
+        fileReadOnly_ = adoConnection->FileReadOnly();
+        if (!fileReadOnly_) WidenCountColumns();
     } catch (const Exception& e) {
         MessageDlg(e.Message() + "\r\rPlease be warned the database might not be compatible with this version of Tesk",
                    mtWarning, MsgDlgButtons({mbOK}));
