@@ -313,7 +313,7 @@ AnsiString TCustomDBGridGx::GetFooterValue(int Row, TColumnGx* Column) {
             if (!field) return AnsiString();
             const AnsiString& format = footer->DisplayFormat();
             if (!format.empty() && !field->IsNull()) {
-                if (dynamic_cast<TNumericField*>(field)) return FormatFloat(format, field->AsFloat());
+                if (auto* number = dynamic_cast<TNumericField*>(field)) return number->FormatValue(format);
                 if (field->DataType() == ftDate || field->DataType() == ftTime || field->DataType() == ftDateTime)
                     return FormatDateTime(format, field->AsDateTime());
             }

@@ -49,8 +49,6 @@ bool IsMemoField(TField* Field) {
     return Field && (Field->DataType() == ftMemo || Field->DataType() == ftFmtMemo);
 }
 
-bool IsNumericField(TField* Field) { return dynamic_cast<TNumericField*>(Field) != nullptr; }
-
 bool IsDateTimeField(TField* Field) { return dynamic_cast<TDateTimeField*>(Field) != nullptr; }
 
 bool IsIntegerField(TField* Field) {
@@ -1211,7 +1209,7 @@ AnsiString TColumnGx::GetDisplayText() {
             return dropDownSpecRow_->GetCellText(0);
     }
     if (!displayFormat_.empty() && !field->IsNull()) {
-        if (IsNumericField(field)) return FormatFloat(displayFormat_, field->AsFloat());
+        if (auto* number = dynamic_cast<TNumericField*>(field)) return number->FormatValue(displayFormat_);
         if (IsDateTimeField(field)) return FormatDateTime(displayFormat_, field->AsDateTime());
     }
     return field->DisplayText();

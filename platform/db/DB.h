@@ -258,6 +258,9 @@ public:
     void SetDisplayFormat(const AnsiString& Value);
     const AnsiString& EditFormat() const { return editFormat_; }
     void SetEditFormat(const AnsiString& Value);
+    // The value through a mask, every digit of a 64-bit integer kept (a
+    // double holds only 15 of its 19); empty when null.
+    AnsiString FormatValue(const AnsiString& Mask) const;
 
 protected:
     AnsiString GetText(bool DisplayText) const override;
