@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include <sqlite3.h>
-
 #include "platform/rtl/Version.h"
 #include "tests/data/DataTestSupport.h"
 
@@ -171,35 +169,6 @@ TEST(DatabaseVersion, AFileWith32BitCountColumnsIsWidenedAndKeepsEveryValue) {
     EXPECT_TRUE(dm->OpenDatabase(file, kDefaultFormat));
     EXPECT_EQ(ChangeCounter(file), counter);
 }
-
-namespace {
-
-// While alive, every database file opens as from a read-only medium: the
-// engine reads it and refuses every write, whoever runs the test (file modes
-// do not stop the superuser).
-class ReadOnlyMedium {
-public:
-    ReadOnlyMedium() : base_(sqlite3_vfs_find(nullptr)), vfs_(*base_) {
-        vfs_.zName = "read-only-medium";
-        vfs_.pAppData = base_;
-        vfs_.xOpen = &Open;
-        sqlite3_vfs_register(&vfs_, 1);
-    }
-    ~ReadOnlyMedium() { sqlite3_vfs_unregister(&vfs_); }
-    ReadOnlyMedium(const ReadOnlyMedium&) = delete;
-    ReadOnlyMedium& operator=(const ReadOnlyMedium&) = delete;
-
-private:
-    static int Open(sqlite3_vfs* Vfs, sqlite3_filename Name, sqlite3_file* File, int Flags, int* OutFlags) {
-        auto* base = static_cast<sqlite3_vfs*>(Vfs->pAppData);
-        if (Flags & SQLITE_OPEN_MAIN_DB) Flags = (Flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
-        return base->xOpen(base, Name, File, Flags, OutFlags);
-    }
-    sqlite3_vfs* base_;
-    sqlite3_vfs vfs_;
-};
-
-}  // namespace
 
 // The same file of the build before 64-bit counts, but read-only: it opens
 // without a box and shows every value whole; it is left as it is, and only a
