@@ -122,7 +122,6 @@ TEST(KeptValuesTest, OnlyWhatTheUserOrTheReportSaysChanges) {
          [](Session& s) {
              s.Show(s.w->tsViewPlayer);
              s.TypeOver(s.w->grdPlayer, dmMain->tblPlayer, "Tarnow", "Name", "Tarnowski");
-             s.Show(s.w->tsViewAlliance);
          },
          "1,'Tarnow',3" + noneOfTwentyThree, "1,'Tarnowski',3" + noneOfTwentyThree, {}, ""},
         {"an alliance renamed in its grid keeps its unknown ranking and members",
@@ -130,7 +129,6 @@ TEST(KeptValuesTest, OnlyWhatTheUserOrTheReportSaysChanges) {
          [](Session& s) {
              s.Show(s.w->tsViewAlliance);
              s.TypeOver(s.w->grdAlliance, dmMain->tblAlliance, "Unknown", "Name", "Known");
-             s.Show(s.w->tsViewPlayer);
          },
          "3,'Unknown',NULL,NULL,NULL", "3,'Known',NULL,NULL,NULL", {}, ""},
         {"a solar-system view pasted as text keeps the alliance's rank and members",
@@ -163,6 +161,9 @@ TEST(KeptValuesTest, OnlyWhatTheUserOrTheReportSaysChanges) {
         ASSERT_TRUE(s.w->Shown);
         EXPECT_EQ(c.rows(s), c.before);
         c.steps(s);
+        // Looked at by hand: the window after the case's steps.
+        EXPECT_TRUE(SaveWindowImage(s.w->Handle(),
+                                    ("/tmp/tesk-kept-values-" + std::to_string(&c - cases) + ".png").c_str()));
         EXPECT_EQ(c.rows(s), c.after);
         EXPECT_EQ(s.Questions(), c.questions);
         if (!c.lastLog.empty()) {

@@ -10,6 +10,7 @@
 
 #include "editor/TeEdit.h"
 #include "platform/gui/ComCtrls.h"
+#include "platform/gui/InputSimulation.h"
 #include "platform/rtl/CodePage.h"
 #include "tests/app/AppTestSupport.h"
 #include "text/uHtmlClipbrd.h"
@@ -160,7 +161,9 @@ TEST(LanguageEncodingTest, AMarkedFileHoldingCodePageBytesIsToldNotValidUtf8) {
     int firstLetters = 1;
     for (size_t i = kMark.size(); static_cast<unsigned char>(bytes[i]) < 0x80; ++i) firstLetters += bytes[i] == '\n';
     MainWindowFixture f;
-    StartWithRussian(f, bytes);
+    TfrmMain* w = StartWithRussian(f, bytes);
+    w->pcMain->SetActivePage(w->tsProcessSpyReports);
+    EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-language-not-utf8.png"));  // looked at by hand
     ASSERT_EQ(f.dialogs->Messages.size(), 1u);
     const std::string text = f.dialogs->Messages[0].Text;
     EXPECT_EQ(text, "Russian.lng is not valid UTF-8, though it starts with the UTF-8 mark: line " +
