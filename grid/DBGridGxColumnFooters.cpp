@@ -264,19 +264,12 @@ AnsiString FooterAggregateTextGx(TColumnFooterGx* Footer, TField* Field, const T
     const AnsiString& mask = own.empty() ? fieldFormat : own;
     auto* floatField = dynamic_cast<TFloatField*>(Field);
     const bool currency = floatField && floatField->Currency();
-    switch (Field->DataType()) {
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftAutoInc:
-        case ftLargeint: {
-            int64_t whole;
-            if (!Amount.ToWhole(whole)) return kOverflow;
-            // Every digit of a count; an average's fraction only where the mask shows one.
-            if (!mask.empty()) return Amount.IsWhole() ? FormatInteger(mask, whole) : FormatFloat(mask, Amount.ToDouble());
-            return IntToStr(whole);
-        }
-        default: break;
+    if (Field->Kind() == TDbKind::Integer) {
+        int64_t whole;
+        if (!Amount.ToWhole(whole)) return kOverflow;
+        // Every digit of a count; an average's fraction only where the mask shows one.
+        if (!mask.empty()) return Amount.IsWhole() ? FormatInteger(mask, whole) : FormatFloat(mask, Amount.ToDouble());
+        return IntToStr(whole);
     }
     if (!Amount.FitsCurrency()) return kOverflow;
     const Currency Value = Amount.ToCurrency();

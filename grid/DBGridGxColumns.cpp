@@ -51,16 +51,7 @@ bool IsMemoField(TField* Field) {
 
 bool IsDateTimeField(TField* Field) { return dynamic_cast<TDateTimeField*>(Field) != nullptr; }
 
-bool IsIntegerField(TField* Field) {
-    switch (Field->DataType()) {
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftAutoInc:
-        case ftLargeint: return true;
-        default: return false;
-    }
-}
+bool IsIntegerField(TField* Field) { return Field->Kind() == TDbKind::Integer; }
 
 // The values of one check-box entry of KeyList ("a;b;c").
 bool TextInValues(const AnsiString& Text, const AnsiString& Values) {

@@ -7,36 +7,13 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtti/Published.h"
 
-namespace {
-
-bool HoldsIntegers(const TField* Field) {
-    switch (Field->DataType()) {
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftAutoInc:
-        case ftLargeint: return true;
-        default: return false;
-    }
-}
-
-// q = a / b rounded to the nearest, ties to even (b > 0).
-__int128 RoundedQuotient(__int128 a, __int128 b) {
-    __int128 q = a / b, r = a % b;
-    const __int128 twice = r < 0 ? -2 * r : 2 * r;
-    if (twice > b || (twice == b && q % 2 != 0)) q += r < 0 ? -1 : 1;
-    return q;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // TSumAmount
 
 TSumAmount TSumAmount::Of(const TField* Field) {
     TSumAmount a;
     if (Field->IsNull()) return a;
-    if (HoldsIntegers(Field)) {
+    if (Field->Kind() == TDbKind::Integer) {
         a.scaled_ = static_cast<__int128>(Field->AsLargeInt()) * kUnit;
         return a;
     }
@@ -70,7 +47,7 @@ TSumAmount& TSumAmount::operator-=(const TSumAmount& Other) {
 TSumAmount TSumAmount::Mean(int Count) const {
     TSumAmount a;
     if (Count <= 0) return a;
-    a.scaled_ = RoundedQuotient(scaled_, Count);
+    a.scaled_ = RoundedDivision(scaled_, Count);
     a.outOfRange_ = outOfRange_;
     return a;
 }
@@ -83,7 +60,7 @@ Currency TSumAmount::ToCurrency() const {
 }
 
 bool TSumAmount::ToWhole(int64_t& Value) const {
-    const __int128 whole = RoundedQuotient(scaled_, kUnit);
+    const __int128 whole = RoundedDivision(scaled_, kUnit);
     if (outOfRange_ || whole < INT64_MIN || whole > INT64_MAX) return false;
     Value = static_cast<int64_t>(whole);
     return true;

@@ -55,20 +55,9 @@ std::string CombatPlaces(const std::string& db) {
 
 class Session {
 public:
-    Session() {
-        db = f.folder.File("Tesk.mdb");
-        ExecSql(db, kRows);
-        WriteFile(f.folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n");
-        w = f.Open();
-        w->SetBounds(0, 0, 1100, 700);
-        w->Show();
-    }
+    Session() : db(f.folder.File("Tesk.mdb")), w(f.ShowOn(kRows)) {}
     ~Session() { w->Hide(); }
-    void Show(TTabSheet* Page) {
-        w->pcMain->SetActivePage(Page);
-        w->pcMainChange(w->pcMain);
-        Application->ProcessMessages();
-    }
+    void Show(TTabSheet* Page) { f.ShowPage(Page); }
     // Types Text over the named row's cell of the column, then Enter and Down.
     void TypeOver(TDBGridGx* Grid, TDataSet* Data, const char* Name, const char* FieldName, const char* Text) {
         ASSERT_TRUE(Data->Locate("Name", Variant(AnsiString(Name)), {}));
@@ -98,7 +87,7 @@ public:
 
     MainWindowFixture f;
     std::string db;
-    TfrmMain* w = nullptr;
+    TfrmMain* w;
 };
 
 struct Case {

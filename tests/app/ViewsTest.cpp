@@ -96,11 +96,7 @@ class ViewsTest : public testing::Test {
 protected:
     void SetUp() override {
         db = f.folder.File("Tesk.mdb");
-        ExecSql(db, kViewRows);
-        WriteFile(f.folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n");
-        w = f.Open();
-        w->SetBounds(0, 0, 1100, 700);
-        w->Show();
+        w = f.ShowOn(kViewRows);
         ASSERT_TRUE(w->Shown);
         Show(w->tsViewSpyReports);
     }
@@ -108,11 +104,7 @@ protected:
         HoldControl(false);
         w->Hide();
     }
-    void Show(TTabSheet* Page) {
-        w->pcMain->SetActivePage(Page);
-        w->pcMainChange(w->pcMain);
-        Application->ProcessMessages();
-    }
+    void Show(TTabSheet* Page) { f.ShowPage(Page); }
     // The planet grid refreshed with the limits typed so far, in ID order from
     // its first record, showing only the columns of Fields.
     TDBGridGx* PlanetsByIdShowing(std::initializer_list<const char*> Fields) {
