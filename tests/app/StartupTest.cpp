@@ -549,7 +549,7 @@ TEST_F(StartupTest, StatusTextAndResize) {
 TEST_F(StartupTest, AnOldDatabaseThatCannotBeWrittenStartsAndClosesWithoutABox) {
     const std::string db = f.folder.File("Tesk.mdb");
     std::filesystem::remove(db);
-    ExecSql(db, ReadFile(TESK_SOURCE_DIR "/tests/fixtures/schema-32-bit-counts.sql") + datatest::MarkIndexedSql() +
+    ExecSql(db, datatest::OldCountsSchemaSql() +
                     "INSERT INTO tblAlliance (ID, Name) VALUES (1, '<none>');"
                     "INSERT INTO tblPlayer (ID, Name, AllianceID) VALUES (1, 'Vega', 1);"
                     "INSERT INTO tblPlanet (ID, GalaxyID, SolarsystemID, PlanetID, IsMoon, PlanetName, PlayerID, "

@@ -45,6 +45,9 @@ void ExecSql(const std::string& file, const std::string& sql, bool plainCollatio
 // Marks a file as indexed with the program's name collation, as the build's
 // schema writer does.
 std::string MarkIndexedSql();
+// The schema the build before 64-bit counts wrote (its counts 32-bit
+// integers), its names indexed as this build does.
+std::string OldCountsSchemaSql();
 // The first column of the first row as text; "<null>" for NULL, "<none>" without a row.
 std::string QuerySql(const std::string& file, const std::string& sql);
 // The column names of a table, upper-cased so that comparisons ignore case.

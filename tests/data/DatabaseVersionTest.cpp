@@ -120,7 +120,7 @@ TEST(DatabaseVersion, AFileWith32BitCountColumnsIsWidenedAndKeepsEveryValue) {
     const std::string current = folder.File("current.mdb");
     ExecSql(current, SchemaSql());
     const std::string file = folder.File("Tesk.mdb");
-    ExecSql(file, ReadFile(TESK_SOURCE_DIR "/tests/fixtures/schema-32-bit-counts.sql") + MarkIndexedSql() +
+    ExecSql(file, OldCountsSchemaSql() +
                       "INSERT INTO tblAlliance (ID, Name, AverageScore) VALUES (1, '<none>', NULL), (2, 'Evil', 7);"
                       "INSERT INTO tblPlayer (ID, Name, AllianceID, WeaponTechnology) VALUES (1, 'Vega', 2, 12), "
                       "(2, '\xD0\x92\xD0\xB5\xD0\xB3\xD0\xB0', 1, NULL);"
@@ -176,7 +176,7 @@ TEST(DatabaseVersion, AFileWith32BitCountColumnsIsWidenedAndKeepsEveryValue) {
 TEST(DatabaseVersion, AnOldFileThatCannotBeWrittenOpensAndShowsEveryValueWhole) {
     TempFolder folder;
     const std::string file = folder.File("Tesk.mdb");
-    ExecSql(file, ReadFile(TESK_SOURCE_DIR "/tests/fixtures/schema-32-bit-counts.sql") + MarkIndexedSql() +
+    ExecSql(file, OldCountsSchemaSql() +
                       "INSERT INTO tblAlliance (ID, Name) VALUES (1, '<none>'), (2, 'Evil');"
                       "INSERT INTO tblPlayer (ID, Name, AllianceID) VALUES (1, 'Vega', 2);"
                       "INSERT INTO tblPlanet (ID, GalaxyID, SolarsystemID, PlanetID, IsMoon, PlanetName, PlayerID, "
