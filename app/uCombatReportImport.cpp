@@ -80,6 +80,7 @@ public:
         const AnsiString defender = ExtractBetween(BRDefender, BRDefenderParenthesisOpen, text, pos2, false);
         const int defenderID = FindOrAddPlayer(defender);
         const Coordinates to = ReadCoordinates(text, pos);
+        RefuseDuplicate(time, to);
         AnsiString isMoon = "0";
         if (dm_->FindPlanet(to.Galaxy, to.System, to.Position, "1") && AskMoon(to)) isMoon = "1";
 
@@ -100,7 +101,6 @@ public:
         WriteTechnology(youAttack ? defender : attacker, opponentTech);
 
         const int defenderPlanetID = FindOrAddDefenderPlanet(to, isMoon, defenderID);
-        RefuseDuplicate(time, defenderPlanetID);
 
         TADOQuery* planet = dm_->qryPlanet;
         if (!dm_->FindPlanet(to.Galaxy, to.System, to.Position, isMoon))
@@ -196,13 +196,17 @@ private:
         player->Post();
     }
 
-    // The same battle is the same time at the same planet; two battles in
-    // one second at different planets are both stored.
-    void RefuseDuplicate(TDateTime Time, int DefenderPlanetID) {
+    // The same battle is the same time at the same place, planet or moon;
+    // two battles in one second at different places are both stored. Told
+    // before the moon question, whose answer cannot make it another battle.
+    void RefuseDuplicate(TDateTime Time, const Coordinates& Place) {
         TADOQuery* tmp = dm_->qryTmp;
-        SetQueryStatement(tmp, {"select ID from tblcombat where DateTime=:DT and DefenderPlanetID=:PID"});
+        SetQueryStatement(tmp, {"select c.ID from tblCombat c inner join tblPlanet p on p.ID=c.DefenderPlanetID",
+                                "where c.DateTime=:DT and p.GalaxyID=:GAL and p.SolarsystemID=:SOL and p.PlanetID=:PLAN"});
         tmp->Parameters()->Items(0)->SetValue(Variant::MakeDate(Time));
-        tmp->Parameters()->Items(1)->SetValue(DefenderPlanetID);
+        tmp->Parameters()->Items(1)->SetValue(Place.Galaxy);
+        tmp->Parameters()->Items(2)->SetValue(Place.System);
+        tmp->Parameters()->Items(3)->SetValue(Place.Position);
         tmp->Open();
         const bool duplicate = !tmp->IsEmpty();
         tmp->Close();

@@ -96,12 +96,17 @@ AnsiString ReadLanguageKey(TMyIniFile& Ini, const AnsiString& Section, const Ans
 }
 
 AnsiString LostLettersMessage(TIniFile& Ini) {
+    const AnsiString file = FileNameAsText(std::filesystem::path(Ini.FileName().c_str()).filename().string());
+    // Bytes of the code page behind a UTF-8 mark read as "?" everywhere:
+    // what is wrong is the file's encoding, not the code page.
+    if (const int line = Ini.FirstLineNotUtf8(); line > 0)
+        return Format("%s is not valid UTF-8, though it starts with the UTF-8 mark: line %d is the first that is not",
+                      {file, line});
     TStringList keys;
     Ini.ReadKeysWithLostLetters(&keys);
     if (keys.Count() == 0) return "";
     AnsiString text = Format("%s holds letters that code page %d cannot show; they read as \"?\" in",
-                             {FileNameAsText(std::filesystem::path(Ini.FileName().c_str()).filename().string()),
-                              CodePage::Active().Number()});
+                             {file, CodePage::Active().Number()});
     for (int i = 0; i < keys.Count(); ++i) text += (i == 0 ? " " : ", ") + keys[i];
     return text;
 }

@@ -36,7 +36,8 @@ bool IsOptionalLanguageKey(const AnsiString& Key);
 AnsiString ReadLanguageKey(TMyIniFile& Ini, const AnsiString& Section, const AnsiString& Key,
                            const AnsiString& Default);
 // Empty when every letter of the file has its place in the code page; else
-// the file's name and the "[Section] Key" of each value that lost letters.
+// the file's name and the "[Section] Key" of each value that lost letters,
+// or, for a file that is not the UTF-8 its mark says, its first such line.
 AnsiString LostLettersMessage(TIniFile& Ini);
 // Empty when nothing is missing; else the reader's list, the download hint
 // and the notice that the program ends.

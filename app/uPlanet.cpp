@@ -136,7 +136,7 @@ void TPlanet::StoreOne(const AnsiString& IsMoon) {
     planet->Post();
 
     UpdatePlayerStatus(PlayerName, Strong, LongInactive, Inactive, Banned, Vacation, Noob);
-    if (dm_->FindAllianceByName(AllianceName)) {
+    if (ShowsAllianceFigures && dm_->FindAllianceByName(AllianceName)) {
         dm_->qryAlliance->Edit();
         dm_->qryAlliance->FieldByName("Ranking")->SetAsString(AllianceRank);
         dm_->qryAlliance->FieldByName("Members")->SetAsString(AllianceMembers);

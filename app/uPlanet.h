@@ -31,6 +31,9 @@ public:
     AnsiString AllianceName;
     AnsiString AllianceMembers;
     AnsiString AllianceRank;
+    // False for a view that does not show the alliance's rank and members:
+    // the stored ones (from the statistics page) are kept.
+    bool ShowsAllianceFigures = true;
     // Digits without thousands separators; empty stores Null.
     AnsiString MetalDebris;
     AnsiString CrystalDebris;

@@ -36,11 +36,7 @@ int64_t WholeCount(__int128 Value) {
 }
 
 int64_t RoundedQuotient(__int128 Numerator, int64_t Denominator) {
-    __int128 quotient = Numerator / Denominator;
-    const __int128 remainder = Numerator % Denominator;  // takes the numerator's sign
-    const __int128 twice = (remainder < 0 ? -remainder : remainder) * 2;
-    if (twice > Denominator || (twice == Denominator && quotient % 2 != 0)) quotient += Numerator < 0 ? -1 : 1;
-    return WholeCount(quotient);
+    return WholeCount(RoundedDivision(Numerator, Denominator));
 }
 
 int64_t SumOfCounts(std::initializer_list<int64_t> Counts) {

@@ -372,6 +372,7 @@ void ProcessSolarSystemText(TdmMain* dm, ISolarSystemPage& Page, const AnsiStrin
             const AnsiString& alliance = p.Alliance;
             const bool marked = alliance.size() >= 4 && alliance.compare(alliance.size() - 4, 4, " (*)") == 0;
             planet.AllianceName = Trim(marked ? alliance.substr(0, alliance.size() - 4) : alliance);
+            planet.ShowsAllianceFigures = false;
             planet.Store();
         }
         Page.AddToLog(

@@ -188,7 +188,10 @@ void TdmMain::DataModuleDestroy(TObject*) {
     adoConnection->AfterRollback = nullptr;
 }
 
-void TdmMain::adoConnectionAfterDisconnect(TObject*) { CompactDatabase(); }
+void TdmMain::adoConnectionAfterDisconnect(TObject*) {
+    // Nobody asked for this write: a file that cannot be written is left alone.
+    if (!fileReadOnly_) CompactDatabase();
+}
 
 // ---------------------------------------------------------------------------
 // Opening a file
@@ -249,6 +252,7 @@ bool TdmMain::CheckDatabaseVersion() {
     adoConnection->AfterDisconnect = nullptr;
     adoConnection->BeforeConnect = nullptr;
     adoConnection->Close();
+    fileReadOnly_ = false;
     try {
         adoConnection->Open();
     } catch (const EDatabaseError& e) {
@@ -280,7 +284,10 @@ bool TdmMain::CheckDatabaseVersion() {
         if (!IsAcceptedVersion(stored)) throw Exception(Format("Database version %s isn't supported", {stored}));
         ReindexNames();
         UpgradeDatabase(stored);
-        WidenCountColumns();
+        // A file that cannot be written reads its counts whole as they are
+        // declared; it is widened the first time it opens writable.
+        fileReadOnly_ = adoConnection->FileReadOnly();
+        if (!fileReadOnly_) WidenCountColumns();
     } catch (const Exception& e) {
         MessageDlg(e.Message() + "\r\rPlease be warned the database might not be compatible with this version of Tesk",
                    mtWarning, MsgDlgButtons({mbOK}));
@@ -563,7 +570,8 @@ AnsiString QuotedValue(const TField* Field) {
     return out + "'";
 }
 
-AnsiString NumberValue(const TField* Field) { return Field->IsNull() ? AnsiString("0") : Field->AsString(); }
+// An unknown number stays unknown: 0 would sort first and match every filter on "< n".
+AnsiString NumberValue(const TField* Field) { return Field->IsNull() ? AnsiString("NULL") : Field->AsString(); }
 
 }  // namespace
 
@@ -843,6 +851,9 @@ void TdmMain::TableBeforePost(TDataSet* DataSet) {
             key = f;
             continue;
         }
+        // An edit writes only what the user changed: the rest of the row may
+        // have been written since by an import, or be unknown.
+        if (!inserting && !DataSet->FieldModified(f)) continue;
         AnsiString value = IsTextField(f) ? QuotedValue(f) : NumberValue(f);
         if (inserting) {
             names += (names.empty() ? "" : ",") + f->FieldName();
@@ -853,6 +864,8 @@ void TdmMain::TableBeforePost(TDataSet* DataSet) {
     }
     if (inserting) {
         lines = {"INSERT INTO " + table, "(" + names + ")", "VALUES (" + values + ")"};
+    } else if (lines.empty()) {
+        return;
     } else {
         lines.insert(lines.begin(), "update " + table + " set");
         lines.back().pop_back();

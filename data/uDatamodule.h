@@ -238,6 +238,8 @@ private:
     void TransactionRolledBack(TObject* Sender, int Level);
     std::vector<std::pair<int, std::function<void()>>> whenCommitted_;
     bool destroyed_ = false;
+    // The accepted file could not be written when it opened.
+    bool fileReadOnly_ = false;
 };
 
 // The status letters of the language file, in the player status column.

@@ -254,26 +254,30 @@ void TColumnFootersGx::Update(TCollectionItem*) {
 // ---------------------------------------------------------------------------
 // Footer texts
 
-AnsiString FooterAggregateTextGx(TColumnFooterGx* Footer, TField* Field, Currency Value) {
-    const double v = Value.ToDouble();
+AnsiString FooterAggregateTextGx(TColumnFooterGx* Footer, TField* Field, const TSumAmount& Amount) {
+    // A total no footer can show is told in its cell; raising would stop the
+    // grid from painting and its data set from opening.
+    static const char* const kOverflow = "Overflow";
     const AnsiString& own = Footer->DisplayFormat();
     AnsiString fieldFormat;
     if (auto* numeric = dynamic_cast<TNumericField*>(Field)) fieldFormat = numeric->DisplayFormat();
+    const AnsiString& mask = own.empty() ? fieldFormat : own;
     auto* floatField = dynamic_cast<TFloatField*>(Field);
     const bool currency = floatField && floatField->Currency();
+    if (Field->Kind() == TDbKind::Integer) {
+        int64_t whole;
+        if (!Amount.ToWhole(whole)) return kOverflow;
+        // Every digit of a count; an average's fraction only where the mask shows one.
+        if (!mask.empty()) return Amount.IsWhole() ? FormatInteger(mask, whole) : FormatFloat(mask, Amount.ToDouble());
+        return IntToStr(whole);
+    }
+    if (!Amount.FitsCurrency()) return kOverflow;
+    const Currency Value = Amount.ToCurrency();
+    const double v = Value.ToDouble();
     switch (Field->DataType()) {
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftAutoInc:
-        case ftLargeint:
-            if (!own.empty()) return FormatFloat(own, v);
-            if (!fieldFormat.empty()) return FormatFloat(fieldFormat, v);
-            return IntToStr(static_cast<long>(std::nearbyint(v)));
         case ftFloat:
         case ftCurrency:
-            if (!own.empty()) return FormatFloat(own, v);
-            if (!fieldFormat.empty()) return FormatFloat(fieldFormat, v);
+            if (!mask.empty()) return FormatFloat(mask, v);
             return currency ? FloatToStrF(v, ffCurrency, floatField->Precision(), FormatSettings.CurrencyDecimals)
                             : FloatToStrF(v, ffGeneral, floatField ? floatField->Precision() : 15, 0);
         case ftBCD:
@@ -299,7 +303,7 @@ AnsiString TCustomDBGridGx::GetFooterValue(int Row, TColumnGx* Column) {
             TField* field = dataSet ? dataSet->FindField(name) : nullptr;
             if (!field) return "0";
             TDBSum* sum = sums->FindSum(footer->ValueType() == fvtSum ? goSum : goAvg, name);
-            return FooterAggregateTextGx(footer, field, sum ? sum->SumValue() : Currency());
+            return FooterAggregateTextGx(footer, field, sum ? sum->SumValue() : TSumAmount());
         }
         case fvtCount: {
             TDBSum* sum = sums->FindSum(goCount, "");
@@ -313,7 +317,7 @@ AnsiString TCustomDBGridGx::GetFooterValue(int Row, TColumnGx* Column) {
             if (!field) return AnsiString();
             const AnsiString& format = footer->DisplayFormat();
             if (!format.empty() && !field->IsNull()) {
-                if (dynamic_cast<TNumericField*>(field)) return FormatFloat(format, field->AsFloat());
+                if (auto* number = dynamic_cast<TNumericField*>(field)) return number->FormatValue(format);
                 if (field->DataType() == ftDate || field->DataType() == ftTime || field->DataType() == ftDateTime)
                     return FormatDateTime(format, field->AsDateTime());
             }

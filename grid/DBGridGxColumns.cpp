@@ -49,20 +49,9 @@ bool IsMemoField(TField* Field) {
     return Field && (Field->DataType() == ftMemo || Field->DataType() == ftFmtMemo);
 }
 
-bool IsNumericField(TField* Field) { return dynamic_cast<TNumericField*>(Field) != nullptr; }
-
 bool IsDateTimeField(TField* Field) { return dynamic_cast<TDateTimeField*>(Field) != nullptr; }
 
-bool IsIntegerField(TField* Field) {
-    switch (Field->DataType()) {
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftAutoInc:
-        case ftLargeint: return true;
-        default: return false;
-    }
-}
+bool IsIntegerField(TField* Field) { return Field->Kind() == TDbKind::Integer; }
 
 // The values of one check-box entry of KeyList ("a;b;c").
 bool TextInValues(const AnsiString& Text, const AnsiString& Values) {
@@ -1211,7 +1200,7 @@ AnsiString TColumnGx::GetDisplayText() {
             return dropDownSpecRow_->GetCellText(0);
     }
     if (!displayFormat_.empty() && !field->IsNull()) {
-        if (IsNumericField(field)) return FormatFloat(displayFormat_, field->AsFloat());
+        if (auto* number = dynamic_cast<TNumericField*>(field)) return number->FormatValue(displayFormat_);
         if (IsDateTimeField(field)) return FormatDateTime(displayFormat_, field->AsDateTime());
     }
     return field->DisplayText();

@@ -121,7 +121,7 @@ void TDBGridGxExport::ExportToStream(TStream* AStream, bool IsExportAll) {
         SelectionColumns(DBGrid, kind, columns);
         ExpCols = &columns;
         const int footerRows = std::max(0, DBGrid->FooterRowCount());
-        FooterValues.assign(static_cast<size_t>(footerRows * columns.Count()), 0);
+        FooterValues.assign(static_cast<size_t>(footerRows * columns.Count()), TSumAmount());
         WritePrefix();
         if (DBGrid->Options().Contains(dgTitles)) WriteTitle(ExpCols);
         WriteRecords(kind, ds);
@@ -149,11 +149,11 @@ void TDBGridGxExport::AccumulateFooters() {
             if (!footer) continue;
             TField* field = ds->FindField(footer->SumFieldName());
             if (!field) continue;
-            int64_t& entry = FooterValues[static_cast<size_t>(i + row * count)];
-            if (footer->ValueType() == fvtSum && !field->IsNull())
-                entry += std::llround(field->AsFloat() * 10000.0);
+            TSumAmount& entry = FooterValues[static_cast<size_t>(i + row * count)];
+            if (footer->ValueType() == fvtSum)
+                entry += TSumAmount::Of(field);
             else if (footer->ValueType() == fvtCount)
-                entry += 10000;
+                entry += TSumAmount::Whole(1);
         }
     }
 }
@@ -193,15 +193,15 @@ void TDBGridGxExport::CellEventParams(TColumnGx* Column, TFont& Font, TColor& Ba
 AnsiString TDBGridGxExport::FooterText(TColumnGx* Column, int ColumnPos, int FooterNo) {
     TColumnFooterGx* footer = Column->UsedFooter(FooterNo);
     if (!footer) return AnsiString();
-    const int64_t value = FooterValues[static_cast<size_t>(ColumnPos + FooterNo * ExpCols->Count())];
+    const TSumAmount& value = FooterValues[static_cast<size_t>(ColumnPos + FooterNo * ExpCols->Count())];
     if (footer->ValueType() == fvtCount) {
-        const double count = static_cast<double>(value) / 10000.0;
+        const double count = value.ToDouble();
         return footer->DisplayFormat().empty() ? FloatToStr(count) : FormatFloat(footer->DisplayFormat(), count);
     }
     if (footer->ValueType() == fvtSum) {
         TField* field = DBGrid->DataLink()->DataSet()->FindField(footer->SumFieldName());
         if (!field) return "0";
-        return FooterAggregateTextGx(footer, field, Currency::FromScaled(value));
+        return FooterAggregateTextGx(footer, field, value);
     }
     return DBGrid->GetFooterValue(FooterNo, Column);
 }

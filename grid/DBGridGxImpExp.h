@@ -39,9 +39,10 @@ public:
     TCustomDBGridGx* DBGrid = nullptr;
     TColumnsGxList* ExpCols = nullptr;
     TStream* Stream = nullptr;
-    // Sums and counts of the fvtSum and fvtCount footers, scaled by 10000: the
-    // entry of exported column i and footer row r is i + r * ExpCols->Count().
-    std::vector<int64_t> FooterValues;
+    // Sums and counts of the fvtSum and fvtCount footers over the exported
+    // records: the entry of exported column i and footer row r is
+    // i + r * ExpCols->Count().
+    std::vector<TSumAmount> FooterValues;
 
 protected:
     virtual void WritePrefix() {}

@@ -7,17 +7,64 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtti/Published.h"
 
-namespace {
+// ---------------------------------------------------------------------------
+// TSumAmount
 
-// round(v * 10000), ties to even.
-Currency ToCurrency(double Value) { return Currency::FromDouble(Value); }
+TSumAmount TSumAmount::Of(const TField* Field) {
+    TSumAmount a;
+    if (Field->IsNull()) return a;
+    if (Field->Kind() == TDbKind::Integer) {
+        a.scaled_ = static_cast<__int128>(Field->AsLargeInt()) * kUnit;
+        return a;
+    }
+    const double scaled = std::nearbyint(Field->AsFloat() * kUnit);
+    // 2^126: far past any total shown, well inside what the amount holds.
+    if (std::isfinite(scaled) && std::fabs(scaled) < 0x1p126)
+        a.scaled_ = static_cast<__int128>(scaled);
+    else
+        a.outOfRange_ = true;
+    return a;
+}
 
-Currency Add(Currency A, Currency B) { return Currency::FromScaled(A.Scaled + B.Scaled); }
-Currency Sub(Currency A, Currency B) { return Currency::FromScaled(A.Scaled - B.Scaled); }
+TSumAmount TSumAmount::Whole(int64_t Value) {
+    TSumAmount a;
+    a.scaled_ = static_cast<__int128>(Value) * kUnit;
+    return a;
+}
 
-constexpr int64_t kOneRecord = 10000;
+TSumAmount& TSumAmount::operator+=(const TSumAmount& Other) {
+    scaled_ += Other.scaled_;
+    outOfRange_ = outOfRange_ || Other.outOfRange_;
+    return *this;
+}
 
-}  // namespace
+TSumAmount& TSumAmount::operator-=(const TSumAmount& Other) {
+    scaled_ -= Other.scaled_;
+    outOfRange_ = outOfRange_ || Other.outOfRange_;
+    return *this;
+}
+
+TSumAmount TSumAmount::Mean(int Count) const {
+    TSumAmount a;
+    if (Count <= 0) return a;
+    a.scaled_ = RoundedDivision(scaled_, Count);
+    a.outOfRange_ = outOfRange_;
+    return a;
+}
+
+bool TSumAmount::FitsCurrency() const { return !outOfRange_ && scaled_ >= INT64_MIN && scaled_ <= INT64_MAX; }
+
+Currency TSumAmount::ToCurrency() const {
+    if (!FitsCurrency()) throw EConvertError("Floating point value out of currency range");
+    return Currency::FromScaled(static_cast<int64_t>(scaled_));
+}
+
+bool TSumAmount::ToWhole(int64_t& Value) const {
+    const __int128 whole = RoundedDivision(scaled_, kUnit);
+    if (outOfRange_ || whole < INT64_MIN || whole > INT64_MAX) return false;
+    Value = static_cast<int64_t>(whole);
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // TDBSum
@@ -262,11 +309,6 @@ TField* TDBSumListProducer::SumField(const TDBSum* Sum) const {
     return Sum->fieldName_.empty() ? nullptr : dataSet_->FindField(Sum->fieldName_);
 }
 
-Currency TDBSumListProducer::Average(Currency Sum, int Count) {
-    if (Count == 0) return Currency();
-    return Currency::FromScaled(std::llrint(static_cast<double>(Sum.Scaled) / Count));
-}
-
 void TDBSumListProducer::RaiseChanged() {
     if (SumListChanged) SumListChanged(this);
 }
@@ -274,9 +316,9 @@ void TDBSumListProducer::RaiseChanged() {
 void TDBSumListProducer::ClearSumValues() {
     for (int i = 0; i < sumCollection_->Count(); ++i) {
         TDBSum* sum = sumCollection_->Items(i);
-        sum->sumValue_ = Currency();
-        sum->oldValue_ = Currency();
-        sum->avgSum_ = Currency();
+        sum->sumValue_ = TSumAmount();
+        sum->oldValue_ = TSumAmount();
+        sum->avgSum_ = TSumAmount();
         sum->avgCount_ = 0;
     }
     pendingDelete_ = false;
@@ -312,16 +354,16 @@ void TDBSumListProducer::RecalcAll() {
                         bool null = field && field->IsNull();
                         switch (sum->groupOperation_) {
                             case goSum:
-                                if (!null) sum->sumValue_ = Add(sum->sumValue_, ToCurrency(field->AsFloat()));
+                                if (!null) sum->sumValue_ += TSumAmount::Of(field);
                                 break;
                             case goAvg:
                                 if (!null) {
                                     ++sum->avgCount_;
-                                    sum->avgSum_ = Add(sum->avgSum_, ToCurrency(field->AsFloat()));
+                                    sum->avgSum_ += TSumAmount::Of(field);
                                 }
                                 break;
                             case goCount:
-                                if (!null) sum->sumValue_ = Add(sum->sumValue_, Currency::FromScaled(kOneRecord));
+                                if (!null) sum->sumValue_ += TSumAmount::Whole(1);
                                 break;
                         }
                     }
@@ -330,7 +372,7 @@ void TDBSumListProducer::RecalcAll() {
                 }
                 for (int i = 0; i < sumCollection_->Count(); ++i) {
                     TDBSum* sum = sumCollection_->Items(i);
-                    if (sum->groupOperation_ == goAvg) sum->sumValue_ = Average(sum->avgSum_, sum->avgCount_);
+                    if (sum->groupOperation_ == goAvg) sum->sumValue_ = sum->avgSum_.Mean(sum->avgCount_);
                 }
                 stopOnFailure.Dismiss();
             }
@@ -364,9 +406,9 @@ void TDBSumListProducer::DataSetAfterEdit(TDataSet* DataSet) {
             TField* field = SumField(sum);
             bool null = field && field->IsNull();
             if (sum->groupOperation_ == goCount) {
-                sum->oldValue_ = Currency::FromScaled(null ? 0 : kOneRecord);
+                sum->oldValue_ = TSumAmount::Whole(null ? 0 : 1);
             } else {
-                sum->oldValue_ = null ? Currency() : ToCurrency(field->AsFloat());
+                sum->oldValue_ = TSumAmount::Of(field);
                 sum->oldVarValue_ = field->Value();
             }
         }
@@ -380,7 +422,7 @@ void TDBSumListProducer::DataSetAfterInsert(TDataSet* DataSet) {
         for (int i = 0; i < sumCollection_->Count(); ++i) {
             TDBSum* sum = sumCollection_->Items(i);
             if (!Counts(sum)) continue;
-            sum->oldValue_ = Currency();
+            sum->oldValue_ = TSumAmount();
             sum->oldVarValue_ = Null();
         }
         if (VirtualMode()) {
@@ -404,22 +446,22 @@ void TDBSumListProducer::DataSetAfterPost(TDataSet* DataSet) {
             bool null = field && field->IsNull();
             switch (sum->groupOperation_) {
                 case goSum:
-                    sum->sumValue_ = Sub(sum->sumValue_, sum->oldValue_);
-                    if (!null) sum->sumValue_ = Add(sum->sumValue_, ToCurrency(field->AsFloat()));
+                    sum->sumValue_ -= sum->oldValue_;
+                    sum->sumValue_ += TSumAmount::Of(field);
                     break;
                 case goAvg:
                     if (null) {
                         if (!sum->oldVarValue_.IsNull()) --sum->avgCount_;
-                        sum->avgSum_ = Sub(sum->avgSum_, sum->oldValue_);
-                    } else {
-                        if (sum->oldVarValue_.IsNull()) ++sum->avgCount_;
-                        sum->avgSum_ = Add(Sub(sum->avgSum_, sum->oldValue_), ToCurrency(field->AsFloat()));
+                    } else if (sum->oldVarValue_.IsNull()) {
+                        ++sum->avgCount_;
                     }
-                    sum->sumValue_ = Average(sum->avgSum_, sum->avgCount_);
+                    sum->avgSum_ -= sum->oldValue_;
+                    sum->avgSum_ += TSumAmount::Of(field);
+                    sum->sumValue_ = sum->avgSum_.Mean(sum->avgCount_);
                     break;
                 case goCount:
-                    sum->sumValue_ = Sub(sum->sumValue_, sum->oldValue_);
-                    if (!null) sum->sumValue_ = Add(sum->sumValue_, Currency::FromScaled(kOneRecord));
+                    sum->sumValue_ -= sum->oldValue_;
+                    sum->sumValue_ += TSumAmount::Whole(null ? 0 : 1);
                     break;
             }
         }
@@ -449,9 +491,9 @@ void TDBSumListProducer::DataSetBeforeDelete(TDataSet* DataSet) {
         TField* field = SumField(sum);
         sum->deleteNull_ = field && field->IsNull();
         if (sum->groupOperation_ == goCount)
-            sum->deleteValue_ = Currency::FromScaled(sum->deleteNull_ ? 0 : kOneRecord);
+            sum->deleteValue_ = TSumAmount::Whole(sum->deleteNull_ ? 0 : 1);
         else
-            sum->deleteValue_ = sum->deleteNull_ ? Currency() : ToCurrency(field->AsFloat());
+            sum->deleteValue_ = TSumAmount::Of(field);
     }
     deleteBookmark_ = VirtualMode() ? dataSet_->Bookmark() : TBookmarkStr();
     pendingDelete_ = true;
@@ -465,11 +507,11 @@ void TDBSumListProducer::DataSetAfterDelete(TDataSet* DataSet) {
             if (!Counts(sum)) continue;
             switch (sum->groupOperation_) {
                 case goSum:
-                case goCount: sum->sumValue_ = Sub(sum->sumValue_, sum->deleteValue_); break;
+                case goCount: sum->sumValue_ -= sum->deleteValue_; break;
                 case goAvg:
-                    sum->avgSum_ = Sub(sum->avgSum_, sum->deleteValue_);
+                    sum->avgSum_ -= sum->deleteValue_;
                     if (!sum->deleteNull_) --sum->avgCount_;
-                    sum->sumValue_ = Average(sum->avgSum_, sum->avgCount_);
+                    sum->sumValue_ = sum->avgSum_.Mean(sum->avgCount_);
                     break;
             }
         }

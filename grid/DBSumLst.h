@@ -17,8 +17,38 @@ TESK_ENUM_INFO(TGroupOperation, goSum, goAvg, goCount)
 
 class TDBSumListProducer;
 
-// One aggregate. Values are Currency: a field value enters as round(v * 10000)
-// (ties to even), one counted record as 10000.
+// An amount a sum list adds up, in Currency's unit (1/10000) but held in 128
+// bits: counts of 64-bit integer fields add up exactly, a float value enters
+// as round(v * 10000) (ties to even), and a total past what a footer can show
+// is told by the Fits and ToWhole answers, never wrapped or raised.
+class TSumAmount {
+public:
+    TSumAmount() = default;
+    // The field's value (zero for a null one).
+    static TSumAmount Of(const TField* Field);
+    static TSumAmount Whole(int64_t Value);
+    TSumAmount& operator+=(const TSumAmount& Other);
+    TSumAmount& operator-=(const TSumAmount& Other);
+    friend bool operator==(const TSumAmount&, const TSumAmount&) = default;
+    // The mean of Count amounts whose sum this is, to the unit, ties to even; zero for no amounts.
+    TSumAmount Mean(int Count) const;
+    // Whether the amount is a Currency (its scaled value within 64 bits).
+    bool FitsCurrency() const;
+    // EConvertError when it does not fit.
+    Currency ToCurrency() const;
+    // Rounded to a whole number (ties to even); false when that is past 64 bits.
+    bool ToWhole(int64_t& Value) const;
+    bool IsWhole() const { return !outOfRange_ && scaled_ % kUnit == 0; }
+    double ToDouble() const { return static_cast<double>(scaled_) / kUnit; }
+
+private:
+    static constexpr int kUnit = 10000;
+    __int128 scaled_ = 0;
+    // A float value past any amount took part: the total is out of range for good.
+    bool outOfRange_ = false;
+};
+
+// One aggregate: a sum, an average or a count (one record counts as 1).
 class TDBSum : public TCollectionItem {
     TESK_CLASS(TDBSum, TCollectionItem)
 public:
@@ -32,27 +62,27 @@ public:
     void SetGroupOperation(TGroupOperation Value);
 
     // The aggregate a footer shows.
-    Currency SumValue() const { return sumValue_; }
-    void SetSumValue(Currency Value) { sumValue_ = Value; }
+    const TSumAmount& SumValue() const { return sumValue_; }
+    void SetSumValue(const TSumAmount& Value) { sumValue_ = Value; }
     // The current record's contribution before the edit or insert under way.
-    Currency OldValue() const { return oldValue_; }
+    const TSumAmount& OldValue() const { return oldValue_; }
     // The field's value before the edit under way (Null for an insert).
     const Variant& OldVarValue() const { return oldVarValue_; }
     // Behind an average: the non-null values counted and their sum.
     int AvgCount() const { return avgCount_; }
-    Currency AvgSum() const { return avgSum_; }
+    const TSumAmount& AvgSum() const { return avgSum_; }
 
 private:
     friend class TDBSumListProducer;
     AnsiString fieldName_;
     TGroupOperation groupOperation_ = goSum;
-    Currency oldValue_;
+    TSumAmount oldValue_;
     int avgCount_ = 0;
-    Currency avgSum_;
+    TSumAmount avgSum_;
     Variant oldVarValue_;
-    Currency sumValue_;
+    TSumAmount sumValue_;
     // The contribution of a record whose delete is under way.
-    Currency deleteValue_;
+    TSumAmount deleteValue_;
     bool deleteNull_ = false;
 };
 
@@ -159,7 +189,6 @@ private:
     // After a full recount: back to the record the walk started from (the
     // first one when it is gone).
     void ReturnTo(const TBookmarkStr& Bookmark) noexcept;
-    static Currency Average(Currency Sum, int Count);
     // A watched data set is gone: forget it without touching it.
     void DataSetFreed(TComponent* AComponent);
 

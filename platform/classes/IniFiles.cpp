@@ -365,6 +365,18 @@ void TIniFile::ReadKeysWithLostLetters(TStrings* Strings) {
     FillStrings(Strings, found);
 }
 
+int TIniFile::FirstLineNotUtf8() {
+    const TParsedFile& f = Parsed();
+    if (!Utf8(f)) return 0;
+    const std::string_view bytes = f.bytes;
+    int line = 0, first = 0;
+    ForEachLine(bytes.data(), 0, bytes.size(), [&](size_t start, size_t end, size_t) {
+        ++line;
+        if (first == 0 && !IsValidUtf8(bytes.substr(start, end - start))) first = line;
+    });
+    return first;
+}
+
 void TIniFile::Save(AnsiString bytes) {
     CheckReadable();
     WriteBytes(bytes);

@@ -86,6 +86,10 @@ public:
     // "[Section] Key" of every key (the one a read finds) whose value in a
     // UTF-8 file holds a character the code page lacks, in file order.
     void ReadKeysWithLostLetters(TStrings* Strings);
+    // For a file read as UTF-8 (one saved in the code page behind a UTF-8
+    // mark): the number, from 1, of its first line that is not valid UTF-8;
+    // 0 when every line is, or when the file is not read as UTF-8.
+    int FirstLineNotUtf8();
 
     struct TParsedFile;
 

@@ -258,6 +258,9 @@ public:
     void SetDisplayFormat(const AnsiString& Value);
     const AnsiString& EditFormat() const { return editFormat_; }
     void SetEditFormat(const AnsiString& Value);
+    // The value through a mask, every digit of a 64-bit integer kept (a
+    // double holds only 15 of its 19); empty when null.
+    AnsiString FormatValue(const AnsiString& Mask) const;
 
 protected:
     AnsiString GetText(bool DisplayText) const override;
@@ -536,6 +539,8 @@ public:
     void Close() { SetActive(false); }
     TDataSetState State() const { return state_; }
     bool Modified() const { return modified_; }
+    // Whether a field was written since Edit or Insert.
+    bool FieldModified(const TField* Field) const;
     bool Bof() const { return bof_; }
     bool Eof() const { return eof_; }
     bool IsEmpty() const;
@@ -671,8 +676,6 @@ protected:
     void SetCellText(int Column, uint32_t Row, std::string&& Value);
     // Sets a field of the record being posted without the edit checks.
     void SetGeneratedValue(TField* Field, int64_t Value);
-    // Whether a field was written since Edit or Insert.
-    bool FieldModified(const TField* Field) const;
     // The current record's row, or -1 (none, or a record being inserted).
     int64_t CurrentRow() const;
     void ReadStoreCell(const TField* Field, uint32_t Row, TDbCell& Cell) const;

@@ -479,14 +479,18 @@ void TNumericField::SetEditFormat(const AnsiString& Value) {
     PropertyChanged(false);
 }
 
-AnsiString TNumericField::GetText(bool DisplayText) const {
+AnsiString TNumericField::FormatValue(const AnsiString& Mask) const {
     TDbCell c;
     std::string scratch;
     if (!GetCell(c, scratch)) return AnsiString();
+    if (Kind() == TDbKind::Integer) return FormatInteger(Mask, c.i);
+    return FormatFloat(Mask, c.d);
+}
+
+AnsiString TNumericField::GetText(bool DisplayText) const {
     const AnsiString& format = DisplayText || editFormat_.empty() ? displayFormat_ : editFormat_;
     if (format.empty()) return AsString();
-    if (Kind() == TDbKind::Integer) return FormatInteger(format, c.i);
-    return FormatFloat(format, c.d);
+    return FormatValue(format);
 }
 
 bool TNumericField::IsValidChar(char C) const {
@@ -526,7 +530,7 @@ AnsiString TFloatField::GetText(bool DisplayText) const {
     std::string scratch;
     if (!GetCell(c, scratch)) return AnsiString();
     const AnsiString& format = DisplayText || editFormat_.empty() ? displayFormat_ : editFormat_;
-    if (!format.empty()) return FormatFloat(format, c.d);
+    if (!format.empty()) return FormatValue(format);
     if (currency_) return FloatToStrF(c.d, DisplayText ? ffCurrency : ffFixed, precision_, FormatSettings.CurrencyDecimals);
     return FloatToStrF(c.d, ffGeneral, precision_, 0);
 }

@@ -158,6 +158,8 @@ sqlite3* TADOConnection::Handle() const {
 
 bool TADOConnection::LastErrorIsDamage() const { return db_ && (sqlite3_errcode(db_) & 0xff) == SQLITE_CORRUPT; }
 
+bool TADOConnection::FileReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
+
 void TADOConnection::RaiseError(const AnsiString& context) const {
     AnsiString message = db_ ? Utf8ToAnsi(sqlite3_errmsg(db_)) : AnsiString("Connection is not open");
     if (!context.empty()) message = context + ": " + message;

@@ -75,6 +75,9 @@ public:
     // True when the last failed call found the open file damaged (the engine's
     // "malformed" answer), as opposed to no database at all.
     bool LastErrorIsDamage() const;
+    // True when the open file cannot be written (its mode, a read-only
+    // medium): the engine opened it for reading only.
+    bool FileReadOnly() const;
     // Raises EDatabaseError with the engine's message for the last failed call.
     [[noreturn]] void RaiseError(const AnsiString& context = AnsiString()) const;
 

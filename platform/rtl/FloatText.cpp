@@ -432,6 +432,14 @@ AnsiString IntegerToStrF(int64_t value, TFloatFormat format, int digits, const T
 // ---------------------------------------------------------------------------
 // Currency
 
+__int128 RoundedDivision(__int128 Numerator, __int128 Denominator) {
+    __int128 quotient = Numerator / Denominator;
+    const __int128 remainder = Numerator % Denominator;  // takes the numerator's sign
+    const __int128 twice = (remainder < 0 ? -remainder : remainder) * 2;
+    if (twice > Denominator || (twice == Denominator && quotient % 2 != 0)) quotient += Numerator < 0 ? -1 : 1;
+    return quotient;
+}
+
 Currency Currency::FromScaled(int64_t scaled) {
     Currency c;
     c.Scaled = scaled;

@@ -148,6 +148,9 @@ struct Currency {
     friend auto operator<=>(Currency a, Currency b) = default;
 };
 
+// Numerator / Denominator (Denominator > 0) to the nearest integer, ties to even.
+__int128 RoundedDivision(__int128 Numerator, __int128 Denominator);
+
 // 15 significant digits, shortest form ("0.1", "1E20", "1.5E-7").
 AnsiString FloatToStr(double value, const TFormatSettings& fs = FormatSettings);
 AnsiString FloatToStrF(double value, TFloatFormat format, int precision, int digits,

@@ -44,6 +44,20 @@ TfrmMain* MainWindowFixture::Start() {
     return form;
 }
 
+TfrmMain* MainWindowFixture::ShowOn(const std::string& RowsSql) {
+    ExecSql(folder.File("Tesk.mdb"), RowsSql);
+    WriteFile(folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n");
+    Open()->SetBounds(0, 0, 1100, 700);
+    form->Show();
+    return form;
+}
+
+void MainWindowFixture::ShowPage(TTabSheet* Page) {
+    form->pcMain->SetActivePage(Page);
+    form->pcMainChange(form->pcMain);
+    Application->ProcessMessages();
+}
+
 MainWindowFixture::~MainWindowFixture() {
     Free();
     TakeTermination();

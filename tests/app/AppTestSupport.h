@@ -43,6 +43,11 @@ public:
     // earlier start freed, fresh ones made and the window shown (its first
     // show reads the settings and opens the database).
     TfrmMain* Start();
+    // The window shown at 1100 x 700 in English on the folder's database,
+    // with these rows put into it first.
+    TfrmMain* ShowOn(const std::string& RowsSql);
+    // Makes the page the shown one, as a click on its tab does.
+    void ShowPage(TTabSheet* Page);
 
     TempFolder folder;
     std::shared_ptr<TScriptedDialogService> dialogs;

@@ -153,6 +153,25 @@ TEST(LanguageEncodingTest, ALetterTheCodePageLacksIsReportedOnceWithItsKey) {
     EXPECT_NE(LastLog(w).find("[Interfase] iSorted"), std::string::npos);
 }
 
+// A file that starts with the UTF-8 mark but was saved in the code page: the
+// user is told that it is not valid UTF-8 and where, not that letters are lost.
+TEST(LanguageEncodingTest, AMarkedFileHoldingCodePageBytesIsToldNotValidUtf8) {
+    const std::string bytes = kMark + Utf8ToAnsi(RussianLanguage());
+    // The first line that holds a letter of the code page.
+    int firstLetters = 1;
+    for (size_t i = kMark.size(); static_cast<unsigned char>(bytes[i]) < 0x80; ++i) firstLetters += bytes[i] == '\n';
+    MainWindowFixture f;
+    TfrmMain* w = StartWithRussian(f, bytes);
+    w->pcMain->SetActivePage(w->tsProcessSpyReports);
+    EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-language-not-utf8.png"));  // looked at by hand
+    ASSERT_EQ(f.dialogs->Messages.size(), 1u);
+    const std::string text = f.dialogs->Messages[0].Text;
+    EXPECT_EQ(text, "Russian.lng is not valid UTF-8, though it starts with the UTF-8 mark: line " +
+                        std::to_string(firstLetters) + " is the first that is not");
+    EXPECT_EQ(text.find("cannot show"), std::string::npos) << text;
+    EXPECT_FALSE(TakeTermination());
+}
+
 TEST(LanguageEncodingTest, AValueWrittenBackKeepsTheFilesEncoding) {
     // Without a hint key, whose default goes back into the file.
     const std::string hint = "mhFind=Find alliance, player or planet\r\n";

@@ -201,9 +201,10 @@ TEST_F(SolarSystemImportTest, ThePlainTextFormAfterTheHtmlForm) {
                   "Message: Solar system 1:234 processed successfully",
               }));
     EXPECT_TRUE(page.Beeps.empty());
-    // Debris, ranks and members are not in this form: they become Null.
-    EXPECT_EQ(Rows(), "1 Homeworld Bravo [- I] XYZ -/- -/- | 2 Newtown Dora [- i] <none> -/- -/- | "
-                      "2m Newtown Dora [- i] <none> -/- -/- | 4 Dacha Ivan [- ] DEF -/- -/-");
+    // Debris and the player's rank are not in this form: they become Null;
+    // the alliances keep the rank and members the HTML form stored.
+    EXPECT_EQ(Rows(), "1 Homeworld Bravo [- I] XYZ 7/3 -/- | 2 Newtown Dora [- i] <none> -/- -/- | "
+                      "2m Newtown Dora [- i] <none> -/- -/- | 4 Dacha Ivan [- ] DEF 9/4 -/-");
     // A missing header is logged with the error sound.
     Run("no view here");
     EXPECT_EQ(Bodies(page.Log), std::vector<std::string>{"Error processing solar system: 'Solar system x:x' not found"});

@@ -543,6 +543,39 @@ TEST_F(StartupTest, StatusTextAndResize) {
     EXPECT_EQ(w->edtCombatFilter->Left() + w->edtCombatFilter->Width(), 1000 - 25);
 }
 
+// A database of the build before 64-bit counts on a read-only medium: the
+// program starts and closes without a box, shows the counts whole and leaves
+// the file as it is; a report the user imports is refused with the reason.
+TEST_F(StartupTest, AnOldDatabaseThatCannotBeWrittenStartsAndClosesWithoutABox) {
+    const std::string db = f.folder.File("Tesk.mdb");
+    std::filesystem::remove(db);
+    ExecSql(db, datatest::OldCountsSchemaSql() +
+                    "INSERT INTO tblAlliance (ID, Name) VALUES (1, '<none>');"
+                    "INSERT INTO tblPlayer (ID, Name, AllianceID) VALUES (1, 'Vega', 1);"
+                    "INSERT INTO tblPlanet (ID, GalaxyID, SolarsystemID, PlanetID, IsMoon, PlanetName, PlayerID, "
+                    "Metal, Rating) VALUES (1, 1, 2, 3, 0, 'Home', 1, 3000000000, 0);");
+    WriteFile(f.folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n");
+    const uint32_t counter = datatest::ChangeCounter(db);
+    {
+        datatest::ReadOnlyMedium medium;
+        TfrmMain* w = f.Start();
+        ASSERT_TRUE(w->Shown);
+        EXPECT_TRUE(f.dialogs->Messages.empty());
+        EXPECT_EQ(w->sbMain->Panels()->Items(1)->Text(), "Records: 1");
+        EXPECT_EQ(dmMain->viewPlanet->FieldByName("Metal")->AsLargeInt(), 3000000000);
+        EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-read-only-old-database.png"));
+
+        w->memSpy->SetText("Intel on Home [1:2:3] time 07-23 14:05:09\r\nMetal: 12000\tCrystal: 8000\r\n"
+                           "Deuterium: 3000\tEnergy: 150\r\nFleet\r\nLight Fighter 50\r\nResearch\r\n"
+                           "Weapon Technology 7\r\nCounter-espionage chance: 12%");
+        w->actProcessSpyReport->Execute();
+        EXPECT_NE(LastLog(w).find("readonly"), std::string::npos) << LastLog(w);
+        Stop();
+        EXPECT_TRUE(f.dialogs->Messages.empty());
+    }
+    EXPECT_EQ(datatest::ChangeCounter(db), counter);
+}
+
 TEST_F(StartupTest, AProgramFolderThatCannotBeMadeIsShownWithItsReason) {
     // /proc takes no new folders, not even from root.
     const auto unusable = [] { return ResolveProgramFolder("/usr/bin/", false, "/proc/no-such/Tesk/"); };

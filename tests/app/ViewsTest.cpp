@@ -97,11 +97,7 @@ class ViewsTest : public testing::Test {
 protected:
     void SetUp() override {
         db = f.folder.File("Tesk.mdb");
-        ExecSql(db, kViewRows);
-        WriteFile(f.folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n");
-        w = f.Open();
-        w->SetBounds(0, 0, 1100, 700);
-        w->Show();
+        w = f.ShowOn(kViewRows);
         ASSERT_TRUE(w->Shown);
         Show(w->tsViewSpyReports);
     }
@@ -109,11 +105,7 @@ protected:
         HoldControl(false);
         w->Hide();
     }
-    void Show(TTabSheet* Page) {
-        w->pcMain->SetActivePage(Page);
-        w->pcMainChange(w->pcMain);
-        Application->ProcessMessages();
-    }
+    void Show(TTabSheet* Page) { f.ShowPage(Page); }
     // The planet grid refreshed with the limits typed so far, in ID order from
     // its first record, showing only the columns of Fields.
     TDBGridGx* PlanetsByIdShowing(std::initializer_list<const char*> Fields) {
@@ -693,6 +685,46 @@ TEST_F(ViewsTest, TheGridsAsDefinedAndTheCombatGridsDebrisSums) {
     ASSERT_EQ(QuerySql(db, "SELECT count(*) FROM tblCombat"), "4");
     EXPECT_EQ(g->GetFooterValue(0, metal), "2 000");
     EXPECT_EQ(g->GetFooterValue(0, crystal), "600");
+}
+
+// Debris sums are whole 64-bit numbers: every digit of a sum past what a
+// double or a currency holds, and a sum past 64 bits told in its footer cell
+// while the page opens sorted and counted as any other. Two more combats join
+// the two whose debris sums to 37 000 metal and 12 600 crystal; digits past
+// the mask's "# ### ### ### ##0" stand before its first group, as in the cells.
+TEST_F(ViewsTest, TheCombatGridsDebrisSumsAreWholeAndNeverRaise) {
+    TDBGridGx* g = w->grdCombat;
+    const struct {
+        const char* metal[2];
+        const char* crystal[2];
+        const char* metalSum;
+        const char* crystalSum;
+    } cases[] = {
+        {{"500000000000000", "500000000000000"}, {"1", "1"}, "1000 000 000 037 000", "12 602"},
+        {{"1000000000000000000", "0"}, {"0", "0"}, "1000000 000 000 037 000", "12 600"},
+        {{"4503599627370497", "4503599627370497"}, {"-6300", "-6300"}, "9007 199 254 777 994", "0"},
+        {{"9223372036854738806", "1"}, {"-9223372036854775807", "-12601"}, "9223372 036 854 775 807",
+         "-9223372 036 854 775 808"},
+        {{"9223372036854775807", "1"}, {"-9223372036854775807", "-20000"}, "Overflow", "Overflow"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.metal[0]);
+        Show(w->tsViewSpyReports);
+        ExecSql(db, "DELETE FROM tblCombat WHERE ID > 2;"
+                    "INSERT INTO tblCombat(ID, DefenderPlanetID, AttackerPlanetID, DateTime, MetalDebris, CrystalDebris,"
+                    " Report) VALUES (3, 3, 1, '2026-07-23 09:00:00', " + std::string(c.metal[0]) + ", " +
+                        c.crystal[0] + ", 'third battle'), (4, 7, 1, '2026-07-22 09:00:00', " + c.metal[1] + ", " +
+                        c.crystal[1] + ", 'fourth battle');");
+        Show(w->tsViewCombatReports);
+        EXPECT_EQ(w->sbMain->Panels()->Items(1)->Text(), "Records: 4");
+        EXPECT_EQ(Order(dmMain->viewCombat, "tblCombat.ID"), "2,1,3,4");
+        EXPECT_EQ(g->GetFooterValue(0, ColumnOf(g, "tblCombat.MetalDebris")), c.metalSum);
+        EXPECT_EQ(g->GetFooterValue(0, ColumnOf(g, "tblCombat.CrystalDebris")), c.crystalSum);
+        // Looked at by hand: the page with the combats' whole debris.
+        EXPECT_TRUE(SaveWindowImage(
+            w->Handle(), ("/tmp/tesk-view-combat-debris-" + std::to_string(&c - cases) + ".png").c_str()));
+    }
+    EXPECT_TRUE(f.dialogs->Messages.empty());
 }
 
 TEST_F(ViewsTest, PowerPageAndSelectAll) {

@@ -183,6 +183,10 @@ void MakeGameDatabase(const std::string& file, const std::string& extraSql) {
                       MarkIndexedSql() + extraSql);
 }
 
+std::string OldCountsSchemaSql() {
+    return ReadFile(TESK_SOURCE_DIR "/tests/fixtures/schema-32-bit-counts.sql") + MarkIndexedSql();
+}
+
 std::string MarkIndexedSql() { return "PRAGMA user_version=" + std::to_string(CodePageCollationMark()) + ";"; }
 
 std::string RefuseSql(const std::string& table, const std::string& kind) {

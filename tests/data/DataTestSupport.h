@@ -45,6 +45,9 @@ void ExecSql(const std::string& file, const std::string& sql, bool plainCollatio
 // Marks a file as indexed with the program's name collation, as the build's
 // schema writer does.
 std::string MarkIndexedSql();
+// The schema the build before 64-bit counts wrote (its counts 32-bit
+// integers), its names indexed as this build does.
+std::string OldCountsSchemaSql();
 // The first column of the first row as text; "<null>" for NULL, "<none>" without a row.
 std::string QuerySql(const std::string& file, const std::string& sql);
 // The column names of a table, upper-cased so that comparisons ignore case.
@@ -75,6 +78,32 @@ void MakeGameDatabase(const std::string& file, const std::string& extraSql = "")
 // A trigger that makes every statement of the kind (UPDATE, INSERT, DELETE) on
 // the table fail with the message "refused".
 std::string RefuseSql(const std::string& table, const std::string& kind);
+
+// While alive, every database file opens as from a read-only medium: the
+// engine reads it and refuses every write, whoever runs the test (file modes
+// do not stop the superuser).
+class ReadOnlyMedium {
+public:
+    ReadOnlyMedium() : base_(sqlite3_vfs_find(nullptr)), vfs_(*base_) {
+        vfs_.zName = "read-only-medium";
+        vfs_.pAppData = base_;
+        vfs_.xOpen = &Open;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~ReadOnlyMedium() { sqlite3_vfs_unregister(&vfs_); }
+    ReadOnlyMedium(const ReadOnlyMedium&) = delete;
+    ReadOnlyMedium& operator=(const ReadOnlyMedium&) = delete;
+
+private:
+    static int Open(sqlite3_vfs* Vfs, sqlite3_filename Name, sqlite3_file* File, int Flags, int* OutFlags) {
+        auto* base = static_cast<sqlite3_vfs*>(Vfs->pAppData);
+        if (Flags & SQLITE_OPEN_MAIN_DB)
+            Flags = (Flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+        return base->xOpen(base, Name, File, Flags, OutFlags);
+    }
+    sqlite3_vfs* base_;
+    sqlite3_vfs vfs_;
+};
 
 // The data module's log lines.
 struct LogLines {

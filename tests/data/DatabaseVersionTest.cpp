@@ -120,7 +120,7 @@ TEST(DatabaseVersion, AFileWith32BitCountColumnsIsWidenedAndKeepsEveryValue) {
     const std::string current = folder.File("current.mdb");
     ExecSql(current, SchemaSql());
     const std::string file = folder.File("Tesk.mdb");
-    ExecSql(file, ReadFile(TESK_SOURCE_DIR "/tests/fixtures/schema-32-bit-counts.sql") + MarkIndexedSql() +
+    ExecSql(file, OldCountsSchemaSql() +
                       "INSERT INTO tblAlliance (ID, Name, AverageScore) VALUES (1, '<none>', NULL), (2, 'Evil', 7);"
                       "INSERT INTO tblPlayer (ID, Name, AllianceID, WeaponTechnology) VALUES (1, 'Vega', 2, 12), "
                       "(2, '\xD0\x92\xD0\xB5\xD0\xB3\xD0\xB0', 1, NULL);"
@@ -167,6 +167,63 @@ TEST(DatabaseVersion, AFileWith32BitCountColumnsIsWidenedAndKeepsEveryValue) {
     ScriptedDialogs dialogs;
     auto dm = MakeDataModule();
     EXPECT_TRUE(dm->OpenDatabase(file, kDefaultFormat));
+    EXPECT_EQ(ChangeCounter(file), counter);
+}
+
+// The same file of the build before 64-bit counts, but read-only: it opens
+// without a box and shows every value whole; it is left as it is, and only a
+// write the user asks for tells that it cannot be written.
+TEST(DatabaseVersion, AnOldFileThatCannotBeWrittenOpensAndShowsEveryValueWhole) {
+    TempFolder folder;
+    const std::string file = folder.File("Tesk.mdb");
+    ExecSql(file, OldCountsSchemaSql() +
+                      "INSERT INTO tblAlliance (ID, Name) VALUES (1, '<none>'), (2, 'Evil');"
+                      "INSERT INTO tblPlayer (ID, Name, AllianceID) VALUES (1, 'Vega', 2);"
+                      "INSERT INTO tblPlanet (ID, GalaxyID, SolarsystemID, PlanetID, IsMoon, PlanetName, PlayerID, "
+                      "Metal, LightFighter, TotalResources, MetalDebris) VALUES "
+                      "(1, 1, 2, 3, 0, 'Home', 1, 3000000000, 9223372036854775807, -5, 450000000000);"
+                      "INSERT INTO tblCombat (ID, DefenderPlanetID, AttackerPlanetID, DateTime, MetalRaided, "
+                      "MetalDebris) VALUES (1, 1, 1, '2024-07-24 10:00:00', 2147483648, -9223372036854775807);");
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    const std::string before = Dump(file);
+    const uint32_t counter = ChangeCounter(file);
+    {
+        ReadOnlyMedium medium;
+        ScriptedDialogs dialogs;
+        LogLines log;
+        auto dm = MakeDataModule();
+        dm->SetOnLogMessage(MakeEvent(&log, &LogLines::Receive));
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE(start == 0 ? "first start" : "second start");
+            ASSERT_TRUE(dm->OpenDatabase(file, kDefaultFormat));
+            EXPECT_TRUE(dialogs->Messages.empty());
+            dm->viewPlanet->Open();
+            const struct {
+                const char* field;
+                const char* shown;
+            } planet[] = {{"Metal", "3000000000"},
+                          {"LightFighter", "9223372036854775807"},
+                          {"TotalResources", "-5"},
+                          {"MetalDebris", "450000000000"}};
+            for (const auto& c : planet) EXPECT_EQ(dm->viewPlanet->FieldByName(c.field)->AsString(), c.shown) << c.field;
+            dm->viewCombat->Open();
+            EXPECT_EQ(dm->viewCombat->FieldByName("MetalRaided")->AsString(), "2147483648");
+            EXPECT_EQ(dm->viewCombat->FieldByName("tblCombat.MetalDebris")->AsString(), "-9223372036854775807");
+        }
+        EXPECT_TRUE(log.lines.empty());
+
+        // A name typed in the player grid cannot be stored: that is told.
+        dm->tblPlayer->Open();
+        dm->tblPlayer->Edit();
+        dm->tblPlayer->FieldByName("Name")->SetAsString("Vera");
+        EXPECT_THROW(dm->tblPlayer->Post(), EAbort);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find("readonly"), std::string::npos) << log.lines[0];
+        dm.reset();
+        EXPECT_TRUE(dialogs->Messages.empty());
+        EXPECT_EQ(log.lines.size(), 1u);
+    }
+    EXPECT_EQ(Dump(file), before);
     EXPECT_EQ(ChangeCounter(file), counter);
 }
 

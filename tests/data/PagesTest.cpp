@@ -126,11 +126,11 @@ TEST_F(PagesTest, RowWriterUpdatesTheEditedRow) {
     t->FieldByName("Ranking")->SetAsInteger(12);
     t->FieldByName("Members")->SetAsInteger(3);
     t->Post();
-    EXPECT_EQ(TmpLines(), (Lines{"update tblAlliance set", "Name='A''s',", "AverageScore=0,", "Ranking=12,",
-                                 "Members=3", "WHERE ID=7"}));
-    EXPECT_EQ(Query("SELECT Name || '|' || AverageScore || '|' || Ranking || '|' || Members FROM tblAlliance "
-                    "WHERE ID=7"),
-              "A's|0|12|3");
+    // Only the fields typed are written; the unknown average stays unknown.
+    EXPECT_EQ(TmpLines(), (Lines{"update tblAlliance set", "Name='A''s',", "Ranking=12,", "Members=3", "WHERE ID=7"}));
+    EXPECT_EQ(Query("SELECT Name || '|' || IFNULL(AverageScore, 'null') || '|' || Ranking || '|' || Members FROM "
+                    "tblAlliance WHERE ID=7"),
+              "A's|null|12|3");
     // The average is what the statistics import stored; editing rank or members leaves it.
     Go(t, 2);
     t->Edit();
@@ -156,7 +156,10 @@ TEST_F(PagesTest, RowWriterInsertsANewRowAndKeepsItsID) {
               "ArmourTechnology,EnergyTechnology,HyperspaceTechnology,CombustionEngine,ImpulseEngine,"
               "HyperspaceEngine,LaserTechnology,IonTechnology,PlasmaTechnology,GravitonTechnology,"
               "IntergalacticResearchNetwork,TimesAttacked,Noob,Strong,Banned,Inactive,LongInactive,Vacation,Rank)");
-    EXPECT_EQ(sql[2], "VALUES ('O''Neil',2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,17)");
+    // Numbers nobody gave stay unknown.
+    EXPECT_EQ(sql[2], "VALUES ('O''Neil',2,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,"
+                      "NULL,NULL,NULL,NULL,NULL,NULL,NULL,17)");
+    EXPECT_EQ(Query("SELECT IFNULL(WeaponTechnology, 'null') FROM tblPlayer WHERE Name='O''Neil'"), "null");
 
     const std::string id = Query("SELECT ID FROM tblPlayer WHERE Name='O''Neil'");
     EXPECT_EQ(t->FieldByName("ID")->AsString(), id);

@@ -109,7 +109,7 @@ protected:
     std::vector<int64_t> Kept() {
         std::vector<int64_t> v;
         for (int i = 0; i < list->SumCollection()->Count(); ++i)
-            v.push_back(list->SumCollection()->Items(i)->SumValue().Scaled);
+            v.push_back(list->SumCollection()->Items(i)->SumValue().ToCurrency().Scaled);
         return v;
     }
 
@@ -122,7 +122,7 @@ TEST_F(SumListTest, AggregatesStayEqualToAFullRecountThroughAMixOfChanges) {
     list->SetDataSet(ds);
     ASSERT_TRUE(list->Hooked());
     EXPECT_EQ(Kept(), Recount());
-    EXPECT_EQ(list->SumCollection()->Items(0)->SumValue().Scaled, 248750);  // 5 + 2.5 + 10.25 + 0.125 + 7
+    EXPECT_EQ(list->SumCollection()->Items(0)->SumValue().ToCurrency().Scaled, 248750);  // 5 + 2.5 + 10.25 + 0.125 + 7
 
     auto field = [&](const char* name) { return ds->FieldByName(name); };
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
@@ -327,6 +327,48 @@ TEST_F(SumListTest, VirtualRecordsNumberAnUnsequencedDataSet) {
     list->SetRecNo(7);
     EXPECT_EQ(ds->FieldByName("Name")->AsString(), "r6");
     EXPECT_EQ(Kept(), Recount());
+}
+
+// Sums of 64-bit counts are whole numbers: exact past what a double or a
+// currency holds, told as past 64 bits (never raised) while they are, and
+// exact again once an edit or a delete brings them back.
+TEST(SumListCountsTest, SumsOfCountsStayWholeThroughEditsAndDeletes) {
+    auto owner = std::make_unique<TComponent>(nullptr);
+    auto* ds = new TSumTestData(owner.get());
+    ds->FieldDefs()->Add("Stock", ftLargeint);
+    ds->Open();
+    for (int64_t v : {INT64_MAX - 1, int64_t{1}, int64_t{1}}) {
+        ds->Append();
+        ds->FieldByName("Stock")->SetAsLargeInt(v);
+        ds->Post();
+    }
+    TDBSumListProducer list(owner.get());
+    for (TGroupOperation op : {goSum, goAvg}) {
+        TDBSum* sum = list.SumCollection()->Add();
+        sum->SetGroupOperation(op);
+        sum->SetFieldName("Stock");
+    }
+    list.SetDataSet(ds);
+    const TSumAmount& sum = list.SumCollection()->Items(0)->SumValue();
+    const TSumAmount& mean = list.SumCollection()->Items(1)->SumValue();
+    auto whole = [](const TSumAmount& a) {
+        int64_t v = 0;
+        return a.ToWhole(v) ? std::to_string(v) : std::string("past 64 bits");
+    };
+    EXPECT_EQ(whole(sum), "past 64 bits");
+    EXPECT_FALSE(sum.FitsCurrency());
+    EXPECT_EQ(whole(mean), "3074457345618258603");  // 2^63 / 3, rounded
+    ds->Last();
+    ds->Edit();
+    ds->FieldByName("Stock")->SetAsLargeInt(0);
+    ds->Post();
+    EXPECT_EQ(whole(sum), "9223372036854775807");
+    EXPECT_EQ(whole(mean), "3074457345618258602");  // (2^63 - 1) / 3, rounded
+    ds->First();
+    ds->Delete();
+    EXPECT_EQ(whole(sum), "1");
+    EXPECT_EQ(sum.ToCurrency().Scaled, 10000);
+    EXPECT_EQ(whole(mean), "0");  // 0.5, ties to even
 }
 
 }  // namespace

@@ -22,6 +22,52 @@ protected:
     }
 };
 
+// A count past 2^53 keeps every digit through each display mask that can
+// show it: the field's, the column's, and a footer's showing the field.
+TEST_F(Columns, DisplayMasksKeepEveryDigitOfACountPast2To53) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db.Path().c_str(), &raw), SQLITE_OK);
+    sqlite3_exec(raw,
+                 "ALTER TABLE Planet ADD COLUMN Stock BIGINT; UPDATE Planet SET Stock = 9007199254740993 WHERE ID = 1;"
+                 "UPDATE Planet SET Stock = -9223372036854775807 WHERE ID = 2;"
+                 "UPDATE Planet SET Stock = 123456789012345678 WHERE ID = 3;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    TDBGridGx* g = OpenGrid();
+    g->SetFooterRowCount(1);
+    TColumnGx* c = g->Columns()->Add();
+    c->SetFieldName("Stock");
+    c->Footer()->SetValueType(fvtFieldValue);
+    c->Footer()->SetFieldName("Stock");
+    auto* stock = dynamic_cast<TNumericField*>(query->FieldByName("Stock"));
+    ASSERT_NE(stock, nullptr);
+    const struct {
+        int id;
+        const char* mask;
+        const char* shown;
+    } cases[] = {
+        {1, "0", "9007199254740993"},
+        {1, "# ### ### ### ##0", "9007 199 254 740 993"},
+        {2, "#,##0", "-9,223,372,036,854,775,807"},
+        {3, "0 t", "123456789012345678 t"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.mask);
+        ASSERT_TRUE(query->Locate("ID", Variant(k.id), {}));
+        stock->SetDisplayFormat(k.mask);
+        c->SetDisplayFormat("");
+        c->Footer()->SetDisplayFormat("");
+        EXPECT_EQ(stock->DisplayText(), k.shown);
+        EXPECT_EQ(c->GetDisplayText(), k.shown);
+        EXPECT_EQ(g->GetFooterValue(0, c), k.shown);
+        stock->SetDisplayFormat("");
+        c->SetDisplayFormat(k.mask);
+        c->Footer()->SetDisplayFormat(k.mask);
+        EXPECT_EQ(c->GetDisplayText(), k.shown);
+        EXPECT_EQ(g->GetFooterValue(0, c), k.shown);
+    }
+}
+
 TEST_F(Columns, UnassignedValuesReadThroughToTheirDefaults) {
     TDBGridGx* g = OpenGrid();
     TColumnGx* c = g->Columns()->Add();
