@@ -639,6 +639,9 @@ void TDataSet::SetSort(const AnsiString& Value) {
     int64_t idx = cur >= 0 ? ViewIndexOf(static_cast<uint32_t>(cur)) : 0;
     PlaceAt(idx < 0 ? 0 : idx, slot);
     RecomputeCalc(false);
+    // The record kept may now stand anywhere: a first record's "at the start"
+    // would stop every move back from it.
+    bof_ = eof_ = view_.empty();
     DataEvent(deDataSetChange, 0);
 }
 

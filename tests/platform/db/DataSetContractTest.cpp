@@ -2,6 +2,8 @@
 // the memory data set and the SQLite query alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DbTestSupport.h"
 #include "platform/db/DBFilter.h"
 #include "platform/rtl/SysUtils.h"
@@ -304,6 +306,33 @@ TYPED_TEST(DataSetContract, SortTexts) {
     EXPECT_THROW(ds->SetSort("Score, , Name"), EDatabaseError);
     EXPECT_EQ(ds->Sort(), "Score");
     EXPECT_EQ(Column(ds), cases[0].names);
+}
+
+// A record at either end keeps its place through a new order, wherever that
+// order puts it: the moves back and forth from there reach its new neighbours.
+TYPED_TEST(DataSetContract, ARecordKeptThroughASortMovesToItsNewNeighbours) {
+    TDataSet* ds = this->ds;
+    const Names byScore = {"o'neil", "Epsilon", "beta", "Eta", "Alpha", "alpha2", "Main", "Gamma", "zeta", "delta"};
+    for (const bool fromFirst : {true, false}) {
+        SCOPED_TRACE(fromFirst ? "first" : "last");
+        ds->SetSort("");
+        if (fromFirst)
+            ds->First();
+        else
+            ds->Last();
+        const std::string name = ds->FieldByName("Name")->AsString();
+        ds->SetSort("Score");
+        const auto at = std::find(byScore.begin(), byScore.end(), name);
+        ASSERT_NE(at, byScore.end());
+        ASSERT_NE(at, byScore.begin());
+        ASSERT_NE(at + 1, byScore.end());
+        EXPECT_FALSE(ds->Bof());
+        EXPECT_FALSE(ds->Eof());
+        EXPECT_EQ(ds->MoveBy(-1), -1);
+        EXPECT_EQ(ds->FieldByName("Name")->AsString(), *(at - 1));
+        EXPECT_EQ(ds->MoveBy(2), 2);
+        EXPECT_EQ(ds->FieldByName("Name")->AsString(), *(at + 1));
+    }
 }
 
 TYPED_TEST(DataSetContract, FilterTexts) {
