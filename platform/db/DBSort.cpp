@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -165,11 +164,15 @@ struct TTextKey {
     uint32_t size;
 };
 
-uint64_t BigEndianWord(const unsigned char* Bytes) {
-    uint64_t word;
-    std::memcpy(&word, Bytes, sizeof word);
-    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-    return word;
+// Eight bytes of Text from From on, folded, as a big-endian number (zeros
+// past its end); built in a register, as bytes stored one by one and read
+// back as one number wait for the stores.
+uint64_t FoldedWord(const CodePage& Page, std::string_view Text, size_t From) {
+    const size_t end = std::min(Text.size(), From + 8);
+    uint64_t word = 0;
+    size_t count = 0;
+    for (size_t i = From; i < end; ++i, ++count) word = word << 8 | Page.Upper(static_cast<unsigned char>(Text[i]));
+    return count == 0 ? 0 : word << (8 * (8 - count));
 }
 
 // Rows ordered by one text without regard to case, as AnsiCompareText
@@ -206,11 +209,9 @@ void SortByText(std::vector<uint32_t>& rows, const TDbSortKey& key, int field, T
             text = cell.s;
             if (!scratch.empty() && text.data() == scratch.data()) text = owned.emplace_back(text);
         }
-        unsigned char start[16] = {};
-        const size_t folded = std::min<size_t>(text.size(), 16);
-        for (size_t i = 0; i < folded; ++i) start[i] = page.Upper(static_cast<unsigned char>(text[i]));
         keyRows.push_back(row);
-        keys.push_back({BigEndianWord(start), BigEndianWord(start + 8), text.data(), static_cast<uint32_t>(text.size())});
+        keys.push_back({FoldedWord(page, text, 0), FoldedWord(page, text, 8), text.data(),
+                        static_cast<uint32_t>(text.size())});
     }
     auto less = [&keys](uint32_t x, uint32_t y) {
         const TTextKey& a = keys[x];
