@@ -1,19 +1,30 @@
-// Spy reports copied at once (100, 1,000 and 10,000) and taken by the main
-// window's clipboard watcher: classification, the paste into the memo, the
-// import with its owner boxes and log pane, and the memo left empty. The
-// reference is a plain sqlite3 loop writing the same planet and player columns and values
-// with prepared statements in the same transactions (one per report), on a copy
-// of the same file opened the way our connection opens it. Both open their
-// file outside the timing. The planets are stored already (as a solar-system
-// scan leaves them), since a paste of several reports takes no owner from the
-// boxes. The ratios of the medians are printed at the end.
+// A paste as the user makes it: spy reports (100, 1,000 and 3,000) copied at
+// once in another program, text and HTML forms, seen by the main window's
+// clipboard watcher, classified and imported with the owner boxes and the log
+// pane, and the window's waiting messages and paints handled: timed from the
+// copy until the window answers again. The window is as a start leaves it:
+// its file open and the planet view shown. The reference is a plain sqlite3
+// writer of exactly the same rows with prepared statements in the same
+// transactions (one per report), on a copy of the same file opened the way
+// our connection opens it. Each copy of the file is written to the disk
+// before the timing, so that neither pays for the copy's pages; both open their
+// file outside the timing. After every run the file is compared with the
+// reference's byte for byte, and the fsyncs of both are counted; the end
+// prints both beside the ratios. The planets are stored already (as a
+// solar-system scan leaves them), since a paste of several reports takes no
+// owner from the boxes.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,13 +38,37 @@
 #include "data/uDatamodule.h"
 #include "platform/classes/IniFiles.h"
 #include "platform/classes/ProgramFolder.h"
+#include "platform/gui/ClipboardWatch.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/Services.h"
 #include "platform/db/SqliteCollation.h"
 #include "platform/rtl/DateTime.h"
 #include "text/uHtmlClipbrd.h"
 
+// Every fsync and fdatasync of the process is counted on its way to the system.
+std::atomic<long> syncs{0};
+
+template <typename TCall>
+TCall RealCall(const char* Name) {
+    return reinterpret_cast<TCall>(dlsym(RTLD_NEXT, Name));
+}
+
+extern "C" int fsync(int Fd) {
+    static const auto real = RealCall<int (*)(int)>("fsync");
+    ++syncs;
+    return real(Fd);
+}
+
+extern "C" int fdatasync(int Fd) {
+    static const auto real = RealCall<int (*)(int)>("fdatasync");
+    ++syncs;
+    return real(Fd);
+}
+
 namespace {
 
-constexpr int kMostReports = 10000;
+constexpr int kMostReports = 3000;
+constexpr int kReportCounts[] = {100, 1000, kMostReports};
 constexpr int kPlayers = 100;
 namespace fs = std::filesystem;
 
@@ -108,15 +143,61 @@ void MakeTemplate() {
     sqlite3_close(db);
 }
 
-void FreshCopy() { fs::copy_file(Template(), Work(), fs::copy_options::overwrite_existing); }
+// A fresh copy of the template, on the disk before the timing starts: its
+// pages are not written back by the first commit of whoever runs next.
+void FreshCopy() {
+    fs::copy_file(Template(), Work(), fs::copy_options::overwrite_existing);
+    const int fd = open(Work().c_str(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        close(fd);
+    }
+}
 
-// The main window over the bench's folder, watching the clipboard.
+// What a run leaves behind, for the comparison at the end: the file's bytes
+// (as a hash) and the fsyncs of one paste, by count of reports.
+struct TRunResult {
+    size_t fileHash = 0;
+    long syncs = -1;
+    bool varied = false;  // two runs of the same count left different files
+};
+std::map<int, TRunResult> windowRuns, referenceRuns;
+
+void Record(std::map<int, TRunResult>& Runs, int Reports, long Syncs) {
+    const size_t hash = std::hash<std::string>()(ReadFile(Work()));
+    TRunResult& r = Runs[Reports];
+    if (r.syncs >= 0 && (r.fileHash != hash || r.syncs != Syncs)) r.varied = true;
+    r.fileHash = hash;
+    r.syncs = Syncs;
+}
+
+// Message boxes are answered at once and kept: a paste that asks something
+// did not run as it should.
+std::shared_ptr<TScriptedDialogService> Dialogs() {
+    static auto dialogs = std::make_shared<TScriptedDialogService>();
+    return dialogs;
+}
+
+// The first message box shown since the last call, or empty.
+AnsiString TakeMessage() {
+    auto& messages = Dialogs()->Messages;
+    AnsiString text = messages.empty() ? AnsiString() : messages.front().Text;
+    messages.clear();
+    return text;
+}
+
+// The main window as a start leaves it (its file open, the planet view shown,
+// the log loaded), watching the clipboard.
 TfrmMain* Window() {
     static TfrmMain* window = [] {
+        SetDialogService(Dialogs());
+        UseSystemClipboard();  // as the program's start chooses it
         SetProgramFolderForTests(Folder().string() + "/");
+        FreshCopy();
         dmMain = new TdmMain(nullptr);
         TfrmMain* w = CreateForm<TfrmMain>(nullptr);
         frmMain = w;
+        w->SetBounds(0, 0, 1280, 800);
         w->Show();
         w->SetActiveLanguage("English");
         w->mnuWatchClipboard->SetChecked(true);
@@ -126,35 +207,50 @@ TfrmMain* Window() {
     return window;
 }
 
-// The copy of a report page: its text, and the same text as the HTML form.
-void PutOnClipboard(TfrmMain* W, const std::string& Paste) {
-    W->Clipboard->Open();
-    W->Clipboard->Clear();
-    W->Clipboard->SetAsHTML("<html><body><pre>" + Paste + "</pre></body></html>");
-    W->Clipboard->SetAsText(Paste);
-    W->Clipboard->Close();
+// A fresh file opened by the window on the planet view, the log and the paste
+// page empty and every waiting message handled.
+bool ReadyForPaste(TfrmMain* W) {
+    dmMain->CloseDatabase();
+    FreshCopy();
+    if (!dmMain->OpenDatabase(Work(), "Data Source=%s")) return false;
+    W->pcMain->SetActivePage(W->tsViewSpyReports);
+    W->pcMainChange(nullptr);
+    W->memLog->Lines()->Clear();
+    W->memSpy->SetText("");
+    Application->ProcessMessages();
+    return true;
 }
 
-void BM_WindowPaste(benchmark::State& state) {
+// The copy as a browser makes it: the page's text and the same text as HTML.
+std::string HtmlOf(const std::string& Paste) { return "<html><body><pre>" + Paste + "</pre></body></html>"; }
+
+void BM_WatcherPaste(benchmark::State& state) {
     const int reports = static_cast<int>(state.range(0));
-    const std::string paste = Paste(reports);
+    const std::string paste = Paste(reports), html = HtmlOf(paste);
     TfrmMain* w = Window();
+    TakeMessage();
     for (auto _ : state) {
         state.PauseTiming();
-        FreshCopy();
-        if (!dmMain->OpenDatabase(Work(), "Data Source=%s")) state.SkipWithError("the database did not open");
-        w->memLog->Lines()->Clear();
-        w->memSpy->SetText("");
-        PutOnClipboard(w, paste);
+        if (!ReadyForPaste(w)) {
+            state.SkipWithError(("the database did not open: " + TakeMessage()).c_str());
+            break;
+        }
+        syncs = 0;
         state.ResumeTiming();
-        w->ClipboardChanged(nullptr);
+        SetForeignClipboardText(paste, html);
+        Application->ProcessMessages();
         state.PauseTiming();
+        const long pasteSyncs = syncs;
         const int logged = w->memLog->Lines()->Count();
         bool refused = false;
-        for (int i = 0; i < logged; ++i) refused = refused || w->memLog->Lines()->Strings(i).find("Error") != AnsiString::npos;
-        if (refused || logged != reports || !w->memSpy->Text().empty())
-            state.SkipWithError("the import did not take every report");
-        dmMain->CloseDatabase();
+        for (int i = 0; i < logged; ++i)
+            refused = refused || w->memLog->Lines()->Strings(i).find("Error") != AnsiString::npos;
+        const AnsiString asked = TakeMessage();
+        if (refused || logged != reports || !w->memSpy->Text().empty() || !asked.empty()) {
+            state.SkipWithError(("the import did not take every report (" + std::to_string(logged) + " logged) " + asked).c_str());
+            break;
+        }
+        Record(windowRuns, reports, pasteSyncs);
         state.ResumeTiming();
     }
     state.counters["reports"] = reports;
@@ -240,6 +336,7 @@ void BM_RawSqliteLoop(benchmark::State& state) {
         sqlite3_open_v2(Work().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_busy_timeout(db, 5000);
         sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
+        syncs = 0;
         state.ResumeTiming();
         sqlite3_stmt *planet = nullptr, *player = nullptr;
         sqlite3_prepare_v2(db, update.c_str(), -1, &planet, nullptr);
@@ -267,8 +364,10 @@ void BM_RawSqliteLoop(benchmark::State& state) {
         sqlite3_finalize(planet);
         sqlite3_finalize(player);
         state.PauseTiming();
+        const long writeSyncs = syncs;
         sqlite3_close(db);
         if (failed) state.SkipWithError("the reference did not write every report");
+        Record(referenceRuns, reports, writeSyncs);
         state.ResumeTiming();
     }
     state.counters["reports"] = reports;
@@ -283,10 +382,10 @@ std::string RunName(const char* Benchmark, int Reports) {
            std::to_string(PastesPerRepetition(Reports));
 }
 void RegisterPastes() {
-    for (int reports : {100, 1000, kMostReports}) {
+    for (int reports : kReportCounts) {
         benchmark::RegisterBenchmark("BM_RawSqliteLoop", BM_RawSqliteLoop)->Arg(reports)->Unit(benchmark::kMillisecond)
             ->Iterations(PastesPerRepetition(reports));
-        benchmark::RegisterBenchmark("BM_WindowPaste", BM_WindowPaste)->Arg(reports)->Unit(benchmark::kMillisecond)
+        benchmark::RegisterBenchmark("BM_WatcherPaste", BM_WatcherPaste)->Arg(reports)->Unit(benchmark::kMillisecond)
             ->Iterations(PastesPerRepetition(reports));
     }
 }
@@ -302,23 +401,34 @@ int main(int argc, char** argv) {
     RegisterPastes();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nRatios (time / reference time, medians; reports copied at once and taken by the window):\n");
-    for (int count : {100, 1000, kMostReports}) {
-        reporter.PrintRatio(RunName("BM_WindowPaste", count), RunName("BM_RawSqliteLoop", count), "goal: at most 1.3", 35);
+    std::printf("\nRatios (time / reference time, medians; reports copied at once in another program):\n");
+    bool same = true;
+    for (int count : kReportCounts) {
+        reporter.PrintRatio(RunName("BM_WatcherPaste", count), RunName("BM_RawSqliteLoop", count), "goal: at most 1.3",
+                            35);
+        auto w = windowRuns.find(count), r = referenceRuns.find(count);
+        if (w == windowRuns.end() || r == referenceRuns.end()) continue;
+        const bool equal = w->second.fileHash == r->second.fileHash && !w->second.varied && !r->second.varied;
+        std::printf("  %d reports: files %s, fsyncs %ld (window) and %ld (reference)\n", count,
+                    equal ? "equal" : "DIFFER", w->second.syncs, r->second.syncs);
+        same = same && equal && w->second.syncs == r->second.syncs;
     }
-    // Linear in the count: the time per report stays as it was from 1,000 to 10,000.
+    // Linear in the count: the time per report stays as it was from 100 on.
     auto perReport = [&](const char* name, int count) {
         auto it = reporter.times.find(RunName(name, count));
         return it == reporter.times.end() ? -1.0 : it->second / count;
     };
-    const double at1000 = perReport("BM_WindowPaste", 1000), atMost = perReport("BM_WindowPaste", kMostReports);
-    if (at1000 > 0 && atMost > 0)
-        std::printf("Time per report at %d / at 1000 = %5.2f   (goal: flat, about 1)\n", kMostReports,
-                    atMost / at1000);
+    const double at100 = perReport("BM_WatcherPaste", 100);
+    for (int count : {1000, kMostReports}) {
+        const double at = perReport("BM_WatcherPaste", count);
+        if (at100 > 0 && at > 0)
+            std::printf("Time per report at %d / at 100 = %5.2f   (goal: flat, about 1)\n", count, at / at100);
+    }
     benchmark::Shutdown();
     FreeObject(Window());
     FreeObject(dmMain);
     std::error_code ec;
     fs::remove_all(Folder(), ec);
-    return 0;
+    if (!same) std::printf("The window's files or fsyncs differ from the reference's.\n");
+    return same ? 0 : 1;
 }

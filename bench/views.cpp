@@ -1,8 +1,11 @@
 // The planet view over a database of 100,000 planets: opening it and painting
 // its first screen (1920 x 1080) against a raw sqlite3 step loop over the same
-// query plus a direct QPainter paint of the same visible cells; and a title
-// click's sort against a stable sort of the rows' order by the same values
-// already in memory. The ratios are printed at the end.
+// query plus a direct QPainter paint of the same visible cells; and title
+// clicks on an integer column (Metal) and a text column (Player) against the
+// best plain sort of the same values already in memory: a radix sort of the
+// integers, and a stable sort of the row order by the names' collation keys
+// (folded to upper case by the code page, compared byte by byte). The ratios
+// are printed at the end.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -29,6 +32,7 @@
 #include "platform/classes/ProgramFolder.h"
 #include "platform/gui/Platform.h"
 #include "platform/gui/Services.h"
+#include "platform/rtl/CodePage.h"
 
 namespace {
 
@@ -179,44 +183,100 @@ void BM_StepLoopAndQPainter(benchmark::State& state) {
     sqlite3_close(db);
 }
 
-// A click on the Metal title: ascending, then descending, and so on.
+// The columns whose titles are clicked: an integer and a text.
+const char* const kClickedColumns[] = {"Metal", "tblplayer.Name"};
+
+// A click on a column's title: ascending, then descending, and so on.
 void BM_TitleClickSort(benchmark::State& state) {
     TViewsBench& b = Bench();
-    TColumnGx* metal = b.Column("Metal");
-    for (auto _ : state) b.Window->grdPlanetTitleClick(metal);
+    TColumnGx* column = b.Column(kClickedColumns[state.range(0)]);
+    if (!column) state.SkipWithError("no such column");
+    for (auto _ : state) b.Window->grdPlanetTitleClick(column);
 }
 
-// The peer of a title click: the view's rows already in memory, their order
-// stable-sorted by the Metal values (ascending, then descending, and so on).
-void BM_StableSortRowOrder(benchmark::State& state) {
-    std::vector<int64_t> metal;
+// One column of the view's rows, read in the view's own order.
+template <typename TRead>
+void ReadViewColumn(const char* Column, TRead Read) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(Database().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, (std::string("select tblplanet.Metal from") + (std::strstr(kViewSql, " from") + 5)).c_str(),
+    sqlite3_prepare_v2(db, (std::string("select ") + Column + " from" + (std::strstr(kViewSql, " from") + 5)).c_str(),
                        -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        metal.push_back(sqlite3_column_type(st, 0) == SQLITE_NULL ? INT64_MIN : sqlite3_column_int64(st, 0));
+    while (sqlite3_step(st) == SQLITE_ROW) Read(st);
     sqlite3_finalize(st);
     sqlite3_close(db);
+}
+
+// The peer of a click on Metal: the values already in memory, the row order
+// radix-sorted by them a byte at a time (ascending, then descending, and so
+// on), the bytes in which all values agree skipped.
+void BM_RadixSortRowOrder(benchmark::State& state) {
+    std::vector<int64_t> metal;
+    ReadViewColumn("tblplanet.Metal", [&](sqlite3_stmt* st) {
+        metal.push_back(sqlite3_column_type(st, 0) == SQLITE_NULL ? INT64_MIN : sqlite3_column_int64(st, 0));
+    });
+    struct TEntry {
+        uint64_t key;
+        uint32_t row;
+    };
+    std::vector<TEntry> entries(metal.size()), other(metal.size());
     std::vector<uint32_t> order(metal.size());
     bool descending = false;
     for (auto _ : state) {
-        std::iota(order.begin(), order.end(), 0u);
-        if (descending)
-            std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return metal[b] < metal[a]; });
-        else
-            std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return metal[a] < metal[b]; });
+        const uint64_t flip = descending ? ~(uint64_t(1) << 63) : uint64_t(1) << 63;
+        for (size_t i = 0; i < metal.size(); ++i)
+            entries[i] = {static_cast<uint64_t>(metal[i]) ^ flip, static_cast<uint32_t>(i)};
+        uint32_t counts[8][256] = {};
+        for (const TEntry& e : entries)
+            for (int b = 0; b < 8; ++b) ++counts[b][(e.key >> (8 * b)) & 0xFF];
+        for (int b = 0; b < 8; ++b) {
+            if (counts[b][(entries[0].key >> (8 * b)) & 0xFF] == entries.size()) continue;
+            uint32_t at = 0;
+            for (uint32_t& slot : counts[b]) {
+                const uint32_t count = slot;
+                slot = at;
+                at += count;
+            }
+            for (const TEntry& e : entries) other[counts[b][(e.key >> (8 * b)) & 0xFF]++] = e;
+            entries.swap(other);
+        }
+        for (size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].row;
         descending = !descending;
         benchmark::DoNotOptimize(order.data());
     }
     state.counters["rows"] = static_cast<double>(metal.size());
 }
 
+// The peer of a click on Player: the names' collation keys already in memory,
+// the row order stable-sorted by them (ascending, then descending, and so on).
+void BM_StableSortRowOrder(benchmark::State& state) {
+    std::vector<std::string> keys;
+    const CodePage& page = CodePage::Active();
+    ReadViewColumn("tblplayer.Name", [&](sqlite3_stmt* st) {
+        const unsigned char* text = sqlite3_column_text(st, 0);
+        std::string key(text ? reinterpret_cast<const char*>(text) : "");
+        for (char& c : key) c = static_cast<char>(page.Upper(static_cast<unsigned char>(c)));
+        keys.push_back(std::move(key));
+    });
+    std::vector<uint32_t> order(keys.size());
+    bool descending = false;
+    for (auto _ : state) {
+        std::iota(order.begin(), order.end(), 0u);
+        if (descending)
+            std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[b] < keys[a]; });
+        else
+            std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+        descending = !descending;
+        benchmark::DoNotOptimize(order.data());
+    }
+    state.counters["rows"] = static_cast<double>(keys.size());
+}
+
 BENCHMARK(BM_StepLoopAndQPainter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenPlanetViewAndPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RadixSortRowOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StableSortRowOrder)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TitleClickSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleClickSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -233,7 +293,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatios (time / reference time, %d planets):\n", kPlanets);
     reporter.PrintRatio("BM_OpenPlanetViewAndPaint", "BM_StepLoopAndQPainter", "goal: at most 2", 26);
-    reporter.PrintRatio("BM_TitleClickSort", "BM_StableSortRowOrder", "goal: at most 1.5", 26);
+    std::printf("Title clicks: /0 on %s, /1 on %s\n", kClickedColumns[0], kClickedColumns[1]);
+    reporter.PrintRatio("BM_TitleClickSort/0", "BM_RadixSortRowOrder", "goal: at most 1.5", 26);
+    reporter.PrintRatio("BM_TitleClickSort/1", "BM_StableSortRowOrder", "goal: at most 1.5", 26);
     benchmark::Shutdown();
     FreeObject(Bench().Window);
     FreeObject(dmMain);

@@ -742,8 +742,13 @@ void TDBGridGxPainter::DataCell(TCustomDBGridGx* G, TColumnGx* Column, int ACol,
         params->Font = canvas->Font();
         params->Alignment = Column->Alignment();
         params->Background = canvas->Brush()->Color();
-        params->ImageIndex = Column->GetImageIndex();
-        params->CheckboxState = Column->GetCheckboxState();
+        // The image and the check state each cost the value's text: they are
+        // worked out for a column that draws them or whose handler may read them.
+        const TColumnGxType columnType = Column->GetColumnType();
+        const bool drawsState = Column->OnGetCellParams || Column->ImageList() || columnType == ctKeyImageList ||
+                                columnType == ctCheckboxes;
+        params->ImageIndex = drawsState ? Column->GetImageIndex() : -1;
+        params->CheckboxState = drawsState ? Column->GetCheckboxState() : cbUnchecked;
 
         G->GetCellParams(Column, params->Font, params->Background, AState);
         Column->GetColCellParams(false, params);

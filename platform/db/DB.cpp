@@ -709,6 +709,16 @@ const int64_t* TDataSet::StoredIntegers(int field) {
     return c.Integral() && c.ints.size() >= rowCount_ ? c.ints.data() : nullptr;
 }
 
+bool TDataSet::StoredTexts(int field, const std::string*& texts, const uint8_t*& nulls) {
+    const TField* f = fields_->list_[static_cast<size_t>(field)];
+    if (f->fieldKind_ != fkData || f->store_ < 0) return false;
+    const TDbColumn& c = columns_[static_cast<size_t>(f->store_)];
+    if (c.kind != TDbKind::Text || c.texts.size() < rowCount_ || c.textNulls.size() < rowCount_) return false;
+    texts = c.texts.data();
+    nulls = c.textNulls.data();
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // The window
 

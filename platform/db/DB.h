@@ -717,6 +717,7 @@ private:
     int ResolveField(const AnsiString& name, TDbKind& kind) override;
     void ReadCell(int field, uint32_t row, TDbCell& cell, std::string& scratch) override;
     const int64_t* StoredIntegers(int field) override;
+    bool StoredTexts(int field, const std::string*& texts, const uint8_t*& nulls) override;
 
     void OpenInternal();
     void CloseInternal(bool events);

@@ -4,11 +4,13 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <numeric>
 #include <string>
 #include <type_traits>
 
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {
@@ -77,26 +79,26 @@ struct TKeyedRow {
 };
 
 // Stable order of the entries by their unsigned keys: a byte at a time from
-// the lowest (each pass keeps the order of the one before), skipping the
-// bytes in which all keys agree.
+// the lowest (each pass keeps the order of the one before), only the bytes in
+// which some keys differ.
 void RadixSort(std::vector<TKeyedRow<uint64_t>>& keyed) {
     const size_t n = keyed.size();
     if (n < 2) return;
-    std::vector<std::array<uint32_t, 256>> counts(8);
-    for (auto& c : counts) c.fill(0);
-    for (const auto& k : keyed)
-        for (int b = 0; b < 8; ++b) ++counts[b][(k.key >> (8 * b)) & 0xFF];
-    std::vector<TKeyedRow<uint64_t>> other(n);
-    for (int b = 0; b < 8; ++b) {
-        std::array<uint32_t, 256>& c = counts[b];
-        if (c[(keyed[0].key >> (8 * b)) & 0xFF] == n) continue;
+    uint64_t differ = 0;
+    for (const auto& k : keyed) differ |= k.key ^ keyed[0].key;
+    std::vector<TKeyedRow<uint64_t>> other;
+    for (int shift = 0; shift < 64; shift += 8) {
+        if (((differ >> shift) & 0xFF) == 0) continue;
+        std::array<uint32_t, 256> slots{};
+        for (const auto& k : keyed) ++slots[(k.key >> shift) & 0xFF];
         uint32_t at = 0;
-        for (uint32_t& slot : c) {
+        for (uint32_t& slot : slots) {
             const uint32_t count = slot;
             slot = at;
             at += count;
         }
-        for (const auto& k : keyed) other[c[(k.key >> (8 * b)) & 0xFF]++] = k;
+        other.resize(n);
+        for (const auto& k : keyed) other[slots[(k.key >> shift) & 0xFF]++] = k;
         keyed.swap(other);
     }
 }
@@ -153,6 +155,84 @@ void SortByNumber(std::vector<uint32_t>& rows, const TDbSortKey& key, int field,
     if (key.descending) std::copy(nulls.begin(), nulls.end(), out);
 }
 
+// One text key: its first sixteen bytes folded to upper case (zeros past its
+// end) as two big-endian numbers, which decide most comparisons, and the
+// text itself for the rest.
+struct TTextKey {
+    uint64_t head, next;
+    const char* text;
+    uint32_t size;
+};
+
+// Eight bytes of Text from From on, folded, as a big-endian number (zeros
+// past its end); built in a register, as bytes stored one by one and read
+// back as one number wait for the stores.
+uint64_t FoldedWord(const CodePage& Page, std::string_view Text, size_t From) {
+    const size_t end = std::min(Text.size(), From + 8);
+    uint64_t word = 0;
+    size_t count = 0;
+    for (size_t i = From; i < end; ++i, ++count) word = word << 8 | Page.Upper(static_cast<unsigned char>(Text[i]));
+    return count == 0 ? 0 : word << (8 * (8 - count));
+}
+
+// Rows ordered by one text without regard to case, as AnsiCompareText
+// orders them (the bytes folded by the code page's upper-case table, then
+// compared unsigned, a text before the longer ones it begins), the start of
+// each value folded once instead of at every comparison. Nulls and ties as
+// SortByNumber.
+void SortByText(std::vector<uint32_t>& rows, const TDbSortKey& key, int field, TDbRowSource& source) {
+    const CodePage& page = CodePage::Active();
+    std::vector<TTextKey> keys;
+    std::vector<uint32_t> keyRows, nulls;  // the row of each key, the rows without one
+    std::deque<std::string> owned;         // texts of computed fields outlive the scratch
+    keys.reserve(rows.size());
+    keyRows.reserve(rows.size());
+    const std::string* storedTexts = nullptr;
+    const uint8_t* storedNulls = nullptr;
+    const bool stored = source.StoredTexts(field, storedTexts, storedNulls);
+    TDbCell cell;
+    std::string scratch;
+    for (uint32_t row : rows) {
+        std::string_view text;
+        if (stored) {
+            if (storedNulls[row]) {
+                nulls.push_back(row);
+                continue;
+            }
+            text = storedTexts[row];
+        } else {
+            source.ReadCell(field, row, cell, scratch);
+            if (cell.null) {
+                nulls.push_back(row);
+                continue;
+            }
+            text = cell.s;
+            if (!scratch.empty() && text.data() == scratch.data()) text = owned.emplace_back(text);
+        }
+        keyRows.push_back(row);
+        keys.push_back({FoldedWord(page, text, 0), FoldedWord(page, text, 8), text.data(),
+                        static_cast<uint32_t>(text.size())});
+    }
+    auto less = [&keys](uint32_t x, uint32_t y) {
+        const TTextKey& a = keys[x];
+        const TTextKey& b = keys[y];
+        if (a.head != b.head) return a.head < b.head;
+        if (a.next != b.next) return a.next < b.next;
+        if (a.size <= 16 || b.size <= 16) return a.size < b.size;
+        return AnsiCompareText(std::string_view(a.text + 16, a.size - 16), std::string_view(b.text + 16, b.size - 16)) < 0;
+    };
+    std::vector<uint32_t> order(keys.size());
+    std::iota(order.begin(), order.end(), 0u);
+    if (key.descending)
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return less(y, x); });
+    else
+        std::stable_sort(order.begin(), order.end(), less);
+    auto out = rows.begin();
+    if (!key.descending) out = std::copy(nulls.begin(), nulls.end(), out);
+    for (uint32_t k : order) *out++ = keyRows[k];
+    if (key.descending) std::copy(nulls.begin(), nulls.end(), out);
+}
+
 }  // namespace
 
 void SortRows(std::vector<uint32_t>& rows, const std::vector<TDbSortKey>& keys, TDbRowSource& source) {
@@ -171,6 +251,8 @@ void SortRows(std::vector<uint32_t>& rows, const std::vector<TDbSortKey>& keys, 
             SortByNumber<double>(rows, keys[0], field, source);
             return;
         }
+        SortByText(rows, keys[0], field, source);
+        return;
     }
     struct Column {
         TDbKind kind;

@@ -31,4 +31,12 @@ public:
         (void)field;
         return nullptr;
     }
+    // The stored values of a text field indexed by row and their null flags;
+    // false where the field's values are not stored so (the default).
+    virtual bool StoredTexts(int field, const std::string*& texts, const uint8_t*& nulls) {
+        (void)field;
+        (void)texts;
+        (void)nulls;
+        return false;
+    }
 };

@@ -19,5 +19,6 @@ void RemoveClipboardListener(TClipboardChangeEvent Listener);
 BOOL AddClipboardFormatListener(HWND Wnd);
 BOOL RemoveClipboardFormatListener(HWND Wnd);
 
-// Puts plain text on the system clipboard as another program would (tests).
-void SetForeignClipboardText(const std::string& Utf8);
+// Puts plain text on the system clipboard as another program would (tests and
+// benchmarks), with an HTML form of the same copy when Html is not empty.
+void SetForeignClipboardText(const std::string& Utf8, const std::string& Html = std::string());

@@ -152,10 +152,11 @@ BOOL RemoveClipboardFormatListener(HWND Wnd) {
     return 1;
 }
 
-void SetForeignClipboardText(const std::string& Utf8) {
+void SetForeignClipboardText(const std::string& Utf8, const std::string& Html) {
     QClipboard* cb = SystemClipboard();
     if (!cb) return;
     auto* md = new QMimeData();
     md->setText(QString::fromStdString(Utf8));
+    if (!Html.empty()) md->setHtml(QString::fromStdString(Html));
     cb->setMimeData(md, QClipboard::Clipboard);
 }

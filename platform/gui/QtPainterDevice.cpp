@@ -115,7 +115,14 @@ public:
         gr.setRawFont(face.Raw);
         gr.setGlyphIndexes(glyphs);
         gr.setPositions(positions);
-        p.setPen(ToQColorRef(run.Color));
+        // Cells in a row write with the same plain pen: setting it again
+        // costs the painter a pen update per run.
+        const QColor color = ToQColorRef(run.Color);
+        const QPen& current = p.pen();
+        if (current.color() != color || current.style() != Qt::SolidLine || current.isCosmetic() ||
+            current.widthF() != 1.0 || current.capStyle() != Qt::SquareCap || current.joinStyle() != Qt::BevelJoin ||
+            current.brush().style() != Qt::SolidPattern)
+            p.setPen(color);
         if (run.Font.lfEscapement != 0) {
             p.save();
             p.translate(run.X, run.Y);

@@ -208,4 +208,51 @@ TEST_F(MemoryDataSetTest, NumberSortsOrderSignsTiesAndNullsAsAStableCompare) {
     }
 }
 
+// Sorting by one text: case folded by the code page (Cyrillic letters too), a
+// text before the longer texts it begins, bytes above 0x7F after the letters,
+// ties in their previous order, texts alike in their first sixteen bytes, in
+// both directions: the order of a stable comparison without regard to case,
+// nulls first ascending and last descending.
+TEST_F(MemoryDataSetTest, TextSortsOrderCaseTiesPrefixesAndNullsAsAStableCompare) {
+    auto* mem = new TStMemoryData(owner.get());
+    mem->FieldDefs()->Add("Tag", ftString, 8);
+    mem->FieldDefs()->Add("Name", ftString, 40);
+    mem->Open();
+    struct Row {
+        const char* tag;
+        std::optional<std::string> name;
+    };
+    const Row rows[] = {
+        {"a", "Player 12"},       {"b", "player 12"},       {"c", std::nullopt},    {"d", "PLAYER 1"},
+        {"e", "player 1"},        {"f", "Player 120"},      {"g", "\xE0\xE1\xE2"}, {"h", "\xC0\xC1\xC2"},
+        {"i", "zebra"},           {"j", "Zebra"},           {"k", std::nullopt},    {"l", "Player 2"},
+        {"m", "Player 12 b"},     {"n", "player 12 A"},     {"o", "\xC0"},          {"p", "~tilde"},
+        {"q", "Player 12345678"}, {"r", "player 12345679"}, {"s", "A"},             {"t", "a"},
+        {"u", "Alliance member 7 z"}, {"v", "ALLIANCE MEMBER 7"}, {"w", "alliance member 7 A"},
+        {"x", "Alliance Member 7 a"}, {"y", "alliance member 7"},  {"z", "Alliance member 70"},
+    };
+    for (const Row& r : rows) {
+        mem->Append();
+        mem->FieldByName("Tag")->SetAsString(r.tag);
+        if (r.name) mem->FieldByName("Name")->SetAsString(*r.name);
+        mem->Post();
+    }
+    for (bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        std::vector<size_t> order(std::size(rows));
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            const auto& x = rows[a].name;
+            const auto& y = rows[b].name;
+            if (!x || !y) return descending ? (x && !y) : (!x && y);
+            const int c = AnsiCompareText(*x, *y);
+            return descending ? c > 0 : c < 0;
+        });
+        std::vector<std::string> expected;
+        for (size_t i : order) expected.push_back(rows[i].tag);
+        mem->SetSort(descending ? "Name DESC" : "Name");
+        EXPECT_EQ(Column(mem, "Tag"), expected);
+    }
+}
+
 }  // namespace
