@@ -70,9 +70,11 @@ public:
 
     // What the search needs of the word, made once: the filter of its end
     // bytes (a window's first byte x passes where (x | k0) == g0, its last
-    // where (x | k1) == g1), the code page it was made under (none when not
-    // made) and the word's length then.
+    // where (x | k1) == g1), the lanes its first and last sixteen bytes are
+    // compared with (AVX2 only; read by aligned vector loads), the code page
+    // it was made under (none when not made) and the word's length then.
     struct Ready {
+        alignas(16) unsigned char lanes[4][16];
         unsigned char k0, g0, k1, g1;
         const CodePage* page;
         size_t size;
