@@ -449,6 +449,7 @@ int NoCasePos(const AnsiString& Source, size_t n, const Byte* f, size_t m, int S
     const Byte* hit = NoCaseScan(Bytes(Source) + from, n - from, f, m, ready);
     return hit ? static_cast<int>(hit - Bytes(Source)) + 1 : 0;
 }
+
 // Raises the assertion of a forward search given a start below 1; kept out
 // of line and known not to return, so a valid search saves nothing for it.
 [[noreturn, gnu::cold, gnu::noinline]] void RaiseStartBelowOne(int line) {
