@@ -26,15 +26,19 @@ inline int Clamp(int len, const AnsiString& s) {
     return static_cast<size_t>(len) > s.size() ? static_cast<int>(s.size()) : len;
 }
 
-// Whether the processor has AVX2, asked once.
-inline bool HasAvx2() {
+// Whether the processor has AVX2, read once at start-up so that a search
+// asks with one load and no guard. A search that runs before (from another
+// unit's start-up) takes the plain path.
+bool DetectAvx2() {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return has;
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
 #else
     return false;
 #endif
 }
+const bool kHasAvx2 = DetectAvx2();
+inline bool HasAvx2() { return kHasAvx2; }
 
 // n bytes equal; up to sixteen are compared inline (as FastPos compares its
 // first start), which saves a call on every start memchr finds.
@@ -383,15 +387,16 @@ __attribute__((target("avx2"))) void MakeReadyAvx2(const Byte* f, size_t m, cons
 __attribute__((target("avx2"), aligned(64))) const Byte* NoCaseScanAvx2(const Byte* s, size_t len, const Byte* f,
                                                                        size_t m, const NoCasePlan* ready) {
     const CodePage& page = CodePage::Active();
+    const CaseFold& cf = CaseFoldOf(page);
     NoCasePlan now;
     if (!ready || !EndsServe(*ready, f, m, page) || !VectorLanesFit(f, m, *ready)) {
-        MakeReadyAvx2(f, m, page, now);
+        PlanEnds(f, m, page, now);
+        MakeVectorLanes(f, m, cf, now);
         ready = &now;
     }
     const NoCasePlan& p = *ready;
     // A byte without case is found as exactly.
     if (m == 1 && p.k0 == 0) return static_cast<const Byte*>(std::memchr(s, f[0], len));
-    const CaseFold& cf = CaseFoldOf(page);
     return ScanBlocks(s, len, m, EndFilterOf(p.k0, p.g0, p.k1, p.g1), SameNoCase{f, p, cf.up, Load16(cf.across20)});
 }
 #endif
