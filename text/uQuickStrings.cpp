@@ -395,8 +395,6 @@ __attribute__((target("avx2"), aligned(64))) const Byte* NoCaseScanAvx2(const By
         ready = &now;
     }
     const NoCasePlan& p = *ready;
-    // A byte without case is found as exactly.
-    if (m == 1 && p.k0 == 0) return static_cast<const Byte*>(std::memchr(s, f[0], len));
     return ScanBlocks(s, len, m, EndFilterOf(p.k0, p.g0, p.k1, p.g1), SameNoCase{f, p, cf.up, Load16(cf.across20)});
 }
 #endif
@@ -417,6 +415,9 @@ const Byte* NoCaseScanPlain(const Byte* s, size_t len, const Byte* f, size_t m, 
 }
 
 const Byte* NoCaseScan(const Byte* s, size_t len, const Byte* f, size_t m, const NoCasePlan* ready) {
+    // A byte without case is found as exactly.
+    if (m == 1 && CaseFoldOf(CodePage::Active()).caseBit[f[0]] == 0)
+        return static_cast<const Byte*>(std::memchr(s, f[0], len));
 #if defined(__x86_64__) || defined(__i386__)
     if (HasAvx2()) return NoCaseScanAvx2(s, len, f, m, ready);
 #endif
