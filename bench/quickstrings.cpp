@@ -1,13 +1,17 @@
-// Search on game-like texts from 64 bytes to 16 MB and replacement on 1 MB,
-// each against references in the same run; the ratios are printed at the end
-// (below 1 means faster than the reference).
+// Search for the importers' words in spy report texts from 64 bytes to 1 MB,
+// and replacement on 1 MB, each against references in the same run; the
+// ratios are printed at the end (below 1 means faster than the reference).
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSupport.h"
 
+#include <immintrin.h>
+
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,117 +22,35 @@
 
 namespace {
 
-AnsiString Cp(const char* utf8) { return FromUtf8Literal(utf8); }
-
-// Spy and combat report lines with varying numbers and names, Cyrillic and
-// Latin, Size bytes in all; the words searched for stand only at the very end,
-// so every search scans the whole text.
-AnsiString MakeGameText(size_t Size) {
-    CodePage::SetActive(1251);
-    const AnsiString names[] = {Cp("Альфа"), Cp("Бета Центавра"), Cp("Колония"), "Nova", Cp("Ёлкин"), "Homeworld"};
-    const AnsiString ships[] = {Cp("Малый транспорт"), Cp("Большой транспорт"), Cp("Лёгкий истребитель"),
-                                Cp("Крейсер"), Cp("Линкор"), Cp("Шпионский зонд"), "Recycler"};
-    const AnsiString tail = Cp("ОБОРОНА ОТРАЖЕНА защита отражена Лёгкий лазер");
-    std::mt19937 rng(7);
-    AnsiString t;
-    t.reserve(Size + 400);
-    while (t.size() + tail.size() < Size) {
-        const AnsiString& name = names[rng() % 6];
-        t += Cp("Сырьё на ") + name + " [" + std::to_string(1 + rng() % 9) + ":" + std::to_string(rng() % 500) +
-             ":" + std::to_string(1 + rng() % 15) + Cp("] на 05-21 12:") + std::to_string(10 + rng() % 50) + "\r\n";
-        t += Cp("Металл: ") + std::to_string(rng() % 900000) + Cp("  Кристалл: ") + std::to_string(rng() % 500000) +
-             Cp("\r\nДейтерий: ") + std::to_string(rng() % 200000) + Cp("  Энергия: ") +
-             std::to_string(rng() % 9000) + "\r\n";
-        t += Cp("Флоты\r\n");
-        for (int i = 0; i < 3; ++i) t += ships[rng() % 7] + "\t" + std::to_string(rng() % 3000) + (i == 2 ? "\r\n" : "  ");
-        t += Cp("Шанс на защиту от шпионажа: ") + std::to_string(rng() % 100) + "%\r\n\r\n";
+// The words the importers look for: the shipped language file's words of 3 to
+// 32 bytes (one a length, the importers' own first) and the literals the spy
+// import searches throughout.
+std::vector<AnsiString> ImporterWords() {
+    std::vector<AnsiString> words = {" ", "[", ":", "]", "%", "\r\n"};
+    std::map<size_t, AnsiString> byLength;
+    const std::string file = ReadFile(std::string(TESK_SOURCE_DIR) + "/resources/lang/English.lng");
+    for (bool importers : {true, false}) {
+        std::istringstream lines(file);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos || line[0] == '[') continue;
+            const std::string key = line.substr(0, eq);
+            std::string value = line.substr(eq + 1);
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+            // Patterns of the regular-expression importers are no words.
+            if (value.size() < 3 || value.size() > 32 || value.find_first_of("\\()|%") != std::string::npos) continue;
+            const bool ofImporter = key.rfind("ES", 0) == 0 || key.rfind("BR", 0) == 0 || key.rfind("SS", 0) == 0;
+            if (ofImporter == importers) byLength.emplace(value.size(), value);
+        }
     }
-    t.resize(Size > tail.size() ? Size - tail.size() : 0);
-    return t + tail;
-}
-
-// Haystacks from 64 bytes (a line) over a spy report's few kilobytes to 16 MB.
-constexpr int64_t kSizes[] = {64, 2048, 64 << 10, 1 << 20, 16 << 20};
-
-const AnsiString& GameText(int64_t Size = 1 << 20) {
-    static std::map<int64_t, AnsiString> texts;
-    auto it = texts.find(Size);
-    if (it == texts.end()) it = texts.emplace(Size, MakeGameText(static_cast<size_t>(Size))).first;
-    return it->second;
-}
-// The same text in lower case, for the references of the case-insensitive search.
-const AnsiString& LowerGameText(int64_t Size) {
-    static std::map<int64_t, AnsiString> texts;
-    auto it = texts.find(Size);
-    if (it == texts.end()) it = texts.emplace(Size, AnsiLowerCase(GameText(Size))).first;
-    return it->second;
-}
-
-// Rare capitals, the text's most common small letters, and a word of a spy report.
-const AnsiString& Pattern(int which) {
-    static const AnsiString p[] = {Cp("ОБОРОНА ОТРАЖЕНА"), Cp("защита отражена"), Cp("Лёгкий лазер")};
-    return p[which];
-}
-// The same words in another case, for the case-insensitive searches.
-const AnsiString& PatternOtherCase(int which) {
-    static const AnsiString p[] = {Cp("оборона отражена"), Cp("ЗАЩИТА ОТРАЖЕНА"), Cp("лЁГКИЙ ЛАЗЕР")};
-    return p[which];
-}
-constexpr int kPatterns = 3;
-
-int Len(const AnsiString& s) { return static_cast<int>(s.size()); }
-
-void BM_FastPos(benchmark::State& state) {
-    const AnsiString& t = GameText(state.range(0));
-    const AnsiString& p = Pattern(static_cast<int>(state.range(1)));
-    for (auto _ : state) benchmark::DoNotOptimize(FastPos(t, p, Len(t), Len(p), 1));
-}
-void BM_StdFind(benchmark::State& state) {
-    const std::string_view t = GameText(state.range(0));
-    const std::string_view p = Pattern(static_cast<int>(state.range(1)));
-    for (auto _ : state) benchmark::DoNotOptimize(t.find(p));
-}
-void BM_Memmem(benchmark::State& state) {
-    const AnsiString& t = GameText(state.range(0));
-    const AnsiString& p = Pattern(static_cast<int>(state.range(1)));
-    for (auto _ : state) benchmark::DoNotOptimize(memmem(t.data(), t.size(), p.data(), p.size()));
-}
-// The word prepared once, as the importers look for the game's words.
-void BM_FastPosNoCase(benchmark::State& state) {
-    const AnsiString& t = GameText(state.range(0));
-    const TNoCaseWord p(PatternOtherCase(static_cast<int>(state.range(1))));
-    for (auto _ : state) benchmark::DoNotOptimize(FastPosNoCase(t, p, 1));
-}
-// The word given as text, as a user's search is.
-void BM_FastPosNoCaseText(benchmark::State& state) {
-    const AnsiString& t = GameText(state.range(0));
-    const AnsiString& p = PatternOtherCase(static_cast<int>(state.range(1)));
-    for (auto _ : state) benchmark::DoNotOptimize(FastPosNoCase(t, p, Len(t), Len(p), 1));
-}
-// The references of the case-insensitive search run on the text and word already in lower case.
-void BM_LowerStdFind(benchmark::State& state) {
-    const std::string_view t = LowerGameText(state.range(0));
-    const AnsiString p = AnsiLowerCase(Pattern(static_cast<int>(state.range(1))));
-    for (auto _ : state) benchmark::DoNotOptimize(t.find(p));
-}
-void BM_LowerMemmem(benchmark::State& state) {
-    const AnsiString& t = LowerGameText(state.range(0));
-    const AnsiString p = AnsiLowerCase(Pattern(static_cast<int>(state.range(1))));
-    for (auto _ : state) benchmark::DoNotOptimize(memmem(t.data(), t.size(), p.data(), p.size()));
-}
-
-// One to eight words searched by turns, as an importer looks for one word
-// after another: each word is prepared once, as the game's words are when a
-// language loads, and nothing made for one word serves the next call. The
-// first three stand at the text's end, two early in it, three nowhere.
-const std::vector<AnsiString>& TurnWords() {
-    static const std::vector<AnsiString> words = {
-        Pattern(0),           Pattern(1),           Pattern(2),
-        Cp("Шанс на защиту"), Cp("Дейтерий:"),       Cp("Ракетная установка"),
-        Cp("Солнечный спутник"), Cp("Тяжёлый истребитель")};
+    for (const auto& [length, word] : byLength) words.push_back(word);
     return words;
 }
-constexpr int64_t kMaxTurnWords = 8;
+const std::vector<AnsiString>& Words() {
+    static const std::vector<AnsiString> words = ImporterWords();
+    return words;
+}
 
 // Each letter in the other case, as a user or a language file may write it.
 AnsiString OtherCase(const AnsiString& s) {
@@ -137,44 +59,151 @@ AnsiString OtherCase(const AnsiString& s) {
     return out;
 }
 
-// The first Count words of TurnWords, each as Form writes it.
-std::vector<AnsiString> TurnWordsAs(int64_t Count, AnsiString (*Form)(const AnsiString&)) {
-    std::vector<AnsiString> words;
-    for (int64_t k = 0; k < Count; ++k) words.push_back(Form(TurnWords()[static_cast<size_t>(k)]));
-    return words;
+// Spy report lines as the game writes them, Size bytes in all.
+AnsiString MakeReportText(size_t Size) {
+    const std::vector<AnsiString>& w = Words();
+    std::mt19937 rng(7);
+    AnsiString t;
+    while (t.size() < Size) {
+        t += "Resources on Planet" + std::to_string(rng() % 90) + " [" + std::to_string(1 + rng() % 9) + ":" +
+             std::to_string(rng() % 500) + ":" + std::to_string(1 + rng() % 15) + "] at 05-21 12:" +
+             std::to_string(10 + rng() % 50) + "\r\n";
+        t += "Metal: " + std::to_string(rng() % 900000) + "  Crystal: " + std::to_string(rng() % 500000) +
+             "\r\nDeuterium: " + std::to_string(rng() % 200000) + "  Energy: " + std::to_string(rng() % 9000) + "\r\n";
+        for (int i = 0; i < 3; ++i) t += w[6 + rng() % (w.size() - 6)] + "\t" + std::to_string(rng() % 3000) + "\r\n";
+        t += "Chance of counter-espionage: " + std::to_string(rng() % 100) + "%\r\n\r\n";
+    }
+    t.resize(Size);
+    return t;
 }
 
-void BM_FastPosNoCaseTurns(benchmark::State& state) {
-    const AnsiString& t = GameText(state.range(0));
-    const std::vector<AnsiString> texts = TurnWordsAs(state.range(1), OtherCase);
-    const std::vector<TNoCaseWord> words(texts.begin(), texts.end());
-    const size_t count = words.size();
+// The report text of Size bytes for word Which: every place that holds the
+// word in any case spoilt at its last byte, and the word in the other case
+// at the very end, so that every search scans the whole text.
+struct WordText {
+    AnsiString text, lower;
+};
+const WordText& TextFor(int64_t Size, int64_t Which) {
+    static std::map<std::pair<int64_t, int64_t>, WordText> texts;
+    auto it = texts.find({Size, Which});
+    if (it != texts.end()) return it->second;
+    const AnsiString& word = Words()[static_cast<size_t>(Which)];
+    AnsiString t = MakeReportText(static_cast<size_t>(Size) - word.size());
+    const AnsiString lowerWord = AnsiLowerCase(word);
+    AnsiString lower = AnsiLowerCase(t);
+    for (size_t at = 0; (at = lower.find(lowerWord, at)) != AnsiString::npos;) t[at + word.size() - 1] = lower[at + word.size() - 1] = '#';
+    t += OtherCase(word);
+    return texts.emplace(std::make_pair(Size, Which), WordText{t, AnsiLowerCase(t)}).first->second;
+}
+
+// Texts from a line (64 bytes) over a spy report's few hundred bytes to 1 MB.
+constexpr int64_t kSizes[] = {64, 128, 256, 512, 1024, 2048, 16 << 10, 1 << 20};
+
+int Len(const AnsiString& s) { return static_cast<int>(s.size()); }
+
+// The plain filter a reader would write: windows whose first and last byte
+// agree with the word's, thirty-two at a time, are compared whole.
+__attribute__((target("avx2"))) size_t FirstLastFind(std::string_view t, std::string_view w) {
+    const size_t m = w.size();
+    if (m == 0 || t.size() < m) return std::string_view::npos;
+    const size_t windows = t.size() - m + 1, rest = m > 2 ? m - 2 : 0;
+    const __m256i first = _mm256_set1_epi8(w[0]), last = _mm256_set1_epi8(w[m - 1]);
+    size_t i = 0;
+    for (; i + 32 <= windows; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.data() + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.data() + i + m - 1));
+        auto mask = static_cast<uint32_t>(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last))));
+        for (; mask; mask &= mask - 1) {
+            const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+            if (std::memcmp(t.data() + at + 1, w.data() + 1, rest) == 0) return at;
+        }
+    }
+    for (; i < windows; ++i)
+        if (t[i] == w[0] && t[i + m - 1] == w[m - 1] && std::memcmp(t.data() + i + 1, w.data() + 1, rest) == 0) return i;
+    return std::string_view::npos;
+}
+
+const AnsiString& WordOf(const benchmark::State& state) { return Words()[static_cast<size_t>(state.range(1))]; }
+
+// The word in the case it stands in, searched exactly, against the references on the same text.
+void BM_FastPos(benchmark::State& state) {
+    const AnsiString& t = TextFor(state.range(0), state.range(1)).text;
+    const AnsiString p = OtherCase(WordOf(state));
+    for (auto _ : state) benchmark::DoNotOptimize(FastPos(t, p, Len(t), Len(p), 1));
+}
+void BM_StdFind(benchmark::State& state) {
+    const std::string_view t = TextFor(state.range(0), state.range(1)).text;
+    const AnsiString p = OtherCase(WordOf(state));
+    for (auto _ : state) benchmark::DoNotOptimize(t.find(p));
+}
+void BM_FirstLast(benchmark::State& state) {
+    const std::string_view t = TextFor(state.range(0), state.range(1)).text;
+    const AnsiString p = OtherCase(WordOf(state));
+    for (auto _ : state) benchmark::DoNotOptimize(FirstLastFind(t, p));
+}
+// The word as the language file writes it, prepared once as the importers' words are.
+void BM_FastPosNoCase(benchmark::State& state) {
+    const AnsiString& t = TextFor(state.range(0), state.range(1)).text;
+    const TNoCaseWord p(WordOf(state));
+    for (auto _ : state) benchmark::DoNotOptimize(FastPosNoCase(t, p, 1));
+}
+// The word given as text, as a user's search is.
+void BM_FastPosNoCaseText(benchmark::State& state) {
+    const AnsiString& t = TextFor(state.range(0), state.range(1)).text;
+    const AnsiString& p = WordOf(state);
+    for (auto _ : state) benchmark::DoNotOptimize(FastPosNoCase(t, p, Len(t), Len(p), 1));
+}
+// The references of the case-insensitive search run on the text and word already in lower case.
+void BM_LowerStdFind(benchmark::State& state) {
+    const std::string_view t = TextFor(state.range(0), state.range(1)).lower;
+    const AnsiString p = AnsiLowerCase(WordOf(state));
+    for (auto _ : state) benchmark::DoNotOptimize(t.find(p));
+}
+void BM_LowerFirstLast(benchmark::State& state) {
+    const std::string_view t = TextFor(state.range(0), state.range(1)).lower;
+    const AnsiString p = AnsiLowerCase(WordOf(state));
+    for (auto _ : state) benchmark::DoNotOptimize(FirstLastFind(t, p));
+}
+
+// One to eight words searched by turns, as an importer looks for one word
+// after another in a report: each prepared once, as the game's words are when
+// a language loads. The text is the one of the longest word, which stands at
+// its end; the others stand nowhere or early.
+constexpr int64_t kMaxTurnWords = 8;
+std::vector<AnsiString> TurnWords(int64_t Count) {
+    const std::vector<AnsiString>& w = Words();
+    std::vector<AnsiString> words = {w.back()};
+    for (size_t k = 6; static_cast<int64_t>(words.size()) < Count; k += 3) words.push_back(w[k]);
+    return words;
+}
+const WordText& TurnText(int64_t Size) { return TextFor(Size, static_cast<int64_t>(Words().size()) - 1); }
+
+template <class Word, class Search>
+void ByTurns(benchmark::State& state, const std::vector<Word>& words, const Search& search) {
     size_t turn = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(FastPosNoCase(t, words[turn], 1));
-        if (++turn == count) turn = 0;
+        benchmark::DoNotOptimize(search(words[turn]));
+        if (++turn == words.size()) turn = 0;
     }
+}
+void BM_FastPosNoCaseTurns(benchmark::State& state) {
+    const AnsiString& t = TurnText(state.range(0)).text;
+    const std::vector<AnsiString> texts = TurnWords(state.range(1));
+    const std::vector<TNoCaseWord> words(texts.begin(), texts.end());
+    ByTurns(state, words, [&](const TNoCaseWord& w) { return FastPosNoCase(t, w, 1); });
 }
 void BM_LowerStdFindTurns(benchmark::State& state) {
-    const std::string_view t = LowerGameText(state.range(0));
-    const std::vector<AnsiString> words = TurnWordsAs(state.range(1), AnsiLowerCase);
-    const size_t count = words.size();
-    size_t turn = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(t.find(words[turn]));
-        if (++turn == count) turn = 0;
-    }
+    const std::string_view t = TurnText(state.range(0)).lower;
+    std::vector<AnsiString> words = TurnWords(state.range(1));
+    for (AnsiString& w : words) w = AnsiLowerCase(w);
+    ByTurns(state, words, [&](const AnsiString& w) { return t.find(w); });
 }
-void BM_LowerMemmemTurns(benchmark::State& state) {
-    const AnsiString& t = LowerGameText(state.range(0));
-    const std::vector<AnsiString> words = TurnWordsAs(state.range(1), AnsiLowerCase);
-    const size_t count = words.size();
-    size_t turn = 0;
-    for (auto _ : state) {
-        const AnsiString& w = words[turn];
-        benchmark::DoNotOptimize(memmem(t.data(), t.size(), w.data(), w.size()));
-        if (++turn == count) turn = 0;
-    }
+void BM_LowerFirstLastTurns(benchmark::State& state) {
+    const std::string_view t = TurnText(state.range(0)).lower;
+    std::vector<AnsiString> words = TurnWords(state.range(1));
+    for (AnsiString& w : words) w = AnsiLowerCase(w);
+    ByTurns(state, words, [&](const AnsiString& w) { return FirstLastFind(t, w); });
 }
 
 // Each search and its references run one after the other for every size and
@@ -183,18 +212,60 @@ void BM_LowerMemmemTurns(benchmark::State& state) {
 void RegisterSearches() {
     using TSearch = void (*)(benchmark::State&);
     const std::pair<const char*, TSearch> searches[] = {
-        {"BM_FastPos", BM_FastPos},         {"BM_StdFind", BM_StdFind},           {"BM_Memmem", BM_Memmem},
-        {"BM_FastPosNoCase", BM_FastPosNoCase}, {"BM_FastPosNoCaseText", BM_FastPosNoCaseText},
-        {"BM_LowerStdFind", BM_LowerStdFind},   {"BM_LowerMemmem", BM_LowerMemmem}};
+        {"BM_FastPos", BM_FastPos},           {"BM_StdFind", BM_StdFind},
+        {"BM_FirstLast", BM_FirstLast},       {"BM_FastPosNoCase", BM_FastPosNoCase},
+        {"BM_FastPosNoCaseText", BM_FastPosNoCaseText}, {"BM_LowerStdFind", BM_LowerStdFind},
+        {"BM_LowerFirstLast", BM_LowerFirstLast}};
     const std::pair<const char*, TSearch> turns[] = {{"BM_FastPosNoCaseTurns", BM_FastPosNoCaseTurns},
                                                      {"BM_LowerStdFindTurns", BM_LowerStdFindTurns},
-                                                     {"BM_LowerMemmemTurns", BM_LowerMemmemTurns}};
+                                                     {"BM_LowerFirstLastTurns", BM_LowerFirstLastTurns}};
     for (int64_t size : kSizes) {
-        for (int p = 0; p < kPatterns; ++p)
-            for (const auto& [name, fn] : searches) benchmark::RegisterBenchmark(name, fn)->Args({size, p})->MinTime(0.1);
+        for (int64_t w = 0; w < static_cast<int64_t>(Words().size()); ++w)
+            for (const auto& [name, fn] : searches) benchmark::RegisterBenchmark(name, fn)->Args({size, w})->MinTime(0.01);
         for (int64_t k = 1; k <= kMaxTurnWords; ++k)
-            for (const auto& [name, fn] : turns) benchmark::RegisterBenchmark(name, fn)->Args({size, k})->MinTime(0.1);
+            for (const auto& [name, fn] : turns) benchmark::RegisterBenchmark(name, fn)->Args({size, k})->MinTime(0.01);
     }
+}
+
+// A table of ratios to the faster reference, a row a word and a column a
+// size, and whether each meets its goal.
+void PrintTable(const RatioReporter& reporter, const char* title, const std::string& ours, const std::string& ref1,
+                const std::string& ref2, int64_t rows, double goal, bool turns) {
+    std::printf("\n%s / the faster of %s and %s (goal: at most %.1f)\n%-26s", ours.c_str(), ref1.c_str(), ref2.c_str(),
+                goal, title);
+    for (int64_t size : kSizes) std::printf("%8lld", static_cast<long long>(size));
+    std::printf("\n");
+    int missed = 0;
+    for (int64_t row = turns ? 1 : 0; row < rows; ++row) {
+        std::string label;
+        if (turns) {
+            label = std::to_string(row) + (row == 1 ? " word" : " words");
+        } else {
+            const AnsiString& w = Words()[static_cast<size_t>(row)];
+            label = std::to_string(w.size()) + " '";
+            for (char c : w) label += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+            label += "'";
+        }
+        std::printf("%-26.26s", label.c_str());
+        for (int64_t size : kSizes) {
+            const std::string arg = "/" + std::to_string(size) + "/" + std::to_string(row);
+            auto a = reporter.times.find(ours + arg), b = reporter.times.find(ref1 + arg), c = reporter.times.find(ref2 + arg);
+            if (a == reporter.times.end() || b == reporter.times.end() || c == reporter.times.end()) {
+                std::printf("%8s", "-");
+                continue;
+            }
+            const double ratio = a->second / std::min(b->second, c->second);
+            missed += ratio > goal;
+            std::printf("%7.2f%s", ratio, ratio > goal ? "!" : " ");
+        }
+        std::printf("\n");
+    }
+    std::printf("%d cells over the goal (marked !)\n", missed);
+}
+
+const AnsiString& GameText() {
+    static const AnsiString text = MakeReportText(1 << 20);
+    return text;
 }
 
 // Cleaning a copied page: line breaks to blanks, then double blanks to one.
@@ -228,11 +299,11 @@ void BM_NaiveReplace(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(NaiveReplace(NaiveReplace(GameText(), "\r\n", " "), "  ", " "));
 }
 void BM_FastReplaceNoCase(benchmark::State& state) {
-    const AnsiString find = Cp("металл:");
+    const AnsiString find = AnsiString("metal:");
     for (auto _ : state) benchmark::DoNotOptimize(FastReplace(GameText(), find, "Metal:", false));
 }
 void BM_NaiveReplaceNoCase(benchmark::State& state) {
-    const AnsiString find = Cp("металл:");
+    const AnsiString find = AnsiString("metal:");
     for (auto _ : state) benchmark::DoNotOptimize(NaiveReplaceNoCase(GameText(), find, "Metal:"));
 }
 
@@ -245,36 +316,20 @@ BENCHMARK(BM_NaiveReplaceNoCase);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    for (int64_t size : kSizes) LowerGameText(size);
+    CodePage::SetActive(1252);
+    for (int64_t size : kSizes)
+        for (size_t w = 0; w < Words().size(); ++w) TextFor(size, static_cast<int64_t>(w));
     RegisterSearches();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    // Against the faster of the two references of each size and word; a goal
-    // of 0 prints the ratio for comparison.
-    auto vsFaster = [&](const std::string& ours, const std::string& ref1, const std::string& ref2, double goal) {
-        auto a = reporter.times.find(ours), b = reporter.times.find(ref1), c = reporter.times.find(ref2);
-        if (a == reporter.times.end() || b == reporter.times.end() || c == reporter.times.end()) return;
-        const bool first = b->second <= c->second;
-        const double ratio = a->second / (first ? b->second : c->second);
-        std::printf("%-34s / %-34s = %5.2f   ", ours.c_str(), (first ? ref1 : ref2).c_str(), ratio);
-        if (goal == 0)
-            std::printf("(for comparison)\n");
-        else
-            std::printf("(goal: at most %.1f%s)\n", goal, ratio <= goal ? "" : ", MISSED");
-    };
-    std::printf("\nRatios (time / the faster reference's time; medians of the repetitions):\n");
-    for (int64_t size : kSizes)
-        for (int p = 0; p < kPatterns; ++p) {
-            const std::string arg = "/" + std::to_string(size) + "/" + std::to_string(p);
-            vsFaster("BM_FastPos" + arg, "BM_Memmem" + arg, "BM_StdFind" + arg, 1.2);
-            vsFaster("BM_FastPosNoCase" + arg, "BM_LowerMemmem" + arg, "BM_LowerStdFind" + arg, 1.5);
-            vsFaster("BM_FastPosNoCaseText" + arg, "BM_LowerMemmem" + arg, "BM_LowerStdFind" + arg, 0);
-        }
-    for (int64_t size : kSizes)
-        for (int64_t k = 1; k <= kMaxTurnWords; ++k) {
-            const std::string arg = "/" + std::to_string(size) + "/" + std::to_string(k);
-            vsFaster("BM_FastPosNoCaseTurns" + arg, "BM_LowerMemmemTurns" + arg, "BM_LowerStdFindTurns" + arg, 1.5);
-        }
+    std::printf("\nRatios (time / the faster reference's time; medians of the repetitions), a row a word, a column a text size:\n");
+    const auto words = static_cast<int64_t>(Words().size());
+    PrintTable(reporter, "word (length)", "BM_FastPos", "BM_StdFind", "BM_FirstLast", words, 1.2, false);
+    PrintTable(reporter, "word (length)", "BM_FastPosNoCase", "BM_LowerStdFind", "BM_LowerFirstLast", words, 1.5, false);
+    PrintTable(reporter, "word (length)", "BM_FastPosNoCaseText", "BM_LowerStdFind", "BM_LowerFirstLast", words, 1.5, false);
+    PrintTable(reporter, "words by turns", "BM_FastPosNoCaseTurns", "BM_LowerStdFindTurns", "BM_LowerFirstLastTurns",
+               kMaxTurnWords + 1, 1.5, true);
+    std::printf("\n");
     reporter.PrintRatio("BM_FastReplace", "BM_NaiveReplace", "for comparison", 30);
     reporter.PrintRatio("BM_FastReplaceNoCase", "BM_NaiveReplaceNoCase", "for comparison", 30);
     benchmark::Shutdown();

@@ -68,11 +68,14 @@ public:
     }
     TNoCaseWord& operator=(const char* Word) { return *this = AnsiString(Word); }
 
-    // What a search of a line needs of the word, made once: its lanes (what
-    // windows are compared with), the code page they were made under (none
-    // when not made) and the word's length then.
+    // What the search needs of the word, made once: the filter of its end
+    // bytes (a window's first byte x passes where (x | k0) == g0, its last
+    // where (x | k1) == g1), the lanes its first and last sixteen bytes are
+    // compared with (AVX2 only; read by aligned vector loads), the code page
+    // it was made under (none when not made) and the word's length then.
     struct Ready {
-        alignas(16) unsigned char lanes[64];
+        alignas(16) unsigned char lanes[4][16];
+        unsigned char k0, g0, k1, g1;
         const CodePage* page;
         size_t size;
     };

@@ -1,12 +1,90 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
 #include "text/uQuickStrings.h"
 
+// Strings placed right before an unreadable page: while a size is armed,
+// the next allocation of that many bytes (a string's bytes with the zero
+// that closes them) ends where a page begins that may not be read, so a
+// search that reads a byte past its text or its word faults.
+namespace guarded {
+thread_local size_t armed = 0;
+struct Block {
+    char* base = nullptr;
+    size_t bytes = 0;
+    void* user = nullptr;
+};
+Block blocks[8];
+
+void* Place(size_t n) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t bytes = (n + page - 1) / page * page + page;
+    void* base = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) throw std::bad_alloc();
+    char* end = static_cast<char*>(base) + bytes - page;
+    mprotect(end, page, PROT_NONE);
+    for (Block& b : blocks)
+        if (!b.base) {
+            b = {static_cast<char*>(base), bytes, end - n};
+            return b.user;
+        }
+    std::abort();  // more guarded strings alive than a test needs
+}
+bool Release(void* p) {
+    for (Block& b : blocks)
+        if (p && b.user == p) {
+            munmap(b.base, b.bytes);
+            b = {};
+            return true;
+        }
+    return false;
+}
+}  // namespace guarded
+
+void* operator new(std::size_t n) {
+    if (guarded::armed != 0 && n == guarded::armed) {
+        guarded::armed = 0;
+        return guarded::Place(n);
+    }
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    if (!guarded::Release(p)) std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+// The other plain forms go the same way, so that every block is freed as it was taken.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+
 namespace {
+
+// A copy of s whose last byte lies right before an unreadable page (strings
+// of sixteen bytes and more: shorter ones live inside the string object).
+AnsiString Guarded(const AnsiString& s) {
+    guarded::armed = s.size() + 1;
+    AnsiString copy(s);
+    guarded::armed = 0;
+    return copy;
+}
 
 class QuickStrings : public testing::Test {
 protected:
@@ -251,28 +329,31 @@ TEST_F(QuickStrings, ManyWordsByTurnsInLinesEachFindTheirOwnPlace) {
                     << "round " << round << " word '" << word << "' line '" << line << "'";
 }
 
-TEST_F(QuickStrings, LineWordAtEveryOffsetOfEveryLength) {
-    // Words of 8 to 32 letters planted in the other case at every offset of
-    // texts of 39 to 300 bytes (lines, the overlapping last block of a line,
-    // and texts past a line); the rest of the text holds digits and blanks,
-    // so the word stands nowhere else, and one more copy with a byte spoilt
-    // to its non-letter partner 0x20 away ('@' for '`') lies before it.
+TEST_F(QuickStrings, WordOfEveryLengthAtEveryOffset) {
+    // Words of 1 to 40 letters planted in the other case at every offset of
+    // texts of up to 300 bytes (fewer windows than one block, a block and an
+    // overlapping last one, and many blocks); the rest of the text holds
+    // digits and blanks, so the word stands nowhere else, and one more copy
+    // with a byte spoilt to its non-letter partner 0x20 away ('`' for '@')
+    // lies before it.
     std::mt19937 rng(9103);
     const AnsiString letters = "abcdefghijklmnopqrstuvwxyz" + Bytes({0xE0, 0xE5, 0xEE, 0xFF, 0xB8});
-    for (size_t m = 8; m <= 32; ++m) {
+    for (size_t m = 1; m <= 40; ++m) {
         AnsiString word;
         for (size_t j = 0; j < m; ++j) word += letters[rng() % letters.size()];
         AnsiString planted = word;
         for (char& c : planted) c = rng() % 3 ? CharUpper(c) : c;
         AnsiString spoilt = planted;
-        spoilt[1 + rng() % (m - 2)] = '`';
-        const AnsiString wordWithAt = word.substr(0, 1) + "@" + word.substr(2);
+        spoilt[rng() % m] = '`';
+        AnsiString wordWithAt = word;
+        wordWithAt[m / 2] = '@';
         const TNoCaseWord ready(word), readyWithAt(wordWithAt);
-        for (size_t n = 39; n <= 300; ++n) {
-            if (n < m) continue;
+        // Every length of text up to 130 bytes, every third one beyond.
+        for (size_t n = m; n <= 300; n += n < 130 ? 1 : 3) {
+            AnsiString filler;
+            for (size_t i = 0; i < n; ++i) filler += "0123456789 "[rng() % 11];
             for (size_t at = 0; at + m <= n; ++at) {
-                AnsiString text;
-                for (size_t i = 0; i < n; ++i) text += "0123456789 "[rng() % 11];
+                AnsiString text = filler;
                 text.replace(at, m, planted);
                 if (at >= m) text.replace(at - m, m, spoilt);
                 ASSERT_EQ(NoCase(text, word, 1, ready), static_cast<int>(at) + 1) << "m " << m << " n " << n << " at " << at;
@@ -283,6 +364,34 @@ TEST_F(QuickStrings, LineWordAtEveryOffsetOfEveryLength) {
                 if (at >= m) {
                     ASSERT_EQ(NoCase(text, wordWithAt, 1, readyWithAt), 0);
                 }
+            }
+        }
+    }
+}
+
+TEST_F(QuickStrings, NothingIsReadPastTheTextOrTheWord) {
+    // Texts and words whose last byte lies right before an unreadable page:
+    // a word of every length at the very end of the text, or missing its
+    // last letter there, searched exactly, prepared and given as text.
+    std::mt19937 rng(5150);
+    for (size_t n = 16; n <= 300; n += n < 100 ? 1 : 31) {
+        AnsiString filler;
+        for (size_t i = 0; i < n; ++i) filler += "0123456789 :%[]"[rng() % 15];
+        for (size_t m = 1; m <= std::min<size_t>(n, 40); ++m) {
+            AnsiString word;
+            for (size_t j = 0; j < m; ++j) word += "abcdefgh"[rng() % 8];
+            for (bool there : {true, false}) {
+                AnsiString content = filler;
+                content.replace(n - m, m, AnsiUpperCase(word));
+                if (!there) content[n - 1] = ':';
+                const AnsiString text = Guarded(content);
+                const AnsiString upper = m >= 16 ? Guarded(AnsiUpperCase(word)) : AnsiUpperCase(word);
+                const AnsiString lower = m >= 16 ? Guarded(word) : word;
+                const int want = there ? static_cast<int>(n - m) + 1 : 0;
+                SCOPED_TRACE("n " + std::to_string(n) + " m " + std::to_string(m) + (there ? " there" : " missing"));
+                ASSERT_EQ(NoCase(text, lower), want);
+                ASSERT_EQ(FastPos(text, upper, Len(text), Len(upper), 1), want);
+                ASSERT_EQ(FastReplace(text, lower, "", false).size(), there ? n - m : n);
             }
         }
     }
