@@ -58,6 +58,9 @@ void TfrmMain::BindViewsToData() {
     grdCombat->SetDataSource(dmMain->dsCombat);
     grdAlliance->SetDataSource(dmMain->dsAlliance);
     grdPlayer->SetDataSource(dmMain->dsPlayer);
+    // Each navigator works on its page's grid's data; unbound, every button stays greyed out.
+    dbnavAlliances->SetDataSource(dmMain->dsAlliance);
+    dbnavPlayers->SetDataSource(dmMain->dsPlayer);
 }
 
 void TfrmMain::pcMainChange(TObject*) {

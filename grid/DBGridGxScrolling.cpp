@@ -284,6 +284,9 @@ void TCustomDBGridGx::Scroll(int Distance) {
     if (wasShowing != vertScrollBar_->IsScrollBarShowing() && autoFitColWidths_ && !Designing()) DeferLayout();
     UpdateActive();
     InvalidateRow(oldRow);
+    // The move of the current cell repaints only the data cells; the new
+    // row's indicator takes the row marker.
+    if (Row() != oldRow) InvalidateRow(Row());
     if (Distance != 0) {
         HideEditor();
         if (std::abs(Distance) > VisibleDataRowCount()) {

@@ -943,6 +943,86 @@ TEST_F(ViewsTest, DraggingInThePlayerGridMovesTheCurrentRowAndScrolls) {
     SetTickSource(nullptr);
 }
 
+// The rows whose indicator cell shows a mark, read back from the grid's
+// window as last painted (so a cell left out of the repaint shows its old picture).
+std::vector<int> MarkedRows(TDBGridGx* Grid, int Rows) {
+    std::vector<int> marked;
+    for (int row = Grid->TitleOffset(); row < Grid->TitleOffset() + Rows; ++row) {
+        const TRect cell = Grid->CellRect(0, row);
+        int dark = 0;
+        for (int y = cell.Top; y < cell.Bottom; ++y)
+            for (int x = cell.Left; x < cell.Right; ++x) {
+                const COLORREF c = GetWindowPixel(Grid->Handle(), x, y);
+                if (GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64) ++dark;
+            }
+        if (dark > 0) marked.push_back(row - Grid->TitleOffset());
+    }
+    return marked;
+}
+
+// Clicks on the rows of a focused view move the row marker with them, as the
+// keys do: the pointer moves in, then presses and lets go.
+TEST_F(ViewsTest, TheRowMarkerFollowsEveryClickedRow) {
+    struct Case {
+        TTabSheet* Page;
+        TDBGridGx* Grid;
+        int Rows;
+    } const cases[] = {{w->tsViewAlliance, w->grdAlliance, 3}, {w->tsViewPlayer, w->grdPlayer, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Page->Name());
+        Show(c.Page);
+        TDBGridGx* g = c.Grid;
+        g->SetFocus();
+        Application->ProcessMessages();
+        ASSERT_EQ(MarkedRows(g, c.Rows), std::vector<int>{0});
+        for (int record : {1, 2, 0, 2}) {
+            const int col = ColumnOf(g, "Name")->Index() + g->IndicatorOffset();
+            const TRect cell = g->CellRect(col, g->TitleOffset() + record);
+            const TPoint at((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+            ResetDoubleClick();
+            SimulateMouseMove(g->Handle(), at.X, at.Y);
+            SimulateClick(g->Handle(), at.X, at.Y);
+            Application->ProcessMessages();
+            ASSERT_EQ(g->Row(), g->TitleOffset() + record);
+            EXPECT_EQ(MarkedRows(g, c.Rows), std::vector<int>{record}) << "after a click on record " << record;
+        }
+    }
+}
+
+// A cell edit closed with Enter is written by the navigator's post button.
+TEST_F(ViewsTest, TheNavigatorsPostButtonWritesTheEditedRow) {
+    struct Case {
+        TTabSheet* Page;
+        TDBGridGx* Grid;
+        TDataSet* Data;
+        TDBNavigator* Navigator;
+        const char* Name;
+        const char* NewName;
+        const char* Table;
+    } const cases[] = {
+        {w->tsViewAlliance, w->grdAlliance, dmMain->tblAlliance, w->dbnavAlliances, "Evil", "Wicked", "tblAlliance"},
+        {w->tsViewPlayer, w->grdPlayer, dmMain->tblPlayer, w->dbnavPlayers, "Vega", "Rigel", "tblPlayer"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Page->Name());
+        Show(c.Page);
+        GoTo(c.Grid, c.Data, c.Name, "Name");
+        Type(c.NewName);
+        Key(VK_RETURN);
+        ASSERT_EQ(c.Data->State(), dsEdit);
+        auto* post = dynamic_cast<TControl*>(c.Navigator->FindComponent("Post"));
+        ASSERT_NE(post, nullptr);
+        ASSERT_TRUE(post->Enabled()) << "the post button is greyed out while the row is edited";
+        const TPoint local(post->Left() + post->Width() / 2, post->Top() + post->Height() / 2);
+        ResetDoubleClick();
+        SimulateMouseMove(c.Navigator->Handle(), local.X, local.Y);
+        SimulateClick(c.Navigator->Handle(), local.X, local.Y);
+        Application->ProcessMessages();
+        EXPECT_EQ(c.Data->State(), dsBrowse);
+        const std::string written = std::string("SELECT count(*) FROM ") + c.Table + " WHERE Name = '" + c.NewName + "'";
+        EXPECT_EQ(QuerySql(db, written), "1");
+    }
+}
+
 // Screenshots at the window's default size, with the shipped column layouts,
 // of the four views and the combat page (looked at by hand): every tab,
 // caption and sort arrow in sight.
