@@ -267,9 +267,10 @@ bool TdmMain::CheckDatabaseVersion() {
             // A file the engine finds damaged (cut short, overwritten in
             // part) is told apart from an empty file, another program's
             // database or no database at all.
-            const char* format = adoConnection->LastErrorIsDamage() ? "\"%s\" is a damaged Tesk database (%s)"
-                                                                    : "\"%s\" is not a Tesk database (%s)";
-            MessageDlg(Format(format, {FileNameAsText(DatabasePath), e.Message()}), mtError, MsgDlgButtons({mbOK}));
+            MessageDlg(adoConnection->LastErrorIsDamage()
+                           ? DamagedDatabaseMessage(e.Message())
+                           : Format("\"%s\" is not a Tesk database (%s)", {FileNameAsText(DatabasePath), e.Message()}),
+                       mtError, MsgDlgButtons({mbOK}));
             return false;
         }
         if (qryTmp->IsEmpty()) throw Exception("Your database doesn't contain the correct regvalue in tblPlanet");
@@ -288,6 +289,10 @@ bool TdmMain::CheckDatabaseVersion() {
     }
     adoConnection->AfterDisconnect = MakeEvent(this, &TdmMain::adoConnectionAfterDisconnect);
     return true;
+}
+
+AnsiString TdmMain::DamagedDatabaseMessage(const AnsiString& Cause) const {
+    return Format("\"%s\" is a damaged Tesk database (%s)", {FileNameAsText(DatabasePath), Cause});
 }
 
 // ---------------------------------------------------------------------------

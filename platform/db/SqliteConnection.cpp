@@ -161,6 +161,7 @@ bool TADOConnection::LastErrorIsDamage() const { return db_ && (sqlite3_errcode(
 void TADOConnection::RaiseError(const AnsiString& context) const {
     AnsiString message = db_ ? Utf8ToAnsi(sqlite3_errmsg(db_)) : AnsiString("Connection is not open");
     if (!context.empty()) message = context + ": " + message;
+    if (LastErrorIsDamage()) throw EDatabaseDamaged(message);
     throw EDatabaseError(message);
 }
 

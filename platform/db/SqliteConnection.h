@@ -75,7 +75,8 @@ public:
     // True when the last failed call found the open file damaged (the engine's
     // "malformed" answer), as opposed to no database at all.
     bool LastErrorIsDamage() const;
-    // Raises EDatabaseError with the engine's message for the last failed call.
+    // Raises EDatabaseError with the engine's message for the last failed
+    // call; EDatabaseDamaged when that call found the file damaged.
     [[noreturn]] void RaiseError(const AnsiString& context = AnsiString()) const;
 
     TNotifyEvent BeforeConnect;
