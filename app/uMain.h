@@ -353,8 +353,9 @@ public:
     // box with all that could not be saved while the window closes. The log
     // keeps every one.
     void ReportSettingsProblem(const AnsiString& Text);
-    // A view whose rows cannot be read as the file is damaged: told once, in
-    // a box and in the log, naming the file.
+    // A view whose rows cannot be read as the file is damaged: told once for
+    // the open file (not again when its start told it), in a box and in the
+    // log, naming the file.
     void ReportDamagedDatabase(const AnsiString& Cause);
     // Marks the close, so that the window placement's save failing before
     // FormClose joins the list of what could not be saved.

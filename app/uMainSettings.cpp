@@ -356,6 +356,8 @@ void TfrmMain::ApplicationEvents1Exception(TObject* Sender, Exception* E) {
 void TfrmMain::ReportSettingsProblem(const AnsiString& Text) { ReportProblem(Text, !Shown); }
 
 void TfrmMain::ReportDamagedDatabase(const AnsiString& Cause) {
+    if (dmMain->DamageTold) return;
+    dmMain->DamageTold = true;
     ReportProblem(dmMain->DamagedDatabaseMessage(Cause), true);
 }
 

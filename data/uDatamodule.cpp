@@ -219,6 +219,7 @@ bool TdmMain::OpenDatabase(const AnsiString& Path, const AnsiString& AConnection
     // The previous file is still DatabasePath here, so that is what gets compacted.
     CloseDatabase();
     DatabasePath = Path;
+    DamageTold = false;
     ConnectionFormat = AConnectionFormat;
     if (!IsRegularFile(Path)) {
         MessageDlg("Tesk cannot function without a database\r\r" + MissingDatabaseCause(Path) +
@@ -267,7 +268,8 @@ bool TdmMain::CheckDatabaseVersion() {
             // A file the engine finds damaged (cut short, overwritten in
             // part) is told apart from an empty file, another program's
             // database or no database at all.
-            MessageDlg(adoConnection->LastErrorIsDamage()
+            DamageTold = adoConnection->LastErrorIsDamage();
+            MessageDlg(DamageTold
                            ? DamagedDatabaseMessage(e.Message())
                            : Format("\"%s\" is not a Tesk database (%s)", {FileNameAsText(DatabasePath), e.Message()}),
                        mtError, MsgDlgButtons({mbOK}));

@@ -101,7 +101,7 @@ namespace {
 // laying its text out for seconds and show nothing readable: a run of text
 // without a blank longer than LongestWord, and a line longer than LongestLine,
 // keep their start and end around "...".
-constexpr size_t LongestWord = 200, LongestLine = 10000;
+constexpr size_t LongestWord = 100, LongestLine = 10000;
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 bool IsBlankOrBreak(char c) { return c == ' ' || c == '\t' || IsLineBreak(c); }

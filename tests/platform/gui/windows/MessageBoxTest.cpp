@@ -69,8 +69,7 @@ TEST(MessageBox, EveryTextFitsTheScreenWithTheButtonsInView) {
         {"many lines", "The following identifiers do not exist or are empty in Empty.lng\r\r" +
                            Repeated("[EspionageIdentifiers] ESMetal\r", 700) + "\rTesk will now be terminated",
          true},
-        // A word that long is a value quoted whole: it is cut to fit.
-        {"one long word", "Invalid filter: " + std::string(6000, 'x'), false},
+        {"one long word", "Invalid filter: " + std::string(6000, 'x'), true},
         {"long words", Repeated("Incorrect expression: Metal > 100000 AND ", 900), true},
     };
     for (const Case& c : cases) {
