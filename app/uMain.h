@@ -353,6 +353,10 @@ public:
     // box with all that could not be saved while the window closes. The log
     // keeps every one.
     void ReportSettingsProblem(const AnsiString& Text);
+    // A view whose rows cannot be read as the file is damaged: told once for
+    // the open file (not again when its start told it), in a box and in the
+    // log, naming the file.
+    void ReportDamagedDatabase(const AnsiString& Cause);
     // Marks the close, so that the window placement's save failing before
     // FormClose joins the list of what could not be saved.
     bool CloseQuery() override;
@@ -570,6 +574,8 @@ private:
     void TakeUsableOrders();
     bool closing_ = false;
     bool logLoaded_ = false;
+    // Told in a box whether the window is up or not.
+    void ReportProblem(const AnsiString& Text, bool Box);
     std::vector<AnsiString> reportedProblems_;
     std::vector<AnsiString> closeProblems_;
     std::vector<AnsiString> heldLogLines_;

@@ -146,14 +146,35 @@ void LoadFilters(TMyIniFile& Ini, const char* Section, TKeyValueList* List) {
         List->AddKeyValue(names.Strings(i), Ini.ReadString(Section, names.Strings(i), ""));
 }
 
+// True when the section holds the list's filters and no other, in any order.
+bool HoldsFilters(TIniFile& Ini, const char* Section, TKeyValueList* List) {
+    TStringList names;
+    Ini.ReadSection(Section, &names);
+    if (names.Count() != List->Count()) return false;
+    for (int i = 0; i < names.Count(); ++i) {
+        const int at = List->IndexOf(names.Strings(i));
+        if (at < 0 || List->Strings(at) != names.Strings(i) ||
+            List->GetValueByIndex(at) != Ini.ReadString(Section, names.Strings(i), ""))
+            return false;
+    }
+    return true;
+}
+
+// A section that already holds the list stays as it stands in the file.
 void SaveFilters(TIniFile& Ini, const char* Section, TKeyValueList* List) {
+    if (HoldsFilters(Ini, Section, List)) return;
     Ini.EraseSection(Section);
     for (int i = 0; i < List->Count(); ++i) Ini.WriteString(Section, List->Strings(i), List->GetValueByIndex(i));
 }
 
-// Every saved key of "Tesk.ini", in the order of the file.
+// Every saved key of "Tesk.ini", in the order of the file. The file is
+// replaced once, at the end, so that it is always either the old one or the
+// new one, whole (the filters are erased before they are written back); a
+// close that changed nothing leaves it untouched. A write that raises leaves
+// the update unfinished, and so the file as it was.
 void WriteSettings(TfrmMain& W, const AnsiString& FileName) {
     TIniFile ini(FileName);
+    ini.BeginUpdate();
     ini.WriteString("DataBase", "ActiveGroup", ActiveGroup);
     ini.WriteBool("General", "ShowHints", W.ShowHint());
     ini.WriteInteger("General", "ActivePageIndex", W.pcMain->ActivePageIndex());
@@ -183,6 +204,7 @@ void WriteSettings(TfrmMain& W, const AnsiString& FileName) {
     SaveFilters(ini, "Filter", W.PlanetFilters.get());
     SaveFilters(ini, "CombatFilter", W.CombatFilters.get());
     ini.WriteString("ViewPlayers", "PlayerSort", dmMain->PlayerSort);
+    ini.EndUpdate();
 }
 
 }  // namespace
@@ -327,16 +349,25 @@ void TfrmMain::ApplicationEvents1Exception(TObject* Sender, Exception* E) {
         ReportSettingsProblem(E->Message());
         return;
     }
+    if (dynamic_cast<EDatabaseDamaged*>(E)) ReportDamagedDatabase(E->Message());
     ErrorRecorded = true;
 }
 
-void TfrmMain::ReportSettingsProblem(const AnsiString& Text) {
+void TfrmMain::ReportSettingsProblem(const AnsiString& Text) { ReportProblem(Text, !Shown); }
+
+void TfrmMain::ReportDamagedDatabase(const AnsiString& Cause) {
+    if (dmMain->DamageTold) return;
+    dmMain->DamageTold = true;
+    ReportProblem(dmMain->DamagedDatabaseMessage(Cause), true);
+}
+
+void TfrmMain::ReportProblem(const AnsiString& Text, bool Box) {
     if (std::find(reportedProblems_.begin(), reportedProblems_.end(), Text) != reportedProblems_.end()) return;
     reportedProblems_.push_back(Text);
     const AnsiString line = Format("%s - Error: %s", {LogTimeStamp(), Text});
     if (closing_) {
         closeProblems_.push_back(Text);
-    } else if (!Shown) {
+    } else if (Box) {
         MessageDlg(Text, mtError, MsgDlgButtons({mbOK}));
     }
     LogLine(line);

@@ -89,8 +89,13 @@ void TfrmMain::pcMainChange(TObject*) {
     // The shown view opens in its own order, and so does every other view its
     // lookup fields read (the player view's alliance names read tblAlliance),
     // or the lookups find nothing.
-    auto openWithOrder = [](const TView& v) {
-        if (!v.DataSet->Active()) v.DataSet->Open();
+    auto openWithOrder = [this](const TView& v) {
+        try {
+            if (!v.DataSet->Active()) v.DataSet->Open();
+        } catch (const EDatabaseDamaged& e) {
+            ReportDamagedDatabase(e.Message());
+            return;
+        }
         if (v.DataSet->Sort() != v.Sort) v.DataSet->SetSort(v.Sort);
     };
     for (const TView& v : views) {
@@ -240,6 +245,9 @@ void TfrmMain::actRefreshPlanetGridExecute(TObject*) {
     view->Close();
     try {
         view->Open();
+    } catch (const EDatabaseDamaged& e) {
+        ReportDamagedDatabase(e.Message());
+        return;
     } catch (const Exception&) {
         if (!OfferReprocessing()) throw;
         return;

@@ -222,6 +222,7 @@ bool TdmMain::OpenDatabase(const AnsiString& Path, const AnsiString& AConnection
     // The previous file is still DatabasePath here, so that is what gets compacted.
     CloseDatabase();
     DatabasePath = Path;
+    DamageTold = false;
     ConnectionFormat = AConnectionFormat;
     if (!IsRegularFile(Path)) {
         MessageDlg("Tesk cannot function without a database\r\r" + MissingDatabaseCause(Path) +
@@ -271,9 +272,11 @@ bool TdmMain::CheckDatabaseVersion() {
             // A file the engine finds damaged (cut short, overwritten in
             // part) is told apart from an empty file, another program's
             // database or no database at all.
-            const char* format = adoConnection->LastErrorIsDamage() ? "\"%s\" is a damaged Tesk database (%s)"
-                                                                    : "\"%s\" is not a Tesk database (%s)";
-            MessageDlg(Format(format, {FileNameAsText(DatabasePath), e.Message()}), mtError, MsgDlgButtons({mbOK}));
+            DamageTold = adoConnection->LastErrorIsDamage();
+            MessageDlg(DamageTold
+                           ? DamagedDatabaseMessage(e.Message())
+                           : Format("\"%s\" is not a Tesk database (%s)", {FileNameAsText(DatabasePath), e.Message()}),
+                       mtError, MsgDlgButtons({mbOK}));
             return false;
         }
         if (qryTmp->IsEmpty()) throw Exception("Your database doesn't contain the correct regvalue in tblPlanet");
@@ -295,6 +298,10 @@ bool TdmMain::CheckDatabaseVersion() {
     }
     adoConnection->AfterDisconnect = MakeEvent(this, &TdmMain::adoConnectionAfterDisconnect);
     return true;
+}
+
+AnsiString TdmMain::DamagedDatabaseMessage(const AnsiString& Cause) const {
+    return Format("\"%s\" is a damaged Tesk database (%s)", {FileNameAsText(DatabasePath), Cause});
 }
 
 // ---------------------------------------------------------------------------

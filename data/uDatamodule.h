@@ -103,6 +103,11 @@ public:
     // refused or failed check shows a warning box and answers False (the
     // connection stays open).
     bool CheckDatabaseVersion();
+    // The message naming the open file as a damaged database, with the
+    // engine's Cause.
+    AnsiString DamagedDatabaseMessage(const AnsiString& Cause) const;
+    // The open file has been named as damaged to the user; an open clears it.
+    bool DamageTold = false;
     // Runs the steps that bring Version up to date; False for a version that is
     // not accepted (nothing runs). A failing step raises its error.
     bool UpgradeDatabase(const AnsiString& Version);

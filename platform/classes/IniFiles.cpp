@@ -300,6 +300,7 @@ TIniFile::TIniFile(const AnsiString& FileName) : fileName_(FileName) {}
 TIniFile::~TIniFile() = default;
 
 const TIniFile::TParsedFile& TIniFile::Parsed() {
+    if (updateCount_ > 0 && parsed_) return *parsed_;
     if (parsed_ && parsed_->stamp == StampOf(fileName_) && !parsed_->recent) return *parsed_;
     FileStamp stamp;
     int readError = 0;
@@ -379,12 +380,39 @@ int TIniFile::FirstLineNotUtf8() {
 
 void TIniFile::Save(AnsiString bytes) {
     CheckReadable();
+    if (updateCount_ > 0) {
+        const FileStamp stamp = parsed_->stamp;
+        const bool recent = parsed_->recent;
+        Keep(parsed_, std::move(bytes), stamp, recent);
+        return;
+    }
     WriteBytes(bytes);
     // What was written is what the next read finds, unless the file changes
     // again. Its stamp is trusted: a change made in the same tick by another
     // writer would have raced with this write anyway.
     const FileStamp stamp = StampOf(fileName_);
     Keep(parsed_, std::move(bytes), stamp, false);
+}
+
+void TIniFile::BeginUpdate() {
+    if (updateCount_ == 0) bytesBeforeUpdate_ = Parsed().bytes;
+    ++updateCount_;
+}
+
+void TIniFile::EndUpdate() {
+    if (updateCount_ == 0 || --updateCount_ > 0) return;
+    AnsiString before = std::move(bytesBeforeUpdate_);
+    bytesBeforeUpdate_.clear();
+    // The kept stamp is still the file's: a read finds the file unchanged.
+    if (!parsed_ || parsed_->bytes == before) return;
+    try {
+        WriteBytes(parsed_->bytes);
+    } catch (...) {
+        parsed_.reset();  // the next read takes the file as it stayed
+        throw;
+    }
+    parsed_->stamp = StampOf(fileName_);
+    parsed_->recent = false;
 }
 
 void TIniFile::WriteBytes(const AnsiString& bytes) {

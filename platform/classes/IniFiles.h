@@ -5,7 +5,8 @@
 // (" or '); lines starting with ';' are comments; a UTF-8 byte-order mark at
 // the start is no part of the first line. A write changes only the line it
 // concerns and keeps every other byte; new lines end in CR LF. Every write
-// reaches the file at once. The file is read and parsed once and kept while
+// reaches the file at once, unless it comes inside an update (BeginUpdate ..
+// EndUpdate), which replaces the file once at its end. The file is read and parsed once and kept while
 // it stays as it was: every call compares the file's identity, size and times
 // with what was read (and, for a file changed within the last seconds, where a
 // change may leave them as they were, its bytes), so two objects on one file,
@@ -78,6 +79,15 @@ public:
     virtual bool ValueExists(const AnsiString& Section, const AnsiString& Ident);
     // Writes are immediate; nothing is pending.
     virtual void UpdateFile() {}
+    // From here to the matching EndUpdate (they nest) the writes change only
+    // the text kept here, and reads see them; the file is not looked at again.
+    void BeginUpdate();
+    // Ends the outermost update: the file is replaced once, whole, with what
+    // the writes made of it, or left as it is (inode, size and times) when
+    // they changed no byte. Raises as WriteString does; the file is then as it
+    // was and the update's writes are dropped. An object freed inside an
+    // update writes nothing.
+    void EndUpdate();
 
     // Off by default: settings hold file names, which are the system's bytes.
     void SetDetectUtf8(bool On) { detectUtf8_ = On; }
@@ -110,4 +120,6 @@ private:
     AnsiString fileName_;
     std::unique_ptr<TParsedFile> parsed_;
     bool detectUtf8_ = false;
+    int updateCount_ = 0;
+    AnsiString bytesBeforeUpdate_;  // what the file held when the update began
 };

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <utility>
 
 #include "platform/rtl/Exceptions.h"
 
@@ -20,6 +21,7 @@ namespace {
 std::mutex folderMutex;
 AnsiString cachedFolder;
 AnsiString testFolder;
+TWriteFault writeFault;
 
 AnsiString WithSlash(AnsiString folder) {
     if (folder.empty() || folder.back() != '/') folder += '/';
@@ -109,8 +111,14 @@ void WriteFileAtomically(const AnsiString& FileName, const AnsiString& Bytes) {
     if (result.Error) CreateFailed(FileName, result.Error);
 }
 
+void SetWriteFaultForTests(TWriteFault Fault) { writeFault = std::move(Fault); }
+
 TAtomicWrite TryWriteFileAtomically(const AnsiString& FileName, const AnsiString& Bytes) {
     TAtomicWrite result;
+    if (writeFault) {
+        result.Error = writeFault(FileName);
+        if (result.Error) return result;
+    }
     // Replace the file a link points at, not the link.
     AnsiString target = FileName;
     struct stat st {};

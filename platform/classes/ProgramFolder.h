@@ -1,5 +1,7 @@
 #pragma once
 // Where the program keeps its files, and the safe whole-file write.
+#include <functional>
+
 #include "platform/rtl/CodePage.h"
 
 // The folder "beside the executable", with a trailing '/': the executable's own
@@ -35,3 +37,10 @@ struct TAtomicWrite {
     bool PermissionRefused = false;
 };
 TAtomicWrite TryWriteFileAtomically(const AnsiString& FileName, const AnsiString& Bytes);
+
+// Asked with the file's name before every whole-file write; an answer other
+// than 0 fails that write with that errno, the old file kept, as a full disk
+// or a refused rename would. Tests make a chosen write fail with it; an empty
+// function writes every file.
+using TWriteFault = std::function<int(const AnsiString& FileName)>;
+void SetWriteFaultForTests(TWriteFault Fault);

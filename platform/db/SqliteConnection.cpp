@@ -163,6 +163,7 @@ bool TADOConnection::FileReadOnly() const { return db_ && sqlite3_db_readonly(db
 void TADOConnection::RaiseError(const AnsiString& context) const {
     AnsiString message = db_ ? Utf8ToAnsi(sqlite3_errmsg(db_)) : AnsiString("Connection is not open");
     if (!context.empty()) message = context + ": " + message;
+    if (LastErrorIsDamage()) throw EDatabaseDamaged(message);
     throw EDatabaseError(message);
 }
 

@@ -78,7 +78,8 @@ public:
     // True when the open file cannot be written (its mode, a read-only
     // medium): the engine opened it for reading only.
     bool FileReadOnly() const;
-    // Raises EDatabaseError with the engine's message for the last failed call.
+    // Raises EDatabaseError with the engine's message for the last failed
+    // call; EDatabaseDamaged when that call found the file damaged.
     [[noreturn]] void RaiseError(const AnsiString& context = AnsiString()) const;
 
     TNotifyEvent BeforeConnect;

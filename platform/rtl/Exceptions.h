@@ -37,6 +37,8 @@ TESK_DECLARE_EXCEPTION(EFOpenError, EStreamError);
 TESK_DECLARE_EXCEPTION(EReadError, EStreamError);
 TESK_DECLARE_EXCEPTION(EWriteError, EStreamError);
 TESK_DECLARE_EXCEPTION(EDatabaseError, Exception);
+// The engine found the open file damaged (its "malformed" answer).
+TESK_DECLARE_EXCEPTION(EDatabaseDamaged, EDatabaseError);
 TESK_DECLARE_EXCEPTION(EOSError, Exception);
 TESK_DECLARE_EXCEPTION(EPropertyError, Exception);
 TESK_DECLARE_EXCEPTION(EInvalidOperation, Exception);

@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <filesystem>
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/uCommandGuard.h"
 #include "app/uProgress.h"
@@ -350,5 +355,126 @@ TEST_F(SavingTest, DamagedValuesNeverStopTheStart) {
         w->edtCrystal->SetText("4321");
         w->Close();
         EXPECT_EQ(IniValue(ReadFile(f.folder.File("Tesk.ini")), "Crystal"), "4321");
+    }
+}
+
+namespace {
+
+const char kFilteredSettings[] =
+    "[General]\r\nActiveLanguage=English\r\n"
+    "[Filter]\r\nRich=Metal > 100000\r\nNear=GalaxyID = 1\r\nBig=TotalResources > 5\r\n"
+    "[CombatFilter]\r\nWon=Result = 1\r\nLost=Result = 2\r\n"
+    "[ViewPlayers]\r\nPlayerSort=Name\r\n";
+
+// The saved filters a start shows in the two boxes.
+std::string ShownFilters(TfrmMain* w) {
+    return std::string(w->cmbPlanetFilter->Items()->CommaText()) + " / " + w->cmbCombatFilter->Items()->CommaText();
+}
+
+bool IsSettingsFile(const AnsiString& FileName) { return FileName.ends_with("/Tesk.ini"); }
+
+struct WriteFaultScope {
+    explicit WriteFaultScope(TWriteFault Fault) { SetWriteFaultForTests(std::move(Fault)); }
+    ~WriteFaultScope() { SetWriteFaultForTests(nullptr); }
+};
+
+}  // namespace
+
+// A close that fails at any one write of "Tesk.ini" (a full disk, a refused
+// rename, or the program killed there: the file is then as that write found
+// it) loses no saved filter: the next start shows every one.
+TEST_F(SavingTest, EverySavedFilterOutlivesAFailureAtAnyWriteOfTheClose) {
+    WriteFile(f.folder.File("Tesk.ini"), kFilteredSettings);
+    TfrmMain* w = f.Start();
+    ASSERT_TRUE(w->Shown);
+    const std::string filters = ShownFilters(w);
+    ASSERT_EQ(filters, "Big,Near,Rich / Lost,Won");
+    w->Close();  // fills in every other key
+    const std::string settled = ReadFile(f.folder.File("Tesk.ini"));
+
+    const auto filtersAtStart = [&](const std::string& ini) {
+        WriteFile(f.folder.File("Tesk.ini"), ini);
+        TfrmMain* again = f.Start();
+        return again->Shown ? ShownFilters(again) : std::string("<no start>");
+    };
+    for (int failing = 1;; ++failing) {
+        SCOPED_TRACE("write " + std::to_string(failing) + " fails");
+        WriteFile(f.folder.File("Tesk.ini"), settled);
+        w = f.Start();
+        ASSERT_TRUE(w->Shown);
+        w->edtMetal->SetText(std::to_string(1000 + failing));
+        int writes = 0;
+        std::vector<std::string> states;  // the file as each write finds it
+        {
+            WriteFaultScope fault([&](const AnsiString& name) {
+                if (!IsSettingsFile(name)) return 0;
+                states.push_back(ReadFile(name));
+                return ++writes == failing ? EIO : 0;
+            });
+            f.dialogs->Messages.clear();
+            w->Close();
+        }
+        states.push_back(ReadFile(f.folder.File("Tesk.ini")));
+        if (writes >= failing) {
+            ASSERT_EQ(f.dialogs->Messages.size(), 1u);
+            EXPECT_NE(f.dialogs->Messages[0].Text.find("Tesk.ini"), std::string::npos) << f.dialogs->Messages[0].Text;
+        }
+        for (size_t i = 0; i < states.size(); ++i)
+            EXPECT_EQ(filtersAtStart(states[i]), filters) << "killed before write " << i + 1 << ":\n" << states[i];
+        if (writes < failing) break;
+    }
+}
+
+// A close that changes no setting leaves "Tesk.ini" as it was: same inode,
+// size and times, wherever its filters stand in it, and a file that refuses
+// every write (immutable, read-only) gives no message at Exit.
+TEST_F(SavingTest, ACloseThatChangesNothingLeavesTheSettingsFileAlone) {
+    WriteFile(f.folder.File("Tesk.ini"), kFilteredSettings);
+    TfrmMain* w = f.Start();
+    ASSERT_TRUE(w->Shown);
+    w->Close();  // fills in every other key
+    const std::string settled = ReadFile(f.folder.File("Tesk.ini"));
+    // The same settings with the filter sections moved to the top of the file.
+    std::string filtersFirst = settled, moved;
+    for (const char* header : {"[Filter]\r\n", "[CombatFilter]\r\n"}) {
+        const size_t from = filtersFirst.find(header);
+        ASSERT_NE(from, std::string::npos) << settled;
+        const size_t to = std::min(filtersFirst.find("\r\n[", from) + 2, filtersFirst.size());
+        moved += filtersFirst.substr(from, to - from);
+        filtersFirst.erase(from, to - from);
+    }
+    filtersFirst = moved + filtersFirst;
+    const struct Case {
+        const char* name;
+        std::string ini;
+        bool refused;
+    } cases[] = {{"writable", settled, false},
+                 {"refusing writes", settled, true},
+                 {"filters at the top", filtersFirst, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(f.folder.File("Tesk.ini"), c.ini);
+        struct stat before {};
+        ASSERT_EQ(stat(f.folder.File("Tesk.ini").c_str(), &before), 0);
+        w = f.Start();
+        ASSERT_TRUE(w->Shown);
+        EXPECT_EQ(ShownFilters(w), "Big,Near,Rich / Lost,Won");
+        Application->SetMainForm(w);
+        f.dialogs->Messages.clear();
+        {
+            WriteFaultScope fault([&](const AnsiString& name) { return c.refused && IsSettingsFile(name) ? EPERM : 0; });
+            w->actExit->Execute();
+        }
+        EXPECT_TRUE(TakeTermination());
+        EXPECT_TRUE(f.dialogs->Messages.empty()) << f.dialogs->Messages[0].Text;
+        struct stat after {};
+        ASSERT_EQ(stat(f.folder.File("Tesk.ini").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+        EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+        EXPECT_EQ(ReadFile(f.folder.File("Tesk.ini")), c.ini);
     }
 }

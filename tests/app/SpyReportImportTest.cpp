@@ -349,8 +349,11 @@ TEST(SpyReportPasteTest, CountsPast32BitsAreStoredWhole) {
         // The data sets mark a Null by the one lower value.
         {"below the lowest count", report("-9,223,372,036,854,775,808", "0", "0", "0"), unchanged,
          "Error processing spy report: '-9223372036854775808' is not a valid integer value"},
+        // The sum is no number of the report: the message names what it is.
         {"a sum beyond 64 bits", report("9.000.000.000.000.000.000", "9.000.000.000.000.000.000", "3.000", "0"),
-         unchanged, "Error processing spy report: '18000000000000003000' is not a valid integer value"},
+         unchanged, "Error processing spy report: The report's total resources are too large to store"},
+        {"the largest count and a little more", report("9,223,372,036,854,775,807", "5", "7", "0"), unchanged,
+         "Error processing spy report: The report's total resources are too large to store"},
         {"a power beyond 64 bits", report("1", "2", "3", "9,000,000,000,000,000,000"), unchanged,
          "Error processing spy report: '450000000000000000002' is not a valid integer value"},
     };

@@ -624,3 +624,82 @@ TEST_F(StartupTest, ColumnWidthsComeBackWhateverTheirValue) {
         Stop();
     }
 }
+
+// A file damaged where only the planet rows lie (the planet table's pages
+// overwritten, its size unchanged): the start goes on, and the planet view,
+// which cannot read its rows, says so once, in a box and in the log, naming
+// the file as the start names a file damaged elsewhere.
+TEST_F(StartupTest, ADamagedPlanetPageIsToldOnceNamingTheFile) {
+    WriteFile(f.folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n");
+    const std::string db = f.folder.File("Tesk.mdb");
+    std::string rows = "BEGIN;INSERT OR IGNORE INTO tblAlliance (ID, Name) VALUES (1, 'Any');"
+                       "INSERT INTO tblPlayer (ID, Name, AllianceID) VALUES (7, 'Owner', 1);";
+    for (int i = 1; i <= 300; ++i)
+        rows += "INSERT INTO tblPlanet (GalaxyID, SolarsystemID, PlanetID, IsMoon, PlanetName, PlayerID, Report) "
+                "VALUES (1, " + std::to_string(i) + ", 1, 0, 'Planet', 7, '" + std::string(300, 'r') + "');";
+    ExecSql(db, rows + "COMMIT;");
+    TfrmMain* w = f.Start();
+    ASSERT_TRUE(w->Shown);
+    ASSERT_EQ(dmMain->viewPlanet->RecordCount(), 300);
+    Stop();
+
+    const size_t pageSize = std::stoul(QuerySql(db, "PRAGMA page_size"));
+    const size_t root = std::stoul(QuerySql(db, "SELECT rootpage FROM sqlite_master WHERE name = 'tblPlanet'"));
+    std::string bytes = ReadFile(db);
+    ASSERT_GE(bytes.size(), root * pageSize);
+    bytes.replace((root - 1) * pageSize, pageSize, std::string(pageSize, '\x55'));
+    WriteFile(db, bytes);
+
+    f.dialogs->Messages.clear();
+    w = f.Start();
+    EXPECT_TRUE(w->Shown);
+    const std::string told = "\"" + db + "\" is a damaged Tesk database (database disk image is malformed)";
+    ASSERT_EQ(f.dialogs->Messages.size(), 1u);
+    EXPECT_EQ(f.dialogs->Messages[0].Text, told);
+    EXPECT_EQ(f.dialogs->Messages[0].Type, mtError);
+    const auto toldInLog = [&] {
+        const std::string log = w->memLog->Lines()->Text();
+        size_t count = 0;
+        for (size_t at = log.find(told); at != std::string::npos; at = log.find(told, at + 1)) ++count;
+        return count;
+    };
+    EXPECT_EQ(toldInLog(), 1u) << w->memLog->Lines()->Text();
+    EXPECT_EQ(dmMain->viewPlanet->RecordCount(), 0);
+    // Back on the planets after the combats: read again, not told again.
+    w->pcMain->SetActivePage(w->tsViewCombatReports);
+    w->pcMainChange(w->pcMain);
+    w->pcMain->SetActivePage(w->tsViewSpyReports);
+    w->pcMainChange(w->pcMain);
+    EXPECT_EQ(f.dialogs->Messages.size(), 1u);
+    EXPECT_EQ(toldInLog(), 1u);
+}
+
+// A setting a megabyte long is quoted in its box cut around "...": the box
+// keeps the message's start and the cause after the value.
+TEST_F(StartupTest, AMegabyteSettingIsCutInItsBox) {
+    const std::string huge(1 << 20, 'v');
+    const struct Case {
+        const char* name;
+        std::string ini;
+        std::string start;  // of the box's text
+    } cases[] = {
+        {"the language", "[General]\r\nActiveLanguage=" + huge + "\r\n", "Unable to write to " + f.folder.File("vvv")},
+        {"the database path",
+         "[General]\r\nActiveLanguage=English\r\n[DataBase]\r\nActiveGroup=Far\r\n[DBGroup]\r\nFar_Path=" +
+             f.folder.File(huge) + "\r\n",
+         "Tesk cannot function without a database\r\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (f.form) f.Free();
+        WriteFile(f.folder.File("Tesk.ini"), c.ini);
+        f.dialogs->Messages.clear();
+        f.Start();
+        ASSERT_FALSE(f.dialogs->Messages.empty());
+        const std::string text = f.dialogs->Messages[0].Text;
+        EXPECT_LT(text.size(), 1000u) << text.substr(0, 300);
+        EXPECT_TRUE(text.starts_with(c.start)) << text.substr(0, 300);
+        EXPECT_NE(text.find("vvv...vvv"), std::string::npos) << text.substr(0, 300);
+        TakeTermination();
+    }
+}

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <vector>
 
 #include "platform/classes/IniFiles.h"
+#include "platform/classes/ProgramFolder.h"
 #include "platform/classes/Strings.h"
 #include "tests/platform/classes/SmallDisk.h"
 #include "tests/platform/classes/TempFolder.h"
@@ -466,4 +469,76 @@ TEST(TIniFile, TypedReadsGoThroughTheOverriddenReadString) {
     // Missing typed keys were written back empty by the override.
     EXPECT_EQ(TempFolder::Read(file),
               "[T]\r\nHex=$1F\r\nCHex=0x10\r\nBad=12a\r\nNo=0\r\nReal=2.5\r\nMissing=\r\nMissingBool=\r\n");
+}
+
+// The writes of an update reach the file once, at its end, as one whole
+// replacement; reads see them meanwhile, and one that changed no byte in the
+// end leaves the file as it was.
+TEST(TIniFile, AnUpdateReplacesTheFileOnceAtItsEnd) {
+    TempFolder folder;
+    const std::string file = folder.File("Tesk.ini");
+    TempFolder::Write(file, kSettings);
+    std::vector<std::string> written;  // the file as each whole-file write found it
+    SetWriteFaultForTests([&](const AnsiString&) {
+        written.push_back(TempFolder::Read(file));
+        return 0;
+    });
+    TIniFile ini(file);
+    ini.BeginUpdate();
+    ini.EraseSection("dbgroup");
+    ini.WriteString("dbgroup", "GroupName1", "Main");
+    ini.WriteString("dbgroup", "GroupName2", "Side");
+    ini.DeleteKey("Main", "Title");
+    EXPECT_EQ(ini.ReadString("DBGroup", "GroupName2", ""), "Side");
+    EXPECT_EQ(ini.ReadString("Main", "Title", "gone"), "gone");
+    EXPECT_TRUE(written.empty());
+    EXPECT_EQ(TempFolder::Read(file), kSettings);
+    ini.EndUpdate();
+    EXPECT_EQ(written, std::vector<std::string>{kSettings});
+    const std::string expected = Replace(
+        Replace(Replace(kSettings, "[dbgroup]\r\nGroupName1=Main\r\n", ""), "Title=\" padded \"\r\n", ""),
+        "Language=Hidden\r\n", "Language=Hidden\r\n[dbgroup]\r\nGroupName1=Main\r\nGroupName2=Side\r\n");
+    EXPECT_EQ(TempFolder::Read(file), expected);
+
+    // Taken out and put back as it was: no write at all.
+    written.clear();
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    ini.BeginUpdate();
+    ini.EraseSection("dbgroup");
+    ini.WriteString("dbgroup", "GroupName1", "Main");
+    ini.WriteString("dbgroup", "GroupName2", "Side");
+    ini.WriteString("Main", "Extra", "1");
+    ini.DeleteKey("Main", "Extra");
+    ini.EndUpdate();
+    SetWriteFaultForTests(nullptr);
+    EXPECT_TRUE(written.empty());
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(TempFolder::Read(file), expected);
+}
+
+// An update whose one write fails raises and drops its changes: the file and
+// what reads find are as they were.
+TEST(TIniFile, AnUpdateThatCannotBeWrittenChangesNothing) {
+    TempFolder folder;
+    const std::string file = folder.File("Tesk.ini");
+    TempFolder::Write(file, kSettings);
+    TIniFile ini(file);
+    ini.BeginUpdate();
+    ini.EraseSection("Main");
+    ini.WriteString("Main", "Language", "German");
+    SetWriteFaultForTests([](const AnsiString&) { return ENOSPC; });
+    try {
+        ini.EndUpdate();
+        ADD_FAILURE() << "no exception";
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(e.Message(), "Unable to write to " + file + ". " + std::strerror(ENOSPC));
+    }
+    SetWriteFaultForTests(nullptr);
+    EXPECT_EQ(TempFolder::Read(file), kSettings);
+    EXPECT_EQ(ini.ReadString("Main", "Language", ""), "English");
+    EXPECT_EQ(ini.ReadString("Main", "Title", ""), " padded ");
 }

@@ -8,12 +8,15 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/gui/Dialogs.h"
@@ -179,4 +182,49 @@ TEST(FileDialog, EachFileTypeReadsWithOneListOfPatterns) {
             });
         EXPECT_EQ(offered.join(";;").toStdString(), c.Offered.join(";;").toStdString());
     }
+}
+
+// A value quoted whole in a message (a path or a setting a megabyte long) is
+// cut in its middle around "...", so that the box shows the message's start,
+// the value's ends and the cause after it; a long list of short lines is
+// shown whole.
+TEST(MessageBox, AValueOfAMegabyteIsCutToAReadableLength) {
+    const std::string path = "/home/user/" + std::string(1 << 20, 'd') + "/Tesk.mdb";
+    const std::string words = Repeated("word ", 1 << 18);
+    const std::string list = "The following identifiers are missing\r\r" + Repeated("[EspionageIdentifiers] ESMetal\r", 700);
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string start, end;  // of the text shown
+        size_t longest;          // characters at most
+    } const cases[] = {
+        {"a path", "Cannot open the database \"" + path + "\": unable to open database file",
+         "Cannot open the database \"/home/user/ddd", "ddd/Tesk.mdb\": unable to open database file", 300},
+        {"a value of words", "Language file " + words + ".lng not found", "Language file word word",
+         "word word .lng not found", 12000},
+        {"a long list", list, list, list, list.size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dialogs = std::make_shared<TScriptedDialogService>();
+        SetDialogService(dialogs);
+        MessageDlg(c.text, mtError, MsgDlgButtons({mbOK}));
+        SetDialogService(nullptr);
+        ASSERT_EQ(dialogs->Messages.size(), 1u);
+        const std::string shown = dialogs->Messages[0].Text;
+        EXPECT_LE(shown.size(), c.longest);
+        EXPECT_TRUE(shown.starts_with(c.start)) << shown.substr(0, 200);
+        EXPECT_TRUE(shown.ends_with(c.end)) << shown.substr(shown.size() - std::min<size_t>(shown.size(), 200));
+        if (c.text != c.start) EXPECT_NE(shown.find("..."), std::string::npos);
+    }
+    // The desktop's box shows the cut text.
+    WithShownBox(
+        [&](QDialog* box) {
+            const auto* label = box->findChild<QScrollArea*>()->widget();
+            const QString text = static_cast<const QLabel*>(label)->text();
+            EXPECT_LT(text.size(), 300);
+            EXPECT_TRUE(text.contains("...")) << text.toStdString();
+            box->grab().save("/tmp/tesk-message-box-cut-path.png");
+        },
+        cases[0].text, MsgDlgButtons({mbOK}));
 }
