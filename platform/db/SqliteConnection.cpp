@@ -167,10 +167,15 @@ void TADOConnection::RaiseError(const AnsiString& context) const {
     throw EDatabaseError(message);
 }
 
+// BEGIN and COMMIT run once per imported report: kept prepared, not parsed
+// each time.
+void TADOConnection::RunKeptStatement(const std::string& Sql) {
+    TSqliteStatement statement(*this, Sql);
+    statement.Step();
+}
+
 int TADOConnection::BeginTrans() {
-    sqlite3* db = Handle();
-    AnsiString sql = level_ == 0 ? AnsiString("BEGIN") : "SAVEPOINT t" + std::to_string(level_ + 1);
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) RaiseError();
+    RunKeptStatement(level_ == 0 ? std::string("BEGIN") : "SAVEPOINT t" + std::to_string(level_ + 1));
     return ++level_;
 }
 
@@ -183,8 +188,7 @@ void TADOConnection::CommitTrans() {
         EndedByRollback(1);
         throw EDatabaseError("The transaction was rolled back by the database");
     }
-    AnsiString sql = level_ == 1 ? AnsiString("COMMIT") : "RELEASE t" + std::to_string(level_);
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) RaiseError();
+    RunKeptStatement(level_ == 1 ? std::string("COMMIT") : "RELEASE t" + std::to_string(level_));
     --level_;
     if (AfterCommit) AfterCommit(this, level_ + 1);
 }

@@ -103,6 +103,8 @@ private:
     sqlite3_stmt* TakeCached(const char* Sql) const;
     void KeepCached(std::string Sql, sqlite3_stmt* Stmt) const;
     void FinalizeCached() const;
+    // Runs one statement that returns no rows, kept prepared for its next use.
+    void RunKeptStatement(const std::string& Sql);
     mutable std::vector<CachedStatement> cached_;
     // Counts the files opened, so a statement of an earlier one is never kept.
     unsigned opened_ = 0;

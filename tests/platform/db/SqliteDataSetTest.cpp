@@ -1,5 +1,6 @@
 // The SQLite connection and data sets: what the file sees.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "DbTestSupport.h"
 #include "platform/rtl/DateTime.h"
@@ -59,6 +60,29 @@ TEST_F(SqliteTest, NestedTransactionsBecomeFinalOnlyWithTheOutermost) {
     conn->CommitTrans();
     EXPECT_EQ(db.Scalar("SELECT group_concat(Name) FROM tblAlliance WHERE ID > 2"), "kept");
     EXPECT_THROW(conn->CommitTrans(), EDatabaseError);
+}
+
+// BEGIN and COMMIT are kept prepared between transactions: a commit the
+// file refuses (another reader holds it) still raises, leaves the transaction
+// open, and the same commit goes through once the reader is done.
+TEST_F(SqliteTest, RefusedCommitKeepsTheTransactionAndSucceedsLater) {
+    conn->SetBusyTimeout(0);
+    for (const char* name : {"first", "second"}) {
+        conn->BeginTrans();
+        conn->Execute(std::string("INSERT INTO tblAlliance (Name) VALUES ('") + name + "')");
+        sqlite3* reader = nullptr;
+        ASSERT_EQ(sqlite3_open(db.Path().c_str(), &reader), SQLITE_OK);
+        sqlite3_stmt* read = nullptr;
+        sqlite3_prepare_v2(reader, "SELECT Name FROM tblAlliance", -1, &read, nullptr);
+        ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);  // holds the file's shared lock
+        EXPECT_THROW(conn->CommitTrans(), EDatabaseError);
+        EXPECT_EQ(conn->TransactionLevel(), 1);
+        sqlite3_finalize(read);
+        sqlite3_close(reader);
+        conn->CommitTrans();
+        EXPECT_FALSE(conn->InTransaction());
+        EXPECT_EQ(db.Scalar(std::string("SELECT COUNT(*) FROM tblAlliance WHERE Name='") + name + "'"), "1");
+    }
 }
 
 TEST_F(SqliteTest, ConnectionOpensOnlyExistingFilesAndClosesItsDataSets) {
