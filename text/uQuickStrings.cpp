@@ -133,7 +133,8 @@ struct CaseFold {
 static_assert(offsetof(CaseFold, across20) % 16 == 0 && alignof(CaseFold) >= 16,
               "across20 is read by an aligned 16-byte load");
 
-inline const CaseFold& CaseFoldOf(const CodePage& page) {
+// Inlined: it is asked on every search, and a call costs more than its body.
+[[gnu::always_inline]] inline const CaseFold& CaseFoldOf(const CodePage& page) {
     static const struct {
         CaseFold cp1250{CodePage::ByNumber(1250)}, cp1251{CodePage::ByNumber(1251)}, cp1252{CodePage::ByNumber(1252)};
     } folds;
