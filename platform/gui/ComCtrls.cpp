@@ -8,22 +8,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gui/ControlLook.h"
 #include "platform/gui/ControlProps_p.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Widgets_p.h"
 
 namespace {
-
-int TextHeightOf(TFont* font) {
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font->Handle());
-    TEXTMETRIC tm;
-    GetTextMetrics(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    return tm.tmHeight;
-}
 
 int TextWidthOf(TFont* font, const AnsiString& text) {
     HDC dc = GetDC(nullptr);
@@ -266,7 +257,7 @@ void TPageControl::TabsChanged() {
     Invalidate();
 }
 
-int TPageControl::RowHeight() { return tabHeight_ > 0 ? tabHeight_ + 2 : TextHeightOf(Font()) + 8; }
+int TPageControl::RowHeight() { return tabHeight_ > 0 ? tabHeight_ + 2 : FontHeightOf(Font()->Handle()) + 8; }
 
 std::vector<TPageControl::TTabPlace> TPageControl::TabPlaces(int& Rows) {
     std::vector<TTabPlace> places;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gui/ControlLook.h"
 #include "platform/gui/ControlProps_p.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Widgets_p.h"
@@ -29,16 +30,6 @@ namespace {
 void BevelColors(TBevelCut bevel, TColor& top, TColor& bottom) {
     top = bevel == bvLowered ? clBtnShadow : clBtnHighlight;
     bottom = bevel == bvLowered ? clBtnHighlight : clBtnShadow;
-}
-
-int TextHeightOf(TFont* font) {
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font->Handle());
-    TEXTMETRIC tm;
-    GetTextMetrics(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    return tm.tmHeight;
 }
 }  // namespace
 
@@ -476,7 +467,7 @@ void TCustomRadioGroup::ArrangeButtons() {
     int columns = std::max(1, columns_);
     int perCol = (count + columns - 1) / columns;
     int buttonWidth = (Width() - 10) / columns;
-    int textHeight = TextHeightOf(Font());
+    int textHeight = FontHeightOf(Font()->Handle());
     int room = Height() - textHeight - 5;
     int buttonHeight = room / perCol;
     int topMargin = textHeight + 1 + (room % perCol) / 2;
