@@ -40,14 +40,14 @@ bool DetectAvx2() {
 const bool kHasAvx2 = DetectAvx2();
 inline bool HasAvx2() { return kHasAvx2; }
 
-// n bytes equal; up to sixteen are compared inline (as FastPos compares its
-// first start), which saves a call on every start memchr finds.
 [[gnu::always_inline]] inline bool SameBytes(const Byte* a, const Byte* b, size_t n) {
-    return n <= 16 ? QuickStringsDetail::SameShort(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), n)
-                   : std::memcmp(a, b, n) == 0;
+    return QuickStringsDetail::SameBytes(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), n);
 }
 
-
+// False starts are common once there is more than one a kilobyte; a scan by
+// the first byte then hands the rest to the block scan, unless the rest is so
+// short that setting that scan up costs more than the starts it saves.
+inline bool FalseStartsCommon(size_t misses, size_t scanned, size_t left) { return misses * 1024 > scanned && left >= 64; }
 
 int BackwardPos(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos,
                 bool caseSensitive) {
@@ -441,7 +441,7 @@ const Byte* NoCaseScan(const Byte* s, size_t len, const Byte* f, size_t m, const
         if (SameBytes(c + 1, f + 1, m - 1)) return c;
         p = c + 1;
 #if defined(__x86_64__) || defined(__i386__)
-        if (++misses * 1024 > static_cast<size_t>(p - s) && HasAvx2())
+        if (FalseStartsCommon(++misses, static_cast<size_t>(p - s), static_cast<size_t>(s + len - p)) && HasAvx2())
             return ExactScanAvx2(p, static_cast<size_t>(s + len - p), f, m);
 #endif
     }
@@ -471,8 +471,7 @@ namespace QuickStringsDetail {
 void StartBelowOne(int Line) { RaiseStartBelowOne(Line); }
 
 int FastPosPast(const AnsiString& Source, const AnsiString& Find, const char* Hit, size_t End, size_t FindLen) {
-    // A longer pattern is compared there, from this start on.
-    const Byte* next = reinterpret_cast<const Byte*>(FindLen > 16 ? Hit : Hit + 1);
+    const Byte* next = reinterpret_cast<const Byte*>(Hit + 1);
     const Byte* hit = ScanExact(next, static_cast<size_t>(Bytes(Source) + End - next), Bytes(Find), FindLen);
     return hit ? static_cast<int>(hit - Bytes(Source)) + 1 : 0;
 }

@@ -17,8 +17,8 @@ using TFastTagReplaceProc = void (*)(AnsiString& Tag, intptr_t UserData);
 
 namespace QuickStringsDetail {
 [[noreturn, gnu::cold]] void StartBelowOne(int Line);
-// The exact search on from a first byte found at Hit (where a pattern of up
-// to sixteen bytes did not hold), up to End bytes of Source.
+// The exact search on from a first byte found at Hit, where the pattern did
+// not hold, up to End bytes of Source.
 int FastPosPast(const AnsiString& Source, const AnsiString& Find, const char* Hit, size_t End, size_t FindLen);
 
 // Up to sixteen bytes equal, compared with no call.
@@ -31,12 +31,18 @@ int FastPosPast(const AnsiString& Source, const AnsiString& Find, const char* Hi
         if (a[i] != b[i]) return false;
     return true;
 }
+// n bytes equal: up to thirty-two compared inline as two overlapping halves.
+[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, size_t n) {
+    if (n <= 16) return SameShort(a, b, n);
+    if (n <= 32) return SameShort(a, b, 16) && SameShort(a + n - 16, b + n - 16, 16);
+    return SameShort(a, b, 16) && std::memcmp(a + 16, b + 16, n - 16) == 0;
+}
 }  // namespace QuickStringsDetail
 
 // The lengths are the callers'; lengths beyond the strings are cut to them.
 // Inline, as a search of a line costs little more than the call: memchr on
 // the first byte and the candidate compared in place, as the plain search
-// does; only past a false start (or for a longer pattern) does a loop take over.
+// does; only past a false start does a loop take over.
 inline int FastPos(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos) {
     if (StartPos < 1) QuickStringsDetail::StartBelowOne(544);
     const size_t n = SourceLen < 0 ? 0 : std::min(static_cast<size_t>(SourceLen), Source.size());
@@ -46,7 +52,7 @@ inline int FastPos(const AnsiString& Source, const AnsiString& Find, int SourceL
     const char* s = Source.data() + from;
     const char* hit = static_cast<const char*>(std::memchr(s, Find[0], n - from - m + 1));
     if (!hit) return 0;
-    if (m <= 16 && QuickStringsDetail::SameShort(hit, Find.data(), m)) return static_cast<int>(hit - Source.data()) + 1;
+    if (QuickStringsDetail::SameBytes(hit, Find.data(), m)) return static_cast<int>(hit - Source.data()) + 1;
     return QuickStringsDetail::FastPosPast(Source, Find, hit, n, m);
 }
 int FastPosNoCase(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos);
