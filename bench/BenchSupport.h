@@ -1,11 +1,12 @@
 #pragma once
 // What the benchmarks share: a reporter that keeps each benchmark's time per
 // iteration, so that a run can print its ratios against the reference it ran with,
-// the offscreen display of the benchmarks that show windows, and reading a
-// fixture file whole.
+// the offscreen display of the benchmarks that show windows, reading a
+// fixture file whole, and keeping a benchmark's memory resident.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,3 +129,9 @@ inline void UseOffscreenDisplay() {
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     }
 }
+
+// Keeps every page of the process in memory from here on. A machine that
+// reclaims cold pages between runs would otherwise make a search of a large
+// text now and then pay for faulting it back in, on one side of a ratio only.
+// Where locking is not allowed, nothing changes.
+inline void KeepPagesResident() { mlockall(MCL_CURRENT | MCL_FUTURE); }

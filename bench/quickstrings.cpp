@@ -316,6 +316,7 @@ BENCHMARK(BM_NaiveReplaceNoCase);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    KeepPagesResident();
     CodePage::SetActive(1252);
     for (int64_t size : kSizes)
         for (size_t w = 0; w < Words().size(); ++w) TextFor(size, static_cast<int64_t>(w));
