@@ -215,6 +215,39 @@ TEST_F(SqliteTest, EditableQueriesWriteBackAndPutTheNewRowidInTheKey) {
     EXPECT_EQ(players->RecordCount(), 3);
 }
 
+// Each write names the columns it changes, also when the one before changed
+// others, and a data set opened on another table writes that table.
+TEST_F(SqliteTest, SuccessiveWritesOfOtherColumnsOrTablesWriteOnlyTheirOwn) {
+    TADOQuery* q = Query("select * from tblAlliance where ID=2");
+    q->Open();
+    auto edit = [&](const char* Field, const std::string& Value) {
+        q->Edit();
+        q->FieldByName(Field)->SetAsString(Value);
+        q->Post();
+    };
+    edit("Name", "Bears");
+    edit("Members", "7");
+    edit("Name", "Owls");
+    q->Edit();
+    q->FieldByName("Name")->SetAsString("Cats");
+    q->FieldByName("Members")->SetAsString("8");
+    q->Post();
+    edit("Members", "9");
+    EXPECT_EQ(db.Scalar("SELECT Name || '/' || Members FROM tblAlliance WHERE ID = 2"), "Cats/9");
+    q->Append();
+    q->FieldByName("Name")->SetAsString("Foxes");
+    q->Post();
+    edit("Name", "Hares");
+    EXPECT_EQ(db.Scalar("SELECT group_concat(Name || '/' || ifnull(Members, '-')) FROM tblAlliance"),
+              "<none>/0,Cats/9,Hares/-");
+
+    q->SQL()->SetText("select * from tblPlayer where ID=1");
+    q->Open();
+    edit("Name", "Bobby");
+    EXPECT_EQ(db.Scalar("SELECT group_concat(Name) FROM (SELECT Name FROM tblPlayer ORDER BY ID)"), "Bobby,Ann,carl");
+    EXPECT_EQ(db.Scalar("SELECT group_concat(Name) FROM tblAlliance"), "<none>,Cats,Hares");
+}
+
 TEST_F(SqliteTest, BatchModeChangesOnlyTheRowsHeld) {
     auto* t = new TADOTable(owner.get());
     t->SetConnection(conn);
