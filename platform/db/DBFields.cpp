@@ -632,8 +632,12 @@ int TFields::IndexOf(const TField* Field) const {
 }
 
 TField* TFields::FindField(const AnsiString& FieldName) const {
-    for (TField* f : list_)
-        if (AnsiSameText(f->FieldName(), FieldName)) return f;
+    // Names are mostly asked for as they are written: a name of another
+    // length, or the same bytes, is settled without folding letters.
+    for (TField* f : list_) {
+        const AnsiString& name = f->FieldName();
+        if (name.size() == FieldName.size() && (name == FieldName || AnsiSameText(name, FieldName))) return f;
+    }
     size_t dot = FieldName.rfind('.');
     if (dot != AnsiString::npos) {
         AnsiString bare = FieldName.substr(dot + 1);
