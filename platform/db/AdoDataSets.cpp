@@ -265,8 +265,13 @@ void TCustomADODataSet::InternalRefresh() {
 
 void TCustomADODataSet::Fetch(bool describe) {
     TADOConnection* conn = CheckConnection();
-    std::string utf8 = AnsiToUtf8(SelectSQL());
-    TSqliteStatement stmt(*conn, utf8.c_str());
+    // A finder reads with the same text over and over: converted once.
+    const AnsiString select = SelectSQL();
+    if (select != selectText_ || selectUtf8_.empty()) {
+        selectUtf8_ = AnsiToUtf8(select);
+        selectText_ = select;
+    }
+    TSqliteStatement stmt(*conn, selectUtf8_.c_str());
     if (stmt.Empty()) DatabaseError("CommandText does not return a result set");
     sqlite3_stmt* h = stmt.Handle();
     SyncParameters();
@@ -527,20 +532,30 @@ void TCustomADODataSet::InternalDelete() {
 // TADOQuery
 
 TADOQuery::TADOQuery(TComponent* AOwner) : TCustomADODataSet(AOwner), sql_(std::make_unique<TStringList>()) {
+    sql_->OnChanging = MakeEvent(this, &TADOQuery::SQLChanging);
     sql_->OnChange = MakeEvent(this, &TADOQuery::SQLChanged);
 }
 
-TADOQuery::~TADOQuery() { sql_->OnChange.Clear(); }
+TADOQuery::~TADOQuery() {
+    sql_->OnChanging.Clear();
+    sql_->OnChange.Clear();
+}
+
+void TADOQuery::SQLChanging(TObject*) { sqlChanging_ = true; }
 
 void TADOQuery::SetSQL(TStrings* Value) { sql_->Assign(Value); }
 
 void TADOQuery::SQLChanged(TObject*) {
+    sqlChanging_ = false;
     if (Active()) Close();
     parsedText_ = sql_->Text();
     parameters_.ParseSQL(parsedText_);
 }
 
 void TADOQuery::SyncParameters() const {
+    // Unless a change of the text is under way (BeginUpdate), every change
+    // has come through SQLChanged: the parameters are those of the text.
+    if (!sqlChanging_) return;
     AnsiString text = sql_->Text();
     if (text == parsedText_) return;
     parsedText_ = text;

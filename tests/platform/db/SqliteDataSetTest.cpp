@@ -163,6 +163,27 @@ TEST_F(SqliteTest, ParametersMatchByNameIgnoringCaseAndByPosition) {
     q->Open();
     EXPECT_EQ(q->RecordCount(), 1);
 
+    // Text changed inside BeginUpdate is read as it stands, and after it.
+    q->Close();
+    q->SQL()->BeginUpdate();
+    q->SQL()->SetStrings(0, "select * from tblPlayer where Rank = :Rank");
+    ASSERT_EQ(q->Parameters()->Count(), 1);
+    EXPECT_EQ(q->Parameters()->Items(0)->Name(), "Rank");
+    q->Parameters()->Items(0)->SetValue(7);
+    q->Open();
+    EXPECT_EQ(Column(q), (std::vector<std::string>{"carl"}));
+    q->SQL()->SetStrings(0, "select * from tblPlayer where Rank > :Low");
+    q->SQL()->EndUpdate();
+    EXPECT_FALSE(q->Active());
+    EXPECT_EQ(q->Parameters()->Items(0)->Name(), "Low");
+    q->Parameters()->Items(0)->SetValue(6);
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 2);
+    q->SQL()->SetStrings(0, "select * from tblPlayer where Name = :Who");
+    q->Parameters()->Items(0)->SetValue("ann");
+    q->Open();
+    EXPECT_EQ(Column(q), (std::vector<std::string>{"Ann"}));
+
     TADOQuery* upd = Query("update tblPlayer set Rank = :r where ID = :id");
     upd->Parameters()->ParamByName("R")->SetValue(1);
     upd->Parameters()->ParamByName("ID")->SetValue(1);
