@@ -372,7 +372,7 @@ public:
     void AddToLog(const AnsiString& Text);
     // While a batch is open (they nest), the lines of AddToLog are held and
     // laid out together: when the outermost batch ends, on FlushLog (before
-    // a box) and once a tenth of a second has gone by since the pane was
+    // a box) and once a quarter of a second has gone by since the pane was
     // last written, so that a long import still shows how far it got.
     void BeginLogBatch();
     void EndLogBatch();

@@ -304,6 +304,44 @@ TEST(MainWindowImportTest, OwnerRenamedOrRemovedBetweenPastesIsReadFromTheFile) 
     }
 }
 
+// A paste longer than the log pane leaves every line of it in the pane, in
+// order, the newest one in view with the caret on it.
+TEST(MainWindowImportTest, LogPaneShowsTheNewestLineOfALongPaste) {
+    MainWindowFixture f;
+    WriteFile(f.folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n");
+    TfrmMain* w = f.Start();
+    ASSERT_TRUE(w->Shown);
+    const std::string db = f.folder.File("Tesk.mdb");
+    ASSERT_TRUE(dmMain->OpenDatabase(db, "Data Source=%s"));
+    constexpr int kReports = 40;
+    std::string planets = "INSERT INTO tblAlliance (ID, Name) VALUES (1, '<none>');"
+                          "INSERT INTO tblPlayer (ID, Name, AllianceID) VALUES (1, 'Alpha', 1);";
+    std::string paste;
+    std::vector<std::string> expected;
+    for (int i = 0; i < kReports; ++i) {
+        const std::string system = std::to_string(300 + i / 15), position = std::to_string(i % 15 + 1);
+        planets += "INSERT INTO tblPlanet (GalaxyID, SolarsystemID, PlanetID, IsMoon, PlanetName, PlayerID) VALUES "
+                   "(1, " + system + ", " + position + ", 0, 'P', 1);";
+        std::string report = SpyOn(1, "07-23 14:05:09");
+        report.replace(report.find("234:1]"), 6, system + ":" + position + "]");
+        paste += report;
+        expected.push_back("Message: Spy report on 1:" + system + ":" + position + " processed successfully");
+    }
+    ExecSql(db, planets);
+    w->pcMain->SetActivePage(w->tsProcessSpyReports);
+    w->memLog->Lines()->Clear();
+    w->memSpy->SetText(paste);
+    w->actProcessSpyReport->Execute();
+    Application->ProcessMessages();
+    EXPECT_EQ(LogLines(w), expected);
+    EXPECT_EQ(w->memLog->CaretPos().Y, kReports - 1);
+    const int firstShown = static_cast<int>(w->memLog->Perform(EM_GETFIRSTVISIBLELINE, 0, 0));
+    // The pane is 150 pixels high: its last lines, not its first, are shown.
+    EXPECT_GE(firstShown, kReports - 15);
+    EXPECT_LT(firstShown, kReports);
+    EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-spy-paste-long-log.png"));
+}
+
 // A box in the middle of a paste comes after the log lines of the reports
 // before it.
 TEST(MainWindowImportTest, LogLinesOfAPasteAreInThePaneBeforeItsBox) {
