@@ -58,8 +58,15 @@ TDateTime SystemNow() {
     using namespace std::chrono;
     auto now = system_clock::now();
     std::time_t t = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
+    // The C library reads the zone once; the same second gives the same
+    // local time, so an import asking once a row converts once a second.
+    thread_local std::time_t convertedSecond = -1;
+    thread_local std::tm convertedLocal{};
+    if (t != convertedSecond) {
+        localtime_r(&t, &convertedLocal);
+        convertedSecond = t;
+    }
+    const std::tm& local = convertedLocal;
     int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
     if (ms < 0) ms += 1000;
     return ComposeDateTime(EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
