@@ -7,6 +7,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/InputSimulation.h"
 #include "tests/app/AppTestSupport.h"
+#include "text/uHtmlClipbrd.h"
 
 using namespace apptest;
 
@@ -371,6 +372,63 @@ TEST(MainWindowImportTest, LogLinesOfAPasteAreInThePaneBeforeItsBox) {
     EXPECT_EQ(probe->seen, (std::vector<std::string>{"Message: Spy report on 1:234:1 processed successfully",
                                                      "Message: Spy report on 1:234:2 processed successfully"}));
     EXPECT_EQ(LogLines(w).size(), 3u);
+}
+
+// A copy taken by the clipboard watcher is in the spy memo whenever the
+// window can be seen during its import: behind the box a refused report
+// shows, the memo holds the whole copy; after the paste it holds what was not
+// taken. A copy taken whole leaves the memo empty.
+TEST(MainWindowImportTest, WatchedCopyIsInTheMemoBehindABoxAndItsRestAfterwards) {
+    MainWindowFixture f;
+    TfrmMain* w = f.Open();
+    const std::string db = f.folder.File("Tesk.mdb");
+    ASSERT_TRUE(dmMain->OpenDatabase(db, "Data Source=%s"));
+    w->SetActiveLanguage("English");
+    w->mnuWatchClipboard->SetChecked(true);
+    StoreOwners(db);
+    struct Probe : IDialogService {
+        TfrmMain* w;
+        std::vector<AnsiString> memoBehindBoxes;
+        bool spyPageShown = false;
+        int MessageDialog(const TMessageDlgRequest&) override {
+            memoBehindBoxes.push_back(w->memSpy->Text());
+            spyPageShown = w->pcMain->ActivePage() == w->tsProcessSpyReports;
+            return mrOk;
+        }
+        bool FileDialog(TFileDialogRequest&) override { return false; }
+    };
+    auto probe = std::make_shared<Probe>();
+    probe->w = w;
+    SetDialogService(probe);
+    auto copy = [&](const std::string& Text) {
+        w->Clipboard->Open();
+        w->Clipboard->Clear();
+        w->Clipboard->SetAsHTML("<pre>" + Text + "</pre>");
+        w->Clipboard->SetAsText(Text);
+        w->Clipboard->Close();
+        w->ClipboardChanged(nullptr);
+    };
+
+    const std::string refused = "Intel on Homeworld [1:2x4:3] time 07-23 14:05:09\r\nCounter-espionage chance: 12%";
+    const std::string pasted = SpyOn(1, "07-23 14:05:09") + refused + "\r\n" + SpyOn(2, "07-23 14:05:09");
+    w->memSpy->SetText("what the user left");
+    copy(pasted);
+    ASSERT_EQ(probe->memoBehindBoxes.size(), 1u);
+    EXPECT_EQ(probe->memoBehindBoxes[0], pasted);
+    EXPECT_TRUE(probe->spyPageShown);
+    // The refused report's owner is unknown, so the paste stops there.
+    std::string rest = refused + "\r\n" + SpyOn(2, "07-23 14:05:09");
+    rest.erase(rest.size() - 2);
+    EXPECT_EQ(w->memSpy->Text(), rest);
+    EXPECT_EQ(LogLines(w).back(), "Error processing spy report: No player selected or entered");
+
+    w->memSpy->SetText("what the user left");
+    copy(SpyOn(3, "07-23 14:05:09") + SpyOn(4, "07-23 14:05:09"));
+    SetDialogService(f.dialogs);
+    EXPECT_EQ(probe->memoBehindBoxes.size(), 1u);
+    EXPECT_EQ(w->memSpy->Text(), "");
+    EXPECT_EQ(QuerySql(db, "SELECT group_concat(PlanetID || ':' || IFNULL(Metal, '-'), ' ') FROM tblPlanet"),
+              "1:12000 2:- 3:12000 4:12000 5:-");
 }
 
 }  // namespace
