@@ -269,6 +269,28 @@ TEST_F(SqliteTest, SuccessiveWritesOfOtherColumnsOrTablesWriteOnlyTheirOwn) {
     EXPECT_EQ(db.Scalar("SELECT group_concat(Name) FROM tblAlliance"), "<none>,Cats,Hares");
 }
 
+// A field is found by the name it has now, among the fields the data set has now.
+TEST_F(SqliteTest, FieldsAreFoundByTheirCurrentNamesAfterRenamesAndReopens) {
+    TADOQuery* q = Query("select ID, Name, Rank from tblPlayer");
+    q->Open();
+    TField* name = q->FieldByName("Name");
+    EXPECT_EQ(q->FindField("NAME"), name);
+    name->SetFieldName("Title");
+    EXPECT_EQ(q->FindField("Name"), nullptr);
+    EXPECT_EQ(q->FindField("NAME"), nullptr);
+    EXPECT_EQ(q->FindField("title"), name);
+    name->SetFieldName("Name");
+    EXPECT_EQ(q->FindField("NAME"), name);
+
+    q->Close();
+    q->SQL()->SetText("select Rank, Name from tblPlayer");
+    q->Open();
+    TField* reopened = q->FieldByName("Name");
+    EXPECT_EQ(q->Fields()->IndexOf(reopened), 1);
+    EXPECT_EQ(q->FindField("ID"), nullptr);
+    EXPECT_EQ(reopened->AsString(), "bob");
+}
+
 TEST_F(SqliteTest, BatchModeChangesOnlyTheRowsHeld) {
     auto* t = new TADOTable(owner.get());
     t->SetConnection(conn);
