@@ -13,6 +13,24 @@ using namespace apptest;
 
 namespace {
 
+// The window opened on the fixture's database file, the game's words English.
+TfrmMain* OpenOnDatabase(MainWindowFixture& f) {
+    TfrmMain* w = f.Open();
+    EXPECT_TRUE(dmMain->OpenDatabase(f.folder.File("Tesk.mdb"), "Data Source=%s"));
+    w->SetActiveLanguage("English");
+    return w;
+}
+
+// The window started and shown as the program starts it, English chosen by
+// its settings file, then opened on the fixture's database file.
+TfrmMain* StartOnDatabase(MainWindowFixture& f) {
+    WriteFile(f.folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n");
+    TfrmMain* w = f.Start();
+    EXPECT_TRUE(w->Shown);
+    EXPECT_TRUE(dmMain->OpenDatabase(f.folder.File("Tesk.mdb"), "Data Source=%s"));
+    return w;
+}
+
 const char* const kSpy =
     "Intel on Homeworld [1:234:5] time 07-23 14:05:09\r\nMetal: 12000\tCrystal: 8000\r\n"
     "Deuterium: 3000\tEnergy: 150\r\nFleet\r\nLight Fighter 50\r\nResearch\r\nWeapon Technology 7\r\n"
@@ -25,10 +43,8 @@ const char* const kCombat =
 
 TEST(MainWindowImportTest, SpyAndCombatReportsThroughTheirPages) {
     MainWindowFixture f;
-    TfrmMain* w = f.Open();
+    TfrmMain* w = OpenOnDatabase(f);
     const std::string db = f.folder.File("Tesk.mdb");
-    ASSERT_TRUE(dmMain->OpenDatabase(db, "Data Source=%s"));
-    w->SetActiveLanguage("English");
     ASSERT_TRUE(w->actProcessSpyReport->Enabled());
 
     w->memSpy->SetText(kSpy);
@@ -71,10 +87,8 @@ TEST(MainWindowImportTest, SpyAndCombatReportsThroughTheirPages) {
 
 TEST(MainWindowImportTest, NoSecondImportStartsInsideTheMoonQuestion) {
     MainWindowFixture f;
-    TfrmMain* w = f.Open();
+    TfrmMain* w = OpenOnDatabase(f);
     const std::string db = f.folder.File("Tesk.mdb");
-    ASSERT_TRUE(dmMain->OpenDatabase(db, "Data Source=%s"));
-    w->SetActiveLanguage("English");
     ExecSql(db, "INSERT INTO tblPlanet (GalaxyID, SolarsystemID, PlanetID, IsMoon, PlanetName) VALUES (1, 234, 5, 1, 'M')");
     // The moon question is answered by a box that, while open, tries a spy
     // import: the spy action is disabled and does nothing.
@@ -111,10 +125,7 @@ TEST(MainWindowImportTest, NoSecondImportStartsInsideTheMoonQuestion) {
 // it: the key reaches the box once, so its import runs once.
 TEST(MainWindowImportTest, EnterTypedInAPasteBoxRunsItsImportOnce) {
     MainWindowFixture f;
-    WriteFile(f.folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n");
-    TfrmMain* w = f.Start();
-    ASSERT_TRUE(w->Shown);
-    ASSERT_TRUE(dmMain->OpenDatabase(f.folder.File("Tesk.mdb"), "Data Source=%s"));
+    TfrmMain* w = StartOnDatabase(f);
     w->edtPlayerName->SetText("Alpha");
     w->cmbPlayer->SetText("Bravo");
     struct Case {
@@ -188,11 +199,8 @@ void StoreOwners(const std::string& db) {
 // before it stored and itself and those after it left in the memo.
 TEST(MainWindowImportTest, PasteLogsEveryReportInOrderAndKeepsWhatWasStoredBeforeAFailure) {
     MainWindowFixture f;
-    WriteFile(f.folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n");
-    TfrmMain* w = f.Start();
-    ASSERT_TRUE(w->Shown);
+    TfrmMain* w = StartOnDatabase(f);
     const std::string db = f.folder.File("Tesk.mdb");
-    ASSERT_TRUE(dmMain->OpenDatabase(db, "Data Source=%s"));
     StoreOwners(db);
     w->pcMain->SetActivePage(w->tsProcessSpyReports);
 
@@ -231,10 +239,8 @@ TEST(MainWindowImportTest, PasteLogsEveryReportInOrderAndKeepsWhatWasStoredBefor
 // paste makes for the same planet is the one stored and written to.
 TEST(MainWindowImportTest, OwnerOfARolledBackReportIsNeitherStoredNorFoundLater) {
     MainWindowFixture f;
-    TfrmMain* w = f.Open();
+    TfrmMain* w = OpenOnDatabase(f);
     const std::string db = f.folder.File("Tesk.mdb");
-    ASSERT_TRUE(dmMain->OpenDatabase(db, "Data Source=%s"));
-    w->SetActiveLanguage("English");
     StoreOwners(db);
 
     w->memSpy->SetText(SpyOn(7, "07-23 14:05:09", "x1"));
@@ -279,10 +285,8 @@ TEST(MainWindowImportTest, OwnerRenamedOrRemovedBetweenPastesIsReadFromTheFile) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
         MainWindowFixture f;
-        TfrmMain* w = f.Open();
+        TfrmMain* w = OpenOnDatabase(f);
         const std::string db = f.folder.File("Tesk.mdb");
-        ASSERT_TRUE(dmMain->OpenDatabase(db, "Data Source=%s"));
-        w->SetActiveLanguage("English");
         StoreOwners(db);
         w->FillPlayerCombo();
 
@@ -309,11 +313,8 @@ TEST(MainWindowImportTest, OwnerRenamedOrRemovedBetweenPastesIsReadFromTheFile) 
 // order, the newest one in view with the caret on it.
 TEST(MainWindowImportTest, LogPaneShowsTheNewestLineOfALongPaste) {
     MainWindowFixture f;
-    WriteFile(f.folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n");
-    TfrmMain* w = f.Start();
-    ASSERT_TRUE(w->Shown);
+    TfrmMain* w = StartOnDatabase(f);
     const std::string db = f.folder.File("Tesk.mdb");
-    ASSERT_TRUE(dmMain->OpenDatabase(db, "Data Source=%s"));
     constexpr int kReports = 40;
     std::string planets = "INSERT INTO tblAlliance (ID, Name) VALUES (1, '<none>');"
                           "INSERT INTO tblPlayer (ID, Name, AllianceID) VALUES (1, 'Alpha', 1);";
@@ -347,10 +348,8 @@ TEST(MainWindowImportTest, LogPaneShowsTheNewestLineOfALongPaste) {
 // before it.
 TEST(MainWindowImportTest, LogLinesOfAPasteAreInThePaneBeforeItsBox) {
     MainWindowFixture f;
-    TfrmMain* w = f.Open();
+    TfrmMain* w = OpenOnDatabase(f);
     const std::string db = f.folder.File("Tesk.mdb");
-    ASSERT_TRUE(dmMain->OpenDatabase(db, "Data Source=%s"));
-    w->SetActiveLanguage("English");
     StoreOwners(db);
     struct Probe : IDialogService {
         TfrmMain* w;
@@ -380,10 +379,8 @@ TEST(MainWindowImportTest, LogLinesOfAPasteAreInThePaneBeforeItsBox) {
 // taken. A copy taken whole leaves the memo empty.
 TEST(MainWindowImportTest, WatchedCopyIsInTheMemoBehindABoxAndItsRestAfterwards) {
     MainWindowFixture f;
-    TfrmMain* w = f.Open();
+    TfrmMain* w = OpenOnDatabase(f);
     const std::string db = f.folder.File("Tesk.mdb");
-    ASSERT_TRUE(dmMain->OpenDatabase(db, "Data Source=%s"));
-    w->SetActiveLanguage("English");
     w->mnuWatchClipboard->SetChecked(true);
     StoreOwners(db);
     struct Probe : IDialogService {
