@@ -379,7 +379,7 @@ TEST(MainWindowImportTest, LogLinesOfAPasteAreInThePaneBeforeItsBox) {
 // taken. A copy taken whole leaves the memo empty.
 TEST(MainWindowImportTest, WatchedCopyIsInTheMemoBehindABoxAndItsRestAfterwards) {
     MainWindowFixture f;
-    TfrmMain* w = OpenOnDatabase(f);
+    TfrmMain* w = StartOnDatabase(f);
     const std::string db = f.folder.File("Tesk.mdb");
     w->mnuWatchClipboard->SetChecked(true);
     StoreOwners(db);
@@ -418,6 +418,8 @@ TEST(MainWindowImportTest, WatchedCopyIsInTheMemoBehindABoxAndItsRestAfterwards)
     rest.erase(rest.size() - 2);
     EXPECT_EQ(w->memSpy->Text(), rest);
     EXPECT_EQ(LogLines(w).back(), "Error processing spy report: No player selected or entered");
+    Application->ProcessMessages();
+    EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-spy-watched-rest.png"));
 
     w->memSpy->SetText("what the user left");
     copy(SpyOn(3, "07-23 14:05:09") + SpyOn(4, "07-23 14:05:09"));
