@@ -51,8 +51,10 @@ TfrmMain::~TfrmMain() {
 
 // ---------------------------------------------------------------- log pane
 void TfrmMain::AddToLog(const AnsiString& Text) {
+    // Each write lays out and paints the pane's last lines: four a second
+    // show a long import going on at a fraction of what ten cost.
     batchedLogLines_.push_back(Text);
-    if (logBatches_ == 0 || std::chrono::steady_clock::now() - logWritten_ >= std::chrono::milliseconds(100))
+    if (logBatches_ == 0 || std::chrono::steady_clock::now() - logWritten_ >= std::chrono::milliseconds(250))
         FlushLog();
 }
 

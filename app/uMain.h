@@ -372,7 +372,7 @@ public:
     void AddToLog(const AnsiString& Text);
     // While a batch is open (they nest), the lines of AddToLog are held and
     // laid out together: when the outermost batch ends, on FlushLog (before
-    // a box) and once a tenth of a second has gone by since the pane was
+    // a box) and once a quarter of a second has gone by since the pane was
     // last written, so that a long import still shows how far it got.
     void BeginLogBatch();
     void EndLogBatch();
@@ -428,6 +428,15 @@ public:
     void UpdateDateDisplayFormat();
 
     // ---- Imports and the clipboard ----
+    // The spy page's text: what the memo holds, or a copy the clipboard
+    // watcher holds for it while its import runs. Putting a long paste into
+    // the memo costs as much as a tenth of its import, and until a box shows
+    // the page or the import leaves its rest no one sees the memo: the copy
+    // goes in then (ShowSpyText), or when the watcher's import ends.
+    AnsiString SpyText() const;
+    void SetSpyText(const AnsiString& Text);
+    void ShowSpyText();
+    void HoldSpyText(const AnsiString& Text);
     void actProcessSpyReportExecute(TObject* Sender);
     void memSpyExit(TObject* Sender);
     void actProcessCombatReportExecute(TObject* Sender);
@@ -581,6 +590,8 @@ private:
     std::vector<AnsiString> heldLogLines_;
     int logBatches_ = 0;
     std::vector<AnsiString> batchedLogLines_;
+    AnsiString heldSpyText_;
+    bool spyTextHeld_ = false;
     std::chrono::steady_clock::time_point logWritten_;
 };
 

@@ -591,8 +591,9 @@ int TdmMain::OpenFinder(TADOQuery* Query, const char* Select, const char* Condit
     const bool again = Query->Active() && Query->State() == dsBrowse && sql->Count() == 2 &&
                        sql->Strings(0) == Select && sql->Strings(1) == Condition;
     if (!again) SetQueryStatement(Query, {Select, Condition});
+    TParameters* parameters = Query->Parameters();
     int i = 0;
-    for (const Variant& v : Values) Query->Parameters()->Items(i++)->SetValue(v);
+    for (const Variant& v : Values) parameters->Items(i++)->SetValue(v);
     if (again)
         Query->Refresh();
     else

@@ -72,8 +72,19 @@ AnsiString TableSpelling(const AnsiString& sql, const AnsiString& table) {
     return table;
 }
 
-void BindText(sqlite3_stmt* stmt, int index, const AnsiString& text) {
-    std::string utf8 = AnsiToUtf8(text);
+bool IsAscii(const unsigned char* t, int n) {
+    for (int i = 0; i < n; ++i)
+        if (t[i] >= 0x80) return false;
+    return true;
+}
+
+void BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
+    // ASCII is the same in UTF-8: the engine copies it as it is.
+    if (IsAscii(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()))) {
+        sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    std::string utf8 = AnsiToUtf8(AnsiString(text));
     sqlite3_bind_text(stmt, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
@@ -95,12 +106,6 @@ void BindVariant(sqlite3_stmt* stmt, int index, const Variant& v, TFieldType hin
     } else {
         BindText(stmt, index, v.AsString());
     }
-}
-
-bool IsAscii(const unsigned char* t, int n) {
-    for (int i = 0; i < n; ++i)
-        if (t[i] >= 0x80) return false;
-    return true;
 }
 
 }  // namespace
@@ -245,6 +250,8 @@ bool TCustomADODataSet::CanModify() const { return Active() && !SourceReadOnly()
 void TCustomADODataSet::InternalOpen() { Fetch(true); }
 
 void TCustomADODataSet::InternalClose() {
+    writtenSql_.clear();
+    writtenColumns_.clear();
     resultColumns_.clear();
     storeSource_.clear();
     updateTable_.clear();
@@ -258,8 +265,13 @@ void TCustomADODataSet::InternalRefresh() {
 
 void TCustomADODataSet::Fetch(bool describe) {
     TADOConnection* conn = CheckConnection();
-    std::string utf8 = AnsiToUtf8(SelectSQL());
-    TSqliteStatement stmt(*conn, utf8.c_str());
+    // A finder reads with the same text over and over: converted once.
+    const AnsiString select = SelectSQL();
+    if (select != selectText_ || selectUtf8_.empty()) {
+        selectUtf8_ = AnsiToUtf8(select);
+        selectText_ = select;
+    }
+    TSqliteStatement stmt(*conn, selectUtf8_.c_str());
     if (stmt.Empty()) DatabaseError("CommandText does not return a result set");
     sqlite3_stmt* h = stmt.Handle();
     SyncParameters();
@@ -349,6 +361,7 @@ void TCustomADODataSet::Fetch(bool describe) {
 
 void TCustomADODataSet::DescribeColumns(sqlite3_stmt* h, bool haveRow) {
     sqlite3* db = CheckConnection()->Handle();
+    writtenSql_.clear();
     resultColumns_.clear();
     updateTable_.clear();
     keyColumn_ = -1;
@@ -427,7 +440,7 @@ void TCustomADODataSet::BindValue(sqlite3_stmt* stmt, int index, TField* field) 
         if (IsRawType(field->DataType()))
             sqlite3_bind_blob(stmt, index, cell.s.data(), static_cast<int>(cell.s.size()), SQLITE_TRANSIENT);
         else
-            BindText(stmt, index, AnsiString(cell.s));
+            BindText(stmt, index, cell.s);
         break;
     }
 }
@@ -449,6 +462,30 @@ void TCustomADODataSet::InternalPost(bool Inserting) {
             if (StoreField(c) && FieldModified(StoreField(c))) written.push_back(c);
         if (written.empty()) return;
     }
+    // An import writes the same columns row after row: their statement is
+    // made once.
+    if (Inserting != writtenInsert_ || written != writtenColumns_ || writtenSql_.empty()) {
+        writtenSql_ = AnsiToUtf8(WriteSQL(Inserting, written));
+        writtenColumns_ = written;
+        writtenInsert_ = Inserting;
+    }
+    TSqliteStatement stmt(*conn, writtenSql_);
+    int index = 1;
+    for (int c : written) BindValue(stmt.Handle(), index++, StoreField(c));
+    if (!Inserting) {
+        TDbCell keyCell;
+        int64_t row = CurrentRow();
+        if (row >= 0) ReadStoreCell(key, static_cast<uint32_t>(row), keyCell);
+        if (keyCell.null) DatabaseError("Row cannot be located for updating");
+        sqlite3_bind_int64(stmt.Handle(), index, keyCell.i);
+    }
+    stmt.Step();
+    rowsAffected_ = sqlite3_changes(db);
+    if (!Inserting && rowsAffected_ == 0) DatabaseError("Row cannot be located for updating");
+    if (Inserting && key->IsNull()) SetGeneratedValue(key, sqlite3_last_insert_rowid(db));
+}
+
+AnsiString TCustomADODataSet::WriteSQL(bool Inserting, const std::vector<int>& written) const {
     auto columnName = [&](int c) {
         return QuoteSqlName(resultColumns_[static_cast<size_t>(storeSource_[static_cast<size_t>(c)])].origin);
     };
@@ -470,20 +507,7 @@ void TCustomADODataSet::InternalPost(bool Inserting) {
         for (size_t i = 0; i < written.size(); ++i) sql += (i ? ", " : "") + columnName(written[i]) + " = ?";
         sql += " WHERE " + QuoteSqlName(resultColumns_[static_cast<size_t>(keyColumn_)].origin) + " = ?";
     }
-    TSqliteStatement stmt(*conn, AnsiToUtf8(sql));
-    int index = 1;
-    for (int c : written) BindValue(stmt.Handle(), index++, StoreField(c));
-    if (!Inserting) {
-        TDbCell keyCell;
-        int64_t row = CurrentRow();
-        if (row >= 0) ReadStoreCell(key, static_cast<uint32_t>(row), keyCell);
-        if (keyCell.null) DatabaseError("Row cannot be located for updating");
-        sqlite3_bind_int64(stmt.Handle(), index, keyCell.i);
-    }
-    stmt.Step();
-    rowsAffected_ = sqlite3_changes(db);
-    if (!Inserting && rowsAffected_ == 0) DatabaseError("Row cannot be located for updating");
-    if (Inserting && key->IsNull()) SetGeneratedValue(key, sqlite3_last_insert_rowid(db));
+    return sql;
 }
 
 void TCustomADODataSet::InternalDelete() {
@@ -508,20 +532,30 @@ void TCustomADODataSet::InternalDelete() {
 // TADOQuery
 
 TADOQuery::TADOQuery(TComponent* AOwner) : TCustomADODataSet(AOwner), sql_(std::make_unique<TStringList>()) {
+    sql_->OnChanging = MakeEvent(this, &TADOQuery::SQLChanging);
     sql_->OnChange = MakeEvent(this, &TADOQuery::SQLChanged);
 }
 
-TADOQuery::~TADOQuery() { sql_->OnChange.Clear(); }
+TADOQuery::~TADOQuery() {
+    sql_->OnChanging.Clear();
+    sql_->OnChange.Clear();
+}
+
+void TADOQuery::SQLChanging(TObject*) { sqlChanging_ = true; }
 
 void TADOQuery::SetSQL(TStrings* Value) { sql_->Assign(Value); }
 
 void TADOQuery::SQLChanged(TObject*) {
+    sqlChanging_ = false;
     if (Active()) Close();
     parsedText_ = sql_->Text();
     parameters_.ParseSQL(parsedText_);
 }
 
 void TADOQuery::SyncParameters() const {
+    // Unless a change of the text is under way (BeginUpdate), every change
+    // has come through SQLChanged: the parameters are those of the text.
+    if (!sqlChanging_) return;
     AnsiString text = sql_->Text();
     if (text == parsedText_) return;
     parsedText_ = text;

@@ -111,6 +111,8 @@ private:
     void Fetch(bool describe);
     void DescribeColumns(sqlite3_stmt* stmt, bool haveRow);
     void BindValue(sqlite3_stmt* stmt, int index, TField* field) const;
+    // The INSERT or UPDATE of the store columns Written (by their parameters).
+    AnsiString WriteSQL(bool Inserting, const std::vector<int>& Written) const;
 
     TADOConnection* connection_ = nullptr;
     TLockType lockType_ = ltOptimistic;
@@ -119,6 +121,13 @@ private:
     std::vector<int> storeSource_;  // result column of each store column
     AnsiString updateTable_;
     int keyColumn_ = -1;  // result column of the key
+    // The last reading statement, and its UTF-8 form.
+    AnsiString selectText_;
+    std::string selectUtf8_;
+    // The statement of the last write, as UTF-8, with what it wrote.
+    std::string writtenSql_;
+    std::vector<int> writtenColumns_;
+    bool writtenInsert_ = false;
 };
 
 class TADOQuery : public TCustomADODataSet {
@@ -134,11 +143,13 @@ public:
     int ExecSQL();
 
 protected:
-    AnsiString SelectSQL() const override { return sql_->Text(); }
+    AnsiString SelectSQL() const override { return sqlChanging_ ? sql_->Text() : parsedText_; }
     void SyncParameters() const override;
 
 private:
+    void SQLChanging(TObject* Sender);
     void SQLChanged(TObject* Sender);
+    bool sqlChanging_ = false;  // between the list's OnChanging and its OnChange
     std::unique_ptr<TStringList> sql_;
     mutable AnsiString parsedText_;
 };

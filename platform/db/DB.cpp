@@ -181,6 +181,7 @@ TDataSet::~TDataSet() {
         }
     }
     fields_->list_.clear();
+    TFields::NamesChanged();
 }
 
 void TDataSet::SetActive(bool Value) {
@@ -302,6 +303,7 @@ std::vector<int> TDataSet::BindFields() {
             const TFieldDef& def = fieldDefs_.Items(i);
             TField* f = CreateFieldOfType(def.DataType, this);
             f->fieldName_ = def.Name;
+            TFields::NamesChanged();
             if (FieldTypeKind(def.DataType) == TDbKind::Text && def.Size > 0) f->size_ = def.Size;
             f->required_ = def.Required;
             f->defaultField_ = true;

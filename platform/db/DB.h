@@ -434,6 +434,9 @@ public:
     TField* FindField(const AnsiString& FieldName) const;
     TField* FieldByName(const AnsiString& FieldName) const;
     TDataSet* DataSet() const { return dataSet_; }
+    // A change of any data set's field names or order (the finders' answers
+    // are kept until one).
+    static void NamesChanged() { ++namesGeneration_; }
 
 private:
     friend class TDataSet;
@@ -443,6 +446,15 @@ private:
     void Move(int CurIndex, int NewIndex);
     TDataSet* dataSet_;
     std::vector<TField*> list_;
+
+    // An import asks for the same few dozen names row after row: the answers
+    // are kept while no field anywhere is added, removed, moved or renamed
+    // (NamesChanged) and the code page stays.
+    TField* SearchField(const AnsiString& FieldName) const;
+    static inline unsigned namesGeneration_ = 1;
+    mutable std::unordered_map<AnsiString, TField*> found_;
+    mutable unsigned foundGeneration_ = 0;
+    mutable int foundPage_ = 0;
 };
 
 // A column as the data set's source describes it before fields exist.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/db/DB.h"
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/SysUtils.h"
 
 void DatabaseError(const AnsiString& Message) { throw EDatabaseError(Message); }
@@ -68,6 +69,7 @@ TField::~TField() {
 void TField::SetFieldName(const AnsiString& Value) {
     if (fieldName_ == Value) return;
     fieldName_ = Value;
+    TFields::NamesChanged();
     PropertyChanged(true);
 }
 
@@ -632,8 +634,25 @@ int TFields::IndexOf(const TField* Field) const {
 }
 
 TField* TFields::FindField(const AnsiString& FieldName) const {
-    for (TField* f : list_)
-        if (AnsiSameText(f->FieldName(), FieldName)) return f;
+    const int page = CodePage::Active().Number();
+    if (foundGeneration_ != namesGeneration_ || foundPage_ != page) {
+        found_.clear();
+        foundGeneration_ = namesGeneration_;
+        foundPage_ = page;
+    }
+    if (auto known = found_.find(FieldName); known != found_.end()) return known->second;
+    TField* field = SearchField(FieldName);
+    if (field) found_.emplace(FieldName, field);
+    return field;
+}
+
+TField* TFields::SearchField(const AnsiString& FieldName) const {
+    // Names are mostly asked for as they are written: a name of another
+    // length, or the same bytes, is settled without folding letters.
+    for (TField* f : list_) {
+        const AnsiString& name = f->FieldName();
+        if (name.size() == FieldName.size() && (name == FieldName || AnsiSameText(name, FieldName))) return f;
+    }
     size_t dot = FieldName.rfind('.');
     if (dot != AnsiString::npos) {
         AnsiString bare = FieldName.substr(dot + 1);
@@ -649,14 +668,21 @@ TField* TFields::FieldByName(const AnsiString& FieldName) const {
     return f;
 }
 
-void TFields::Add(TField* Field) { list_.push_back(Field); }
+void TFields::Add(TField* Field) {
+    list_.push_back(Field);
+    NamesChanged();
+}
 
-void TFields::Remove(TField* Field) { list_.erase(std::remove(list_.begin(), list_.end(), Field), list_.end()); }
+void TFields::Remove(TField* Field) {
+    list_.erase(std::remove(list_.begin(), list_.end(), Field), list_.end());
+    NamesChanged();
+}
 
 void TFields::Move(int CurIndex, int NewIndex) {
     TField* f = list_[static_cast<size_t>(CurIndex)];
     list_.erase(list_.begin() + CurIndex);
     list_.insert(list_.begin() + NewIndex, f);
+    NamesChanged();
 }
 
 TFieldDef& TFieldDefs::Add(const AnsiString& Name, TFieldType DataType, int Size, bool Required) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "platform/db/AdoDataSets.h"
 #include "platform/db/SqliteCollation.h"
@@ -255,8 +256,9 @@ void TADOConnection::UnregisterDataSet(TCustomADODataSet* DataSet) {
 }
 
 sqlite3_stmt* TADOConnection::TakeCached(const char* Sql) const {
+    const std::string_view sql(Sql);  // measured once, not per kept statement
     for (size_t i = cached_.size(); i-- > 0;)
-        if (cached_[i].Sql == Sql) {
+        if (cached_[i].Sql == sql) {
             sqlite3_stmt* stmt = cached_[i].Stmt;
             cached_.erase(cached_.begin() + static_cast<std::ptrdiff_t>(i));
             return stmt;

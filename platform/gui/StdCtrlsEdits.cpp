@@ -25,6 +25,7 @@
 #include "platform/gui/QtGraphics.h"
 #include "platform/gui/WinApi_p.h"
 #include "platform/gui/Widgets_p.h"
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -173,7 +174,12 @@ struct TMemoNative final : TEditNative {
         Background = true;
         Memo()->setContextMenuPolicy(Qt::NoContextMenu);
         Memo()->setTabChangesFocus(false);
+        docChanged_ = QObject::connect(Doc(), &QTextDocument::contentsChanged, [this] {
+            textKept_ = false;
+            AnsiString().swap(keptText_);
+        });
     }
+    ~TMemoNative() override { QObject::disconnect(docChanged_); }
     QPlainTextEdit* Memo() const { return static_cast<QPlainTextEdit*>(Widget.data()); }
     QTextDocument* Doc() const { return Memo()->document(); }
 
@@ -190,7 +196,18 @@ struct TMemoNative final : TEditNative {
         return std::max(0, Doc()->characterCount() - 1);
     }
 
-    AnsiString Text() const override { return FromQText(Memo()->toPlainText()); }
+    // A read of the text asks for its length first, and a text set compares
+    // with the old one: the program's form of a long paste is made once per
+    // change of the document, not for each of those.
+    AnsiString Text() const override {
+        const int page = CodePage::Active().Number();
+        if (!textKept_ || keptPage_ != page) {
+            keptText_ = FromQText(Memo()->toPlainText());
+            keptPage_ = page;
+            textKept_ = true;
+        }
+        return keptText_;
+    }
     void SetText(const AnsiString& text) override { Memo()->setPlainText(ToQText(text)); }
     void GetSel(int& start, int& end) const override {
         QTextCursor c = Memo()->textCursor();
@@ -253,6 +270,12 @@ struct TMemoNative final : TEditNative {
         Memo()->setTextCursor(c);
         return true;
     }
+
+private:
+    QMetaObject::Connection docChanged_;
+    mutable AnsiString keptText_;
+    mutable bool textKept_ = false;
+    mutable int keptPage_ = 0;
 };
 
 TEditNative* MakeEditNative(bool multiLine) {

@@ -252,9 +252,17 @@ AnsiString FileNameAsText(const AnsiString& FileName) {
 
 std::string AnsiToUtf8(const AnsiString& ansi) {
     const CodePage& cp = CodePage::Active();
+    // Every page here holds ASCII as Unicode does: such runs are copied whole.
     std::string out;
     out.reserve(ansi.size() * 2);
-    for (char c : ansi) AppendUtf8(out, cp.ToUnicode(static_cast<unsigned char>(c)));
+    size_t i = 0;
+    while (i < ansi.size()) {
+        size_t ascii = i;
+        while (ascii < ansi.size() && static_cast<unsigned char>(ansi[ascii]) < 0x80) ++ascii;
+        out.append(ansi, i, ascii - i);
+        for (i = ascii; i < ansi.size() && static_cast<unsigned char>(ansi[i]) >= 0x80; ++i)
+            AppendUtf8(out, cp.ToUnicode(static_cast<unsigned char>(ansi[i])));
+    }
     return out;
 }
 

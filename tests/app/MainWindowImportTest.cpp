@@ -7,10 +7,29 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/InputSimulation.h"
 #include "tests/app/AppTestSupport.h"
+#include "text/uHtmlClipbrd.h"
 
 using namespace apptest;
 
 namespace {
+
+// The window opened on the fixture's database file, the game's words English.
+TfrmMain* OpenOnDatabase(MainWindowFixture& f) {
+    TfrmMain* w = f.Open();
+    EXPECT_TRUE(dmMain->OpenDatabase(f.folder.File("Tesk.mdb"), "Data Source=%s"));
+    w->SetActiveLanguage("English");
+    return w;
+}
+
+// The window started and shown as the program starts it, English chosen by
+// its settings file, then opened on the fixture's database file.
+TfrmMain* StartOnDatabase(MainWindowFixture& f) {
+    WriteFile(f.folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n");
+    TfrmMain* w = f.Start();
+    EXPECT_TRUE(w->Shown);
+    EXPECT_TRUE(dmMain->OpenDatabase(f.folder.File("Tesk.mdb"), "Data Source=%s"));
+    return w;
+}
 
 const char* const kSpy =
     "Intel on Homeworld [1:234:5] time 07-23 14:05:09\r\nMetal: 12000\tCrystal: 8000\r\n"
@@ -24,10 +43,8 @@ const char* const kCombat =
 
 TEST(MainWindowImportTest, SpyAndCombatReportsThroughTheirPages) {
     MainWindowFixture f;
-    TfrmMain* w = f.Open();
+    TfrmMain* w = OpenOnDatabase(f);
     const std::string db = f.folder.File("Tesk.mdb");
-    ASSERT_TRUE(dmMain->OpenDatabase(db, "Data Source=%s"));
-    w->SetActiveLanguage("English");
     ASSERT_TRUE(w->actProcessSpyReport->Enabled());
 
     w->memSpy->SetText(kSpy);
@@ -70,10 +87,8 @@ TEST(MainWindowImportTest, SpyAndCombatReportsThroughTheirPages) {
 
 TEST(MainWindowImportTest, NoSecondImportStartsInsideTheMoonQuestion) {
     MainWindowFixture f;
-    TfrmMain* w = f.Open();
+    TfrmMain* w = OpenOnDatabase(f);
     const std::string db = f.folder.File("Tesk.mdb");
-    ASSERT_TRUE(dmMain->OpenDatabase(db, "Data Source=%s"));
-    w->SetActiveLanguage("English");
     ExecSql(db, "INSERT INTO tblPlanet (GalaxyID, SolarsystemID, PlanetID, IsMoon, PlanetName) VALUES (1, 234, 5, 1, 'M')");
     // The moon question is answered by a box that, while open, tries a spy
     // import: the spy action is disabled and does nothing.
@@ -110,10 +125,7 @@ TEST(MainWindowImportTest, NoSecondImportStartsInsideTheMoonQuestion) {
 // it: the key reaches the box once, so its import runs once.
 TEST(MainWindowImportTest, EnterTypedInAPasteBoxRunsItsImportOnce) {
     MainWindowFixture f;
-    WriteFile(f.folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n");
-    TfrmMain* w = f.Start();
-    ASSERT_TRUE(w->Shown);
-    ASSERT_TRUE(dmMain->OpenDatabase(f.folder.File("Tesk.mdb"), "Data Source=%s"));
+    TfrmMain* w = StartOnDatabase(f);
     w->edtPlayerName->SetText("Alpha");
     w->cmbPlayer->SetText("Bravo");
     struct Case {
@@ -187,11 +199,8 @@ void StoreOwners(const std::string& db) {
 // before it stored and itself and those after it left in the memo.
 TEST(MainWindowImportTest, PasteLogsEveryReportInOrderAndKeepsWhatWasStoredBeforeAFailure) {
     MainWindowFixture f;
-    WriteFile(f.folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n");
-    TfrmMain* w = f.Start();
-    ASSERT_TRUE(w->Shown);
+    TfrmMain* w = StartOnDatabase(f);
     const std::string db = f.folder.File("Tesk.mdb");
-    ASSERT_TRUE(dmMain->OpenDatabase(db, "Data Source=%s"));
     StoreOwners(db);
     w->pcMain->SetActivePage(w->tsProcessSpyReports);
 
@@ -230,10 +239,8 @@ TEST(MainWindowImportTest, PasteLogsEveryReportInOrderAndKeepsWhatWasStoredBefor
 // paste makes for the same planet is the one stored and written to.
 TEST(MainWindowImportTest, OwnerOfARolledBackReportIsNeitherStoredNorFoundLater) {
     MainWindowFixture f;
-    TfrmMain* w = f.Open();
+    TfrmMain* w = OpenOnDatabase(f);
     const std::string db = f.folder.File("Tesk.mdb");
-    ASSERT_TRUE(dmMain->OpenDatabase(db, "Data Source=%s"));
-    w->SetActiveLanguage("English");
     StoreOwners(db);
 
     w->memSpy->SetText(SpyOn(7, "07-23 14:05:09", "x1"));
@@ -278,10 +285,8 @@ TEST(MainWindowImportTest, OwnerRenamedOrRemovedBetweenPastesIsReadFromTheFile) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
         MainWindowFixture f;
-        TfrmMain* w = f.Open();
+        TfrmMain* w = OpenOnDatabase(f);
         const std::string db = f.folder.File("Tesk.mdb");
-        ASSERT_TRUE(dmMain->OpenDatabase(db, "Data Source=%s"));
-        w->SetActiveLanguage("English");
         StoreOwners(db);
         w->FillPlayerCombo();
 
@@ -304,14 +309,47 @@ TEST(MainWindowImportTest, OwnerRenamedOrRemovedBetweenPastesIsReadFromTheFile) 
     }
 }
 
+// A paste longer than the log pane leaves every line of it in the pane, in
+// order, the newest one in view with the caret on it.
+TEST(MainWindowImportTest, LogPaneShowsTheNewestLineOfALongPaste) {
+    MainWindowFixture f;
+    TfrmMain* w = StartOnDatabase(f);
+    const std::string db = f.folder.File("Tesk.mdb");
+    constexpr int kReports = 40;
+    std::string planets = "INSERT INTO tblAlliance (ID, Name) VALUES (1, '<none>');"
+                          "INSERT INTO tblPlayer (ID, Name, AllianceID) VALUES (1, 'Alpha', 1);";
+    std::string paste;
+    std::vector<std::string> expected;
+    for (int i = 0; i < kReports; ++i) {
+        const std::string system = std::to_string(300 + i / 15), position = std::to_string(i % 15 + 1);
+        planets += "INSERT INTO tblPlanet (GalaxyID, SolarsystemID, PlanetID, IsMoon, PlanetName, PlayerID) VALUES "
+                   "(1, " + system + ", " + position + ", 0, 'P', 1);";
+        std::string report = SpyOn(1, "07-23 14:05:09");
+        report.replace(report.find("234:1]"), 6, system + ":" + position + "]");
+        paste += report;
+        expected.push_back("Message: Spy report on 1:" + system + ":" + position + " processed successfully");
+    }
+    ExecSql(db, planets);
+    w->pcMain->SetActivePage(w->tsProcessSpyReports);
+    w->memLog->Lines()->Clear();
+    w->memSpy->SetText(paste);
+    w->actProcessSpyReport->Execute();
+    Application->ProcessMessages();
+    EXPECT_EQ(LogLines(w), expected);
+    EXPECT_EQ(w->memLog->CaretPos().Y, kReports - 1);
+    const int firstShown = static_cast<int>(w->memLog->Perform(EM_GETFIRSTVISIBLELINE, 0, 0));
+    // The pane is 150 pixels high: its last lines, not its first, are shown.
+    EXPECT_GE(firstShown, kReports - 15);
+    EXPECT_LT(firstShown, kReports);
+    EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-spy-paste-long-log.png"));
+}
+
 // A box in the middle of a paste comes after the log lines of the reports
 // before it.
 TEST(MainWindowImportTest, LogLinesOfAPasteAreInThePaneBeforeItsBox) {
     MainWindowFixture f;
-    TfrmMain* w = f.Open();
+    TfrmMain* w = OpenOnDatabase(f);
     const std::string db = f.folder.File("Tesk.mdb");
-    ASSERT_TRUE(dmMain->OpenDatabase(db, "Data Source=%s"));
-    w->SetActiveLanguage("English");
     StoreOwners(db);
     struct Probe : IDialogService {
         TfrmMain* w;
@@ -333,6 +371,63 @@ TEST(MainWindowImportTest, LogLinesOfAPasteAreInThePaneBeforeItsBox) {
     EXPECT_EQ(probe->seen, (std::vector<std::string>{"Message: Spy report on 1:234:1 processed successfully",
                                                      "Message: Spy report on 1:234:2 processed successfully"}));
     EXPECT_EQ(LogLines(w).size(), 3u);
+}
+
+// A copy taken by the clipboard watcher is in the spy memo whenever the
+// window can be seen during its import: behind the box a refused report
+// shows, the memo holds the whole copy; after the paste it holds what was not
+// taken. A copy taken whole leaves the memo empty.
+TEST(MainWindowImportTest, WatchedCopyIsInTheMemoBehindABoxAndItsRestAfterwards) {
+    MainWindowFixture f;
+    TfrmMain* w = StartOnDatabase(f);
+    const std::string db = f.folder.File("Tesk.mdb");
+    w->mnuWatchClipboard->SetChecked(true);
+    StoreOwners(db);
+    struct Probe : IDialogService {
+        TfrmMain* w;
+        std::vector<AnsiString> memoBehindBoxes;
+        bool spyPageShown = false;
+        int MessageDialog(const TMessageDlgRequest&) override {
+            memoBehindBoxes.push_back(w->memSpy->Text());
+            spyPageShown = w->pcMain->ActivePage() == w->tsProcessSpyReports;
+            return mrOk;
+        }
+        bool FileDialog(TFileDialogRequest&) override { return false; }
+    };
+    auto probe = std::make_shared<Probe>();
+    probe->w = w;
+    SetDialogService(probe);
+    auto copy = [&](const std::string& Text) {
+        w->Clipboard->Open();
+        w->Clipboard->Clear();
+        w->Clipboard->SetAsHTML("<pre>" + Text + "</pre>");
+        w->Clipboard->SetAsText(Text);
+        w->Clipboard->Close();
+        w->ClipboardChanged(nullptr);
+    };
+
+    const std::string refused = "Intel on Homeworld [1:2x4:3] time 07-23 14:05:09\r\nCounter-espionage chance: 12%";
+    const std::string pasted = SpyOn(1, "07-23 14:05:09") + refused + "\r\n" + SpyOn(2, "07-23 14:05:09");
+    w->memSpy->SetText("what the user left");
+    copy(pasted);
+    ASSERT_EQ(probe->memoBehindBoxes.size(), 1u);
+    EXPECT_EQ(probe->memoBehindBoxes[0], pasted);
+    EXPECT_TRUE(probe->spyPageShown);
+    // The refused report's owner is unknown, so the paste stops there.
+    std::string rest = refused + "\r\n" + SpyOn(2, "07-23 14:05:09");
+    rest.erase(rest.size() - 2);
+    EXPECT_EQ(w->memSpy->Text(), rest);
+    EXPECT_EQ(LogLines(w).back(), "Error processing spy report: No player selected or entered");
+    Application->ProcessMessages();
+    EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-spy-watched-rest.png"));
+
+    w->memSpy->SetText("what the user left");
+    copy(SpyOn(3, "07-23 14:05:09") + SpyOn(4, "07-23 14:05:09"));
+    SetDialogService(f.dialogs);
+    EXPECT_EQ(probe->memoBehindBoxes.size(), 1u);
+    EXPECT_EQ(w->memSpy->Text(), "");
+    EXPECT_EQ(QuerySql(db, "SELECT group_concat(PlanetID || ':' || IFNULL(Metal, '-'), ' ') FROM tblPlanet"),
+              "1:12000 2:- 3:12000 4:12000 5:-");
 }
 
 }  // namespace

@@ -163,6 +163,27 @@ TEST_F(SqliteTest, ParametersMatchByNameIgnoringCaseAndByPosition) {
     q->Open();
     EXPECT_EQ(q->RecordCount(), 1);
 
+    // Text changed inside BeginUpdate is read as it stands, and after it.
+    q->Close();
+    q->SQL()->BeginUpdate();
+    q->SQL()->SetStrings(0, "select * from tblPlayer where Rank = :Rank");
+    ASSERT_EQ(q->Parameters()->Count(), 1);
+    EXPECT_EQ(q->Parameters()->Items(0)->Name(), "Rank");
+    q->Parameters()->Items(0)->SetValue(7);
+    q->Open();
+    EXPECT_EQ(Column(q), (std::vector<std::string>{"carl"}));
+    q->SQL()->SetStrings(0, "select * from tblPlayer where Rank > :Low");
+    q->SQL()->EndUpdate();
+    EXPECT_FALSE(q->Active());
+    EXPECT_EQ(q->Parameters()->Items(0)->Name(), "Low");
+    q->Parameters()->Items(0)->SetValue(6);
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 2);
+    q->SQL()->SetStrings(0, "select * from tblPlayer where Name = :Who");
+    q->Parameters()->Items(0)->SetValue("ann");
+    q->Open();
+    EXPECT_EQ(Column(q), (std::vector<std::string>{"Ann"}));
+
     TADOQuery* upd = Query("update tblPlayer set Rank = :r where ID = :id");
     upd->Parameters()->ParamByName("R")->SetValue(1);
     upd->Parameters()->ParamByName("ID")->SetValue(1);
@@ -213,6 +234,61 @@ TEST_F(SqliteTest, EditableQueriesWriteBackAndPutTheNewRowidInTheKey) {
     EXPECT_EQ(players->State(), dsInsert);
     players->Cancel();
     EXPECT_EQ(players->RecordCount(), 3);
+}
+
+// Each write names the columns it changes, also when the one before changed
+// others, and a data set opened on another table writes that table.
+TEST_F(SqliteTest, SuccessiveWritesOfOtherColumnsOrTablesWriteOnlyTheirOwn) {
+    TADOQuery* q = Query("select * from tblAlliance where ID=2");
+    q->Open();
+    auto edit = [&](const char* Field, const std::string& Value) {
+        q->Edit();
+        q->FieldByName(Field)->SetAsString(Value);
+        q->Post();
+    };
+    edit("Name", "Bears");
+    edit("Members", "7");
+    edit("Name", "Owls");
+    q->Edit();
+    q->FieldByName("Name")->SetAsString("Cats");
+    q->FieldByName("Members")->SetAsString("8");
+    q->Post();
+    edit("Members", "9");
+    EXPECT_EQ(db.Scalar("SELECT Name || '/' || Members FROM tblAlliance WHERE ID = 2"), "Cats/9");
+    q->Append();
+    q->FieldByName("Name")->SetAsString("Foxes");
+    q->Post();
+    edit("Name", "Hares");
+    EXPECT_EQ(db.Scalar("SELECT group_concat(Name || '/' || ifnull(Members, '-')) FROM tblAlliance"),
+              "<none>/0,Cats/9,Hares/-");
+
+    q->SQL()->SetText("select * from tblPlayer where ID=1");
+    q->Open();
+    edit("Name", "Bobby");
+    EXPECT_EQ(db.Scalar("SELECT group_concat(Name) FROM (SELECT Name FROM tblPlayer ORDER BY ID)"), "Bobby,Ann,carl");
+    EXPECT_EQ(db.Scalar("SELECT group_concat(Name) FROM tblAlliance"), "<none>,Cats,Hares");
+}
+
+// A field is found by the name it has now, among the fields the data set has now.
+TEST_F(SqliteTest, FieldsAreFoundByTheirCurrentNamesAfterRenamesAndReopens) {
+    TADOQuery* q = Query("select ID, Name, Rank from tblPlayer");
+    q->Open();
+    TField* name = q->FieldByName("Name");
+    EXPECT_EQ(q->FindField("NAME"), name);
+    name->SetFieldName("Title");
+    EXPECT_EQ(q->FindField("Name"), nullptr);
+    EXPECT_EQ(q->FindField("NAME"), nullptr);
+    EXPECT_EQ(q->FindField("title"), name);
+    name->SetFieldName("Name");
+    EXPECT_EQ(q->FindField("NAME"), name);
+
+    q->Close();
+    q->SQL()->SetText("select Rank, Name from tblPlayer");
+    q->Open();
+    TField* reopened = q->FieldByName("Name");
+    EXPECT_EQ(q->Fields()->IndexOf(reopened), 1);
+    EXPECT_EQ(q->FindField("ID"), nullptr);
+    EXPECT_EQ(reopened->AsString(), "bob");
 }
 
 TEST_F(SqliteTest, BatchModeChangesOnlyTheRowsHeld) {

@@ -54,6 +54,8 @@ TEST(CodePage, Utf8RoundTripOverEveryByte) {
 TEST(CodePage, ConversionsAtTheEdges) {
     PageGuard guard(1251);
     EXPECT_EQ(AnsiToUtf8("\xCF\xF0\xE8\xE2\xE5\xF2"), "Привет");
+    EXPECT_EQ(AnsiToUtf8("[1:2] \xCF\xF0\xE8 and \xE2\xE5\xF2!"), "[1:2] При and вет!");  // runs of both kinds
+    EXPECT_EQ(AnsiToUtf8(AnsiString("a\0b", 3)), AnsiString("a\0b", 3));
     EXPECT_EQ(Utf8ToAnsi("Ёж €"), "\xA8\xE6 \x88");
     EXPECT_EQ(Utf8ToAnsi("日本"), "??");            // not in the page
     EXPECT_EQ(Utf8ToAnsi("a\xFF" "b\xE2\x82"), "a?b??");  // each malformed byte is one "?", no text swallowed

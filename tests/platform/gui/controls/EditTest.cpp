@@ -1,5 +1,6 @@
 // The edit and memo controls: selection messages, typing, the change
 // notification through the parent, the clipboard messages and memo lines.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -175,6 +176,42 @@ TEST_F(EditTest, MemoTextHasCrLfLineEndsAndPositionsCountThem) {
     memo->Lines()->Add("b");
     EXPECT_EQ(memo->Lines()->Count(), 2);
     EXPECT_EQ(memo->Lines()->Text(), "a\r\nb\r\n");
+}
+
+// The text read after each kind of change is the text the memo holds, also
+// when it was read (and so its long form kept) just before the change.
+TEST_F(EditTest, MemoTextReadAfterEveryKindOfChangeIsTheNewText) {
+    memo->SetText("Alpha\r\nBeta");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* text;
+    };
+    const Step steps[] = {
+        {"typing", [&] { memo->SetFocus(); memo->Perform(EM_SETSEL, 0, 0); SimulateTyping(memo->Handle(), "x"); },
+         "xAlpha\r\nBeta"},
+        {"Enter", [&] { SimulateKey(memo->Handle(), VK_RETURN); }, "x\r\nAlpha\r\nBeta"},
+        {"replacing the selection", [&] { memo->Perform(EM_SETSEL, 0, 1); memo->SetSelText("y"); },
+         "y\r\nAlpha\r\nBeta"},
+        {"undo", [&] { memo->Perform(WM_UNDO, 0, 0); }, "x\r\nAlpha\r\nBeta"},
+        {"Delete key", [&] { memo->Perform(EM_SETSEL, 0, 0); SimulateKey(memo->Handle(), VK_DELETE); },
+         "\r\nAlpha\r\nBeta"},
+        {"paste", [&] { Clipboard()->SetAsText("P"); memo->Perform(WM_PASTE, 0, 0); }, "P\r\nAlpha\r\nBeta"},
+        {"a line added", [&] { memo->Lines()->Add("Gamma"); }, "P\r\nAlpha\r\nBeta\r\nGamma"},
+        {"lines appended", [&] { memo->AppendLines({"D", "E"}); }, "P\r\nAlpha\r\nBeta\r\nGamma\r\nD\r\nE"},
+        {"a line changed", [&] { memo->Lines()->SetStrings(0, "Q"); }, "Q\r\nAlpha\r\nBeta\r\nGamma\r\nD\r\nE"},
+        {"a line deleted", [&] { memo->Lines()->Delete(1); }, "Q\r\nBeta\r\nGamma\r\nD\r\nE"},
+        {"text set", [&] { memo->SetText("\xC0\xE1"); }, "\xC0\xE1"},
+        {"cleared", [&] { memo->Clear(); }, ""},
+        {"set again", [&] { memo->SetText("Z"); }, "Z"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        (void)memo->Text();
+        step.change();
+        EXPECT_EQ(memo->Text(), step.text);
+        EXPECT_EQ(memo->Perform(WM_GETTEXTLENGTH, 0, 0), static_cast<LRESULT>(std::string(step.text).size()));
+    }
 }
 
 // Lines appended in one go leave the text that adding them one by one leaves.
