@@ -428,15 +428,6 @@ public:
     void UpdateDateDisplayFormat();
 
     // ---- Imports and the clipboard ----
-    // The spy page's text: what the memo holds, or a copy the clipboard
-    // watcher holds for it while its import runs. Putting a long paste into
-    // the memo costs as much as a tenth of its import, and until a box shows
-    // the page or the import leaves its rest no one sees the memo: the copy
-    // goes in then (ShowSpyText), or when the watcher's import ends.
-    AnsiString SpyText() const;
-    void SetSpyText(const AnsiString& Text);
-    void ShowSpyText();
-    void HoldSpyText(const AnsiString& Text);
     void actProcessSpyReportExecute(TObject* Sender);
     void memSpyExit(TObject* Sender);
     void actProcessCombatReportExecute(TObject* Sender);
@@ -590,8 +581,6 @@ private:
     std::vector<AnsiString> heldLogLines_;
     int logBatches_ = 0;
     std::vector<AnsiString> batchedLogLines_;
-    AnsiString heldSpyText_;
-    bool spyTextHeld_ = false;
     std::chrono::steady_clock::time_point logWritten_;
 };
 

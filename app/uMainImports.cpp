@@ -16,7 +16,6 @@
 #include "editor/TeEdit.h"
 #include "platform/gui/Grids.h"
 #include "platform/gui/Messages.h"
-#include "platform/rtl/ScopeGuard.h"
 #include "text/uHtmlClipbrd.h"
 
 namespace {
@@ -103,8 +102,8 @@ private:
 class SpyPage : public ISpyReportPage, public WindowHost {
 public:
     explicit SpyPage(TfrmMain* Form) : WindowHost(Form), players_(Form->cmbPlayer), alliances_(Form->cmbAlliance) {}
-    AnsiString ReportText() const override { return form_->SpyText(); }
-    void SetReportText(const AnsiString& Text) override { form_->SetSpyText(Text); }
+    AnsiString ReportText() const override { return form_->memSpy->Text(); }
+    void SetReportText(const AnsiString& Text) override { form_->memSpy->SetText(Text); }
     AnsiString PlayerText() const override { return players_.Text(); }
     AnsiString AllianceText() const override { return alliances_.Text(); }
     void SelectPlayer(const AnsiString& Name, bool AddWhenMissing) override { players_.Choose(Name, AddWhenMissing); }
@@ -116,7 +115,6 @@ public:
     void ShowHeldLog() override {
         players_.Apply();
         alliances_.Apply();
-        form_->ShowSpyText();
         WindowHost::ShowHeldLog();
     }
     int Rating() const override { return form_->grpRating->ItemIndex(); }
@@ -171,9 +169,7 @@ public:
     void StartSpyReport(const AnsiString& Text) override {
         form_->pcMain->SetActivePage(form_->tsProcessSpyReports);
         form_->memSpy->Clear();
-        form_->HoldSpyText(Text);
-        // What the import did not take (all of it, when it did not run) stays in the memo.
-        TScopeGuard shown([this] { form_->ShowSpyText(); });
+        form_->memSpy->SetText(Text);
         form_->actProcessSpyReport->Execute();
     }
     void StartSolarSystem(const AnsiString& Text) override {
@@ -191,25 +187,6 @@ public:
 };
 
 }  // namespace
-
-AnsiString TfrmMain::SpyText() const { return spyTextHeld_ ? heldSpyText_ : memSpy->Text(); }
-
-void TfrmMain::HoldSpyText(const AnsiString& Text) {
-    heldSpyText_ = Text;
-    spyTextHeld_ = true;
-}
-
-void TfrmMain::SetSpyText(const AnsiString& Text) {
-    spyTextHeld_ = false;
-    AnsiString().swap(heldSpyText_);
-    memSpy->SetText(Text);
-}
-
-void TfrmMain::ShowSpyText() {
-    if (!spyTextHeld_) return;
-    const AnsiString text = std::move(heldSpyText_);
-    SetSpyText(text);
-}
 
 void TfrmMain::actProcessSpyReportExecute(TObject*) {
     if (CommandRunning()) return;
