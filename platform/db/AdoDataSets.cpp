@@ -72,19 +72,8 @@ AnsiString TableSpelling(const AnsiString& sql, const AnsiString& table) {
     return table;
 }
 
-bool IsAscii(const unsigned char* t, int n) {
-    for (int i = 0; i < n; ++i)
-        if (t[i] >= 0x80) return false;
-    return true;
-}
-
-void BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
-    // ASCII is the same in UTF-8: the engine copies it as it is.
-    if (IsAscii(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()))) {
-        sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    std::string utf8 = AnsiToUtf8(AnsiString(text));
+void BindText(sqlite3_stmt* stmt, int index, const AnsiString& text) {
+    std::string utf8 = AnsiToUtf8(text);
     sqlite3_bind_text(stmt, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
@@ -106,6 +95,12 @@ void BindVariant(sqlite3_stmt* stmt, int index, const Variant& v, TFieldType hin
     } else {
         BindText(stmt, index, v.AsString());
     }
+}
+
+bool IsAscii(const unsigned char* t, int n) {
+    for (int i = 0; i < n; ++i)
+        if (t[i] >= 0x80) return false;
+    return true;
 }
 
 }  // namespace
@@ -440,7 +435,7 @@ void TCustomADODataSet::BindValue(sqlite3_stmt* stmt, int index, TField* field) 
         if (IsRawType(field->DataType()))
             sqlite3_bind_blob(stmt, index, cell.s.data(), static_cast<int>(cell.s.size()), SQLITE_TRANSIENT);
         else
-            BindText(stmt, index, cell.s);
+            BindText(stmt, index, AnsiString(cell.s));
         break;
     }
 }

@@ -58,15 +58,8 @@ TDateTime SystemNow() {
     using namespace std::chrono;
     auto now = system_clock::now();
     std::time_t t = system_clock::to_time_t(now);
-    // The C library reads the zone once; the same second gives the same
-    // local time, so an import asking once a row converts once a second.
-    thread_local std::time_t convertedSecond = -1;
-    thread_local std::tm convertedLocal{};
-    if (t != convertedSecond) {
-        localtime_r(&t, &convertedLocal);
-        convertedSecond = t;
-    }
-    const std::tm& local = convertedLocal;
+    std::tm local{};
+    localtime_r(&t, &local);
     int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
     if (ms < 0) ms += 1000;
     return ComposeDateTime(EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
@@ -515,25 +508,10 @@ AnsiString DateTimeToSqlText(TDateTime value) {
     }
     int y, m, d;
     CivilFromDays(s.day - kUnixDelta, y, m, d);
-    const int hour = static_cast<int>(seconds / 3600), minute = static_cast<int>(seconds / 60 % 60),
-              second = static_cast<int>(seconds % 60);
-    if (y < 0 || y > 9999) {
-        char buffer[40];
-        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, hour, minute, second);
-        return buffer;
-    }
-    // Every row an import writes binds one: written digit by digit.
-    char text[] = "0000-00-00 00:00:00";
-    auto put = [&](int at, int value, int width) {
-        for (int k = at + width - 1; k >= at; --k, value /= 10) text[k] = static_cast<char>('0' + value % 10);
-    };
-    put(0, y, 4);
-    put(5, m, 2);
-    put(8, d, 2);
-    put(11, hour, 2);
-    put(14, minute, 2);
-    put(17, second, 2);
-    return AnsiString(text, sizeof text - 1);
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, static_cast<int>(seconds / 3600),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    return buffer;
 }
 
 AnsiString DateTimeToSqlTextExact(TDateTime value) {
