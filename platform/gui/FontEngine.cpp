@@ -204,3 +204,8 @@ const TFontFace& FontFace(const LOGFONT& lf) {
     lastFace = it->second.get();
     return *lastFace;
 }
+
+const TFontFace& TGdiFont::Face() const {
+    if (!face_) face_ = &FontFace(lf_);
+    return *face_;
+}

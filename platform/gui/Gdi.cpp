@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/gui/GdiInternal.h"
 
@@ -251,7 +252,7 @@ HBRUSH GetSysColorBrush(int index) {
 bool GetTextMetrics(HDC dc, TEXTMETRIC* tm) {
     if (!dc || !tm) return false;
     const LOGFONT& lf = dc->Font();
-    const TFontFace& f = FontFace(lf);
+    const TFontFace& f = dc->Face();
     *tm = TEXTMETRIC();
     tm->tmHeight = f.Height;
     tm->tmAscent = f.Ascent;
@@ -275,7 +276,7 @@ UINT GetOutlineTextMetrics(HDC dc, UINT size, OUTLINETEXTMETRIC* otm) {
     if (!dc) return 0;
     if (!otm) return sizeof(OUTLINETEXTMETRIC);
     if (size < sizeof(OUTLINETEXTMETRIC)) return 0;
-    const TFontFace& f = FontFace(dc->Font());
+    const TFontFace& f = dc->Face();
     *otm = OUTLINETEXTMETRIC();
     GetTextMetrics(dc, &otm->otmTextMetrics);
     otm->otmfsSelection = (f.Italic ? 1u : 0u) | (f.Weight >= 600 ? 0x20u : 0u);
@@ -298,14 +299,14 @@ UINT GetOutlineTextMetrics(HDC dc, UINT size, OUTLINETEXTMETRIC* otm) {
 
 bool GetCharABCWidths(HDC dc, UINT first, UINT last, ABC* widths) {
     if (!dc || !widths || last < first || last > 0xFF) return false;
-    const TFontFace& f = FontFace(dc->Font());
+    const TFontFace& f = dc->Face();
     for (UINT c = first; c <= last; ++c) widths[c - first] = f.Abc(static_cast<unsigned char>(c));
     return true;
 }
 
 bool GetTextExtentPoint32(HDC dc, const char* text, int length, TSize* size) {
     if (!dc || !size || length < 0) return false;
-    const TFontFace& f = FontFace(dc->Font());
+    const TFontFace& f = dc->Face();
     size->cx = f.TextWidth(text, length, dc->State().CharExtra);
     size->cy = f.Height;
     return true;
@@ -327,7 +328,7 @@ bool ExtTextOut(HDC dc, int x, int y, UINT options, const TRect* rect, const cha
                 const int* dx) {
     if (!dc) return false;
     const LOGFONT& lf = dc->Font();
-    const TFontFace& face = FontFace(lf);
+    const TFontFace& face = dc->Face();
     const TDeviceContext::TState& st = dc->State();
     AnsiString s(text ? text : "", text ? length : 0);
     std::vector<int> advances(s.size());
@@ -355,7 +356,6 @@ bool ExtTextOut(HDC dc, int x, int y, UINT options, const TRect* rect, const cha
 
     TGdiDevice* device = dc->Device();
     if ((options & ETO_OPAQUE) && rect) FillSolid(dc, *rect, st.BkColor);
-    TGdiRegion clip;
     std::unique_ptr<TGdiRegion> rectClip;
     if ((options & ETO_CLIPPED) && rect) {
         // Text well inside its rectangle (as in most grid cells) is drawn under
@@ -369,7 +369,8 @@ bool ExtTextOut(HDC dc, int x, int y, UINT options, const TRect* rect, const cha
                             face.InkWithin(s.data(), s.size(), advances.data(), at.X, at.Y, limit);
         if (!inside) rectClip = std::make_unique<TGdiRegion>(limit);
     }
-    TGdiPaint paint = dc->Paint(rectClip.get(), clip);
+    std::optional<TGdiRegion> clip;
+    TGdiPaint paint = rectClip ? dc->Paint(rectClip.get(), clip.emplace()) : dc->Paint();
     paint.Rop2 = R2_COPYPEN;
     // The cells' background, unless the opaque rectangle (in the same colour)
     // already covers every pixel of it that the clip lets through.
@@ -386,6 +387,7 @@ bool ExtTextOut(HDC dc, int x, int y, UINT options, const TRect* rect, const cha
     run.Text = std::move(s);
     run.Dx = std::move(advances);
     run.Font = lf;
+    run.Face = &face;
     run.Color = st.TextColor;
     device->Glyphs(run, paint);
     return true;
@@ -503,7 +505,7 @@ int DrawTextEx(HDC dc, const char* text, int length, TRect* rect, UINT format, D
     if (!dc || !rect) return 0;
     if (!text) text = "";
     if (length < 0) length = static_cast<int>(std::strlen(text));
-    const TFontFace& face = FontFace(dc->Font());
+    const TFontFace& face = dc->Face();
     int tabChars = params && params->iTabLength > 0 ? params->iTabLength : 8;
     if (format & DT_TABSTOP) {
         tabChars = static_cast<int>((format >> 8) & 0xFF);

@@ -340,6 +340,7 @@ bool TDeviceContext::Restore(int index) {
 TGdiCall TDeviceContext::MakeCall(TGdiCallKind kind) {
     TGdiCall c;
     c.Kind = kind;
+    if (!Recording()) return c;  // nobody reads it
     c.Color = state_.TextColor;
     c.BkColor = state_.BkColor;
     c.BkMode = state_.BkMode;

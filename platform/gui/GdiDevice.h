@@ -11,6 +11,7 @@
 #include "platform/rtl/CodePage.h"
 
 class TGdiDevice;
+class TFontFace;
 struct TRegionData;
 struct TBitmapData;
 
@@ -40,9 +41,13 @@ public:
     explicit TGdiFont(const LOGFONT& lf) : lf_(lf) {}
     UINT ObjectType() const override { return OBJ_FONT; }
     const LOGFONT& LogFont() const { return lf_; }
+    // The realised face, looked up once: text is measured and written with
+    // it run after run.
+    const TFontFace& Face() const;
 
 private:
     LOGFONT lf_;
+    mutable const TFontFace* face_ = nullptr;
 };
 
 struct TPenDesc {
@@ -150,6 +155,7 @@ struct TTextRun {
     AnsiString Text;
     std::vector<int> Dx;
     LOGFONT Font;
+    const TFontFace* Face = nullptr;  // Font realised, when the caller has it
     COLORREF Color = 0;
 };
 
@@ -287,6 +293,7 @@ public:
     HGDIOBJ Select(HGDIOBJ object);
     HGDIOBJ Current(UINT objectType) const;
     const LOGFONT& Font() const { return state_.Font->LogFont(); }
+    const TFontFace& Face() const { return state_.Font->Face(); }
     const TPenDesc& Pen() const { return state_.Pen->Desc(); }
     const TBrushDesc& Brush() const { return state_.Brush->Desc(); }
 

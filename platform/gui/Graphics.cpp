@@ -176,6 +176,11 @@ void TFont::SetOrientation(int Value) {
 void TFont::Assign(TPersistent* Source) {
     if (auto* f = dynamic_cast<TFont*>(Source)) {
         if (f == this) return;
+        // The same description keeps its handle: a grid gives each cell its
+        // column's font, mostly the one the canvas already has.
+        const bool sameHandle = handle_ && !adopted_ && !f->adopted_ && name_ == f->name_ &&
+                                height_ == f->height_ && style_ == f->style_ && charset_ == f->charset_ &&
+                                pitch_ == f->pitch_ && orientation_ == f->orientation_;
         name_ = f->name_;
         height_ = f->height_;
         color_ = f->color_;
@@ -184,8 +189,10 @@ void TFont::Assign(TPersistent* Source) {
         pitch_ = f->pitch_;
         orientation_ = f->orientation_;
         pixelsPerInch_ = f->pixelsPerInch_;
-        if (handle_) DeleteObject(handle_);
-        handle_ = nullptr;
+        if (!sameHandle) {
+            if (handle_) DeleteObject(handle_);
+            handle_ = nullptr;
+        }
         adopted_ = f->adopted_;
         // A taken-over handle (a turned font) travels as a handle of our own.
         if (f->adopted_ && f->handle_) handle_ = CreateFontIndirect(&f->handle_->LogFont());

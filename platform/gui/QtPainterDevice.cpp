@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPolygon>
 #include <map>
+#include <vector>
 
 #include "platform/gui/GdiInternal.h"
 #include "platform/gui/QtGraphics.h"
@@ -55,6 +56,7 @@ public:
     void Stroke(const std::vector<TPoint>& points, bool closed, bool lastPixel, const TPenDesc& pen,
                 const TGdiPaint& paint) override {
         if (points.empty() || pen.IsNull() || paint.Rop2 == R2_NOP) return;
+        if (points.size() == 2 && !closed && StrokeAsFill(points[0], points[1], lastPixel, pen, paint)) return;
         QPainter& p = Begin(paint, false);
         p.setPen(MakePen(pen, paint.Rop2, lastPixel));
         p.setBrush(Qt::NoBrush);
@@ -95,26 +97,29 @@ public:
 
     void Glyphs(const TTextRun& run, const TGdiPaint& paint) override {
         if (run.Text.empty()) return;
-        const TFontFace& face = FontFace(run.Font);
+        const TFontFace& face = run.Face ? *run.Face : FontFace(run.Font);
         if (!face.Raw.isValid()) return;
         QPainter& p = Begin(paint, true);
-        QList<quint32> glyphs;
-        QList<QPointF> positions;
-        glyphs.reserve(static_cast<qsizetype>(run.Text.size()));
-        positions.reserve(static_cast<qsizetype>(run.Text.size()));
+        // The run's arrays are kept from call to call: a grid writes a
+        // thousand short runs a frame.
+        glyphs_.clear();
+        positions_.clear();
         int x = 0;
         for (size_t i = 0; i < run.Text.size(); ++i) {
             auto c = static_cast<unsigned char>(run.Text[i]);
             if (quint32 g = face.Glyph(c)) {
-                glyphs << g;
-                positions << QPointF(x, face.Ascent);
+                glyphs_.push_back(g);
+                positions_.push_back(QPointF(x, face.Ascent));
             }
             x += i < run.Dx.size() ? run.Dx[i] : face.Advance(c);
         }
-        QGlyphRun gr;
-        gr.setRawFont(face.Raw);
-        gr.setGlyphIndexes(glyphs);
-        gr.setPositions(positions);
+        if (runFace_ != &face) {
+            run_.setRawFont(face.Raw);
+            runFace_ = &face;
+        }
+        QGlyphRun& gr = run_;
+        gr.setRawData(glyphs_.data(), positions_.data(), static_cast<int>(glyphs_.size()));
+        const bool hasGlyphs = !glyphs_.empty();
         // Cells in a row write with the same plain pen: setting it again
         // costs the painter a pen update per run.
         const QColor color = ToQColorRef(run.Color);
@@ -127,11 +132,11 @@ public:
             p.save();
             p.translate(run.X, run.Y);
             p.rotate(-run.Font.lfEscapement / 10.0);
-            if (!glyphs.isEmpty()) p.drawGlyphRun(QPointF(0, 0), gr);
+            if (hasGlyphs) p.drawGlyphRun(QPointF(0, 0), gr);
             DecorateLine(p, face, 0, 0, x);
             p.restore();
         } else {
-            if (!glyphs.isEmpty()) p.drawGlyphRun(QPointF(run.X, run.Y), gr);
+            if (hasGlyphs) p.drawGlyphRun(QPointF(run.X, run.Y), gr);
             DecorateLine(p, face, run.X, run.Y, x);
         }
     }
@@ -225,13 +230,13 @@ private:
             clipOn_ = false;
             clipValid_ = true;
         }
-        // The painter tells its engine of every change of hints, asked for or
-        // not; a run of cells asks for the same hints again and again.
-        const QPainter::RenderHints hints = text ? QPainter::TextAntialiasing : QPainter::RenderHints();
-        if ((p.renderHints() & (QPainter::Antialiasing | QPainter::TextAntialiasing)) != hints) {
-            p.setRenderHint(QPainter::Antialiasing, false);
-            p.setRenderHint(QPainter::TextAntialiasing, text);
-        }
+        // Shapes are drawn without antialiasing and text with it. Text's hint
+        // is left on for shapes, which it does not touch: the painter tells
+        // its engine of every change of hints, and a grid alternates fills
+        // and text cell by cell.
+        const QPainter::RenderHints hints = p.renderHints();
+        if (hints.testFlag(QPainter::Antialiasing)) p.setRenderHint(QPainter::Antialiasing, false);
+        if (text && !hints.testFlag(QPainter::TextAntialiasing)) p.setRenderHint(QPainter::TextAntialiasing, true);
         switch (paint.Rop2) {
             case R2_XORPEN: p.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
             case R2_NOTXORPEN: p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination); break;
@@ -239,6 +244,26 @@ private:
             default: p.setCompositionMode(QPainter::CompositionMode_SourceOver); break;
         }
         return p;
+    }
+
+    // A plain one-pixel line along a row or a column, drawn as the rectangle
+    // of the pixels the line lights: the painter's fill writes them, where
+    // its line path reads every pixel first (a grid's lines are most of a
+    // frame's pixel reads). Other lines go the painter's way.
+    bool StrokeAsFill(TPoint from, TPoint to, bool lastPixel, const TPenDesc& pen, const TGdiPaint& paint) {
+        if (pen.Kind() != static_cast<int>(PS_SOLID) || (pen.Style & PS_GEOMETRIC) != 0 || pen.Width > 1 ||
+            paint.Rop2 != R2_COPYPEN)
+            return false;
+        const int end = lastPixel ? 1 : 0;
+        TRect r;
+        if (from.Y == to.Y && from.X < to.X)
+            r = TRect(from.X, from.Y, to.X + end, from.Y + 1);
+        else if (from.X == to.X && from.Y < to.Y)
+            r = TRect(from.X, from.Y, from.X + 1, to.Y + end);
+        else
+            return false;
+        Fill(r, pen.Color, paint);
+        return true;
     }
 
     static QColor RopColor(COLORREF color, int rop2) {
@@ -291,6 +316,10 @@ private:
     QPainter own_;
     QSize size_;
     QRegion clip_;
+    std::vector<quint32> glyphs_;
+    std::vector<QPointF> positions_;
+    QGlyphRun run_;
+    const TFontFace* runFace_ = nullptr;
     bool clipOn_ = false;
     bool clipValid_ = false;
     // The last opaque fill, while nothing else has been drawn since.

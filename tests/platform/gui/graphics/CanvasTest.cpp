@@ -66,6 +66,27 @@ TEST(Fonts, ChangesAreAnnounced) {
     EXPECT_EQ(copy.Height(), f.Height());
 }
 
+TEST(Fonts, AssigningTheSameFaceKeepsTheHandleAndStillAnnouncesIt) {
+    TFont grid, cell;
+    grid.SetName("Arial");
+    cell.Assign(&grid);
+    int changes = 0;
+    struct TCounter {
+        int* n;
+        void Changed(TObject*) { ++*n; }
+    } counter{&changes};
+    cell.OnChange = TNotifyEvent(&counter, &TCounter::Changed);
+    HFONT first = cell.Handle();
+    grid.SetColor(clRed);  // the colour is not part of the handle
+    cell.Assign(&grid);
+    EXPECT_EQ(cell.Handle(), first);
+    EXPECT_EQ(cell.Color(), clRed);
+    grid.SetStyle({fsBold});
+    cell.Assign(&grid);
+    EXPECT_EQ(cell.Handle()->LogFont().lfWeight, FW_BOLD);
+    EXPECT_EQ(changes, 2);
+}
+
 TEST(Fonts, ClassicFacesAreDrawnWithInstalledFamilies) {
     struct {
         const char* Face;

@@ -435,7 +435,8 @@ TEST(Paint, OneSegmentLinesMatchTheSameLineAsAPolyline) {
     // of the same line drawn with a point in the middle, for every kind of pen.
     const struct {
         TPoint from, middle, to;
-    } lines[] = {{{2, 5}, {12, 5}, {22, 5}}, {{4, 2}, {4, 12}, {4, 22}}, {{2, 2}, {12, 7}, {22, 12}}};
+    } lines[] = {{{2, 5}, {12, 5}, {22, 5}}, {{4, 2}, {4, 12}, {4, 22}}, {{2, 2}, {12, 7}, {22, 12}},
+                 {{22, 5}, {12, 5}, {2, 5}}, {{4, 22}, {4, 12}, {4, 2}}, {{5, 5}, {5, 5}, {5, 6}}};
     LOGBRUSH lb;
     lb.lbStyle = BS_SOLID;
     lb.lbColor = kBlack;
@@ -459,6 +460,30 @@ TEST(Paint, OneSegmentLinesMatchTheSameLineAsAPolyline) {
             EXPECT_EQ(ToQImage(&one.Bitmap), ToQImage(&two.Bitmap));
         }
     for (HPEN p : pens) DeleteObject(p);
+}
+
+TEST(Paint, TextIsSmoothedAndShapesAreNotWhateverCameBefore) {
+    // Fills, text and shapes alternate as in a grid: text keeps its shades of
+    // grey, and a slanted line and an ellipse drawn after text keep none.
+    TSurface s(60, 40);
+    HDC dc = s.Dc();
+    SetBkMode(dc, TRANSPARENT);
+    auto shades = [&](const TRect& r) {
+        int n = 0;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x)
+                if (s.At(x, y) != kWhite && s.At(x, y) != kBlack) ++n;
+        return n;
+    };
+    Fill(dc, TRect(0, 0, 60, 40), kWhite);
+    TextOut(dc, 2, 2, "Sw", 2);
+    Fill(dc, TRect(30, 0, 60, 40), kWhite);
+    MoveToEx(dc, 31, 1, nullptr);
+    LineTo(dc, 58, 17);
+    TextOut(dc, 2, 20, "Sw", 2);
+    Ellipse(dc, 30, 20, 58, 38);
+    EXPECT_GT(shades(TRect(0, 0, 30, 40)), 4);
+    EXPECT_EQ(shades(TRect(30, 0, 60, 40)), 0);
 }
 
 TEST(Paint, AFillRepeatedAfterOtherDrawingPaintsAgain) {
