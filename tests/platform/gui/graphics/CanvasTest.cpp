@@ -37,14 +37,17 @@ TEST(Fonts, SizeAndHeight) {
     }
 }
 
+// Counts the changes a font announces.
+struct TChangeCounter {
+    int Changes = 0;
+    void Changed(TObject*) { ++Changes; }
+};
+
 TEST(Fonts, ChangesAreAnnounced) {
     TFont f;
-    int changes = 0;
-    struct TCounter {
-        int* n;
-        void Changed(TObject*) { ++*n; }
-    } counter{&changes};
-    f.OnChange = TNotifyEvent(&counter, &TCounter::Changed);
+    TChangeCounter counter;
+    f.OnChange = TNotifyEvent(&counter, &TChangeCounter::Changed);
+    int& changes = counter.Changes;
     f.SetName("Arial");
     f.SetName("Arial");
     f.SetStyle({fsBold, fsItalic});
@@ -70,12 +73,8 @@ TEST(Fonts, AssigningTheSameFaceKeepsTheHandleAndStillAnnouncesIt) {
     TFont grid, cell;
     grid.SetName("Arial");
     cell.Assign(&grid);
-    int changes = 0;
-    struct TCounter {
-        int* n;
-        void Changed(TObject*) { ++*n; }
-    } counter{&changes};
-    cell.OnChange = TNotifyEvent(&counter, &TCounter::Changed);
+    TChangeCounter counter;
+    cell.OnChange = TNotifyEvent(&counter, &TChangeCounter::Changed);
     HFONT first = cell.Handle();
     grid.SetColor(clRed);  // the colour is not part of the handle
     cell.Assign(&grid);
@@ -84,7 +83,7 @@ TEST(Fonts, AssigningTheSameFaceKeepsTheHandleAndStillAnnouncesIt) {
     grid.SetStyle({fsBold});
     cell.Assign(&grid);
     EXPECT_EQ(cell.Handle()->LogFont().lfWeight, FW_BOLD);
-    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(counter.Changes, 2);
 }
 
 TEST(Fonts, ClassicFacesAreDrawnWithInstalledFamilies) {
