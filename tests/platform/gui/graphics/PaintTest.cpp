@@ -486,6 +486,34 @@ TEST(Paint, TextIsSmoothedAndShapesAreNotWhateverCameBefore) {
     EXPECT_EQ(shades(TRect(30, 0, 60, 40)), 0);
 }
 
+TEST(Paint, TextInTurnsOfFontsLooksAsEachFontAlone) {
+    // A device keeps what it last wrote with; runs that switch between
+    // faces (a grid's bold titles and plain cells) must each use their own.
+    auto font = [](const char* face, int height, bool bold) {
+        LOGFONT lf{};
+        lf.lfHeight = height;
+        lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+        std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+        return CreateFontIndirect(&lf);
+    };
+    const HFONT fonts[] = {font("Arial", -13, false), font("Courier New", -17, true), font("Arial", -13, true)};
+    auto write = [&](HDC dc, HFONT f, int y) {
+        HGDIOBJ old = SelectObject(dc, f);
+        TextOut(dc, 2, y, "Wg1", 3);
+        SelectObject(dc, old);
+    };
+    TSurface turns(50, 80);
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 3; ++i) write(turns.Dc(), fonts[i], 2 + 25 * i);
+    for (int i = 0; i < 3; ++i) {
+        TSurface alone(50, 80);
+        write(alone.Dc(), fonts[i], 2 + 25 * i);
+        EXPECT_EQ(ToQImage(&alone.Bitmap).copy(0, 25 * i, 50, 25), ToQImage(&turns.Bitmap).copy(0, 25 * i, 50, 25))
+            << "font " << i;
+    }
+    for (HFONT f : fonts) DeleteObject(f);
+}
+
 TEST(Paint, AFillRepeatedAfterOtherDrawingPaintsAgain) {
     // The same fill twice in a row is done once; anything drawn between, or a
     // wider clip for the second, must still be painted over.
