@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/DateTime.h"
 
@@ -260,11 +261,14 @@ void TCustomADODataSet::InternalRefresh() {
 
 void TCustomADODataSet::Fetch(bool describe) {
     TADOConnection* conn = CheckConnection();
-    // A finder reads with the same text over and over: converted once.
+    // A finder reads with the same text over and over: converted once (for
+    // the code page it was converted under).
     const AnsiString select = SelectSQL();
-    if (select != selectText_ || selectUtf8_.empty()) {
+    const int page = CodePage::Active().Number();
+    if (select != selectText_ || page != selectPage_ || selectUtf8_.empty()) {
         selectUtf8_ = AnsiToUtf8(select);
         selectText_ = select;
+        selectPage_ = page;
     }
     TSqliteStatement stmt(*conn, selectUtf8_.c_str());
     if (stmt.Empty()) DatabaseError("CommandText does not return a result set");
@@ -458,11 +462,13 @@ void TCustomADODataSet::InternalPost(bool Inserting) {
         if (written.empty()) return;
     }
     // An import writes the same columns row after row: their statement is
-    // made once.
-    if (Inserting != writtenInsert_ || written != writtenColumns_ || writtenSql_.empty()) {
+    // made once (for the code page it was converted under).
+    const int page = CodePage::Active().Number();
+    if (Inserting != writtenInsert_ || written != writtenColumns_ || page != writtenPage_ || writtenSql_.empty()) {
         writtenSql_ = AnsiToUtf8(WriteSQL(Inserting, written));
         writtenColumns_ = written;
         writtenInsert_ = Inserting;
+        writtenPage_ = page;
     }
     TSqliteStatement stmt(*conn, writtenSql_);
     int index = 1;

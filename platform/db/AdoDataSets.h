@@ -121,13 +121,15 @@ private:
     std::vector<int> storeSource_;  // result column of each store column
     AnsiString updateTable_;
     int keyColumn_ = -1;  // result column of the key
-    // The last reading statement, and its UTF-8 form.
+    // The last reading statement, and its UTF-8 form under code page selectPage_.
     AnsiString selectText_;
     std::string selectUtf8_;
-    // The statement of the last write, as UTF-8, with what it wrote.
+    int selectPage_ = 0;
+    // The statement of the last write, as UTF-8 under writtenPage_, with what it wrote.
     std::string writtenSql_;
     std::vector<int> writtenColumns_;
     bool writtenInsert_ = false;
+    int writtenPage_ = 0;
 };
 
 class TADOQuery : public TCustomADODataSet {

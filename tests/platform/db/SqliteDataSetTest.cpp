@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "DbTestSupport.h"
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTime.h"
 
 using namespace dbtest;
@@ -342,6 +343,19 @@ TEST_F(SqliteTest, DatesAndTextRoundTripExactly) {
     EXPECT_EQ(db.Scalar("SELECT Seen FROM tblPlayer WHERE ID = 1"), "1899-12-29 06:00:00");
     q->Refresh();
     EXPECT_EQ(q->FieldByName("Seen")->AsDateTime(), old);
+}
+
+TEST_F(SqliteTest, AQueryIsReadUnderTheCodePageOfTheMoment) {
+    // The same bytes of a statement are other letters under another page.
+    const int page = CodePage::Active().Number();
+    TADOQuery* q = Query("select unicode('\xE9') as U");
+    CodePage::SetActive(1251);
+    q->Open();
+    EXPECT_EQ(q->FieldByName("U")->AsInteger(), 0x439);
+    CodePage::SetActive(1252);
+    q->Refresh();
+    EXPECT_EQ(q->FieldByName("U")->AsInteger(), 0xE9);
+    CodePage::SetActive(page);
 }
 
 TEST_F(SqliteTest, PersistentFieldsBindByNameAndAMissingColumnFailsTheOpen) {
