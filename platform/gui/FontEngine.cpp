@@ -191,18 +191,12 @@ const TFontFace& FontFace(const LOGFONT& lf) {
     LOGFONT key = lf;
     size_t n = strnlen(key.lfFaceName, LF_FACESIZE);
     std::memset(key.lfFaceName + n, 0, LF_FACESIZE - n);
-    // Text is mostly written run after run in one font: the face of the last
-    // call is answered without a lookup (faces live as long as the program).
-    static LOGFONT lastKey;
-    static const TFontFace* lastFace = nullptr;
-    if (lastFace && std::memcmp(&lastKey, &key, sizeof key) == 0) return *lastFace;
+    // Faces live as long as the program; a font handle keeps the one it found.
     std::string bytes(reinterpret_cast<const char*>(&key), sizeof(key));
     static std::map<std::string, std::unique_ptr<TFontFace>> cache;
     auto it = cache.find(bytes);
     if (it == cache.end()) it = cache.emplace(bytes, std::make_unique<TFontFace>(key)).first;
-    lastKey = key;
-    lastFace = it->second.get();
-    return *lastFace;
+    return *it->second;
 }
 
 const TFontFace& TGdiFont::Face() const {

@@ -155,7 +155,7 @@ struct TTextRun {
     AnsiString Text;
     std::vector<int> Dx;
     LOGFONT Font;
-    const TFontFace* Face = nullptr;  // Font realised, when the caller has it
+    const TFontFace* Face = nullptr;  // Font realised
     COLORREF Color = 0;
 };
 

@@ -176,11 +176,11 @@ void TFont::SetOrientation(int Value) {
 void TFont::Assign(TPersistent* Source) {
     if (auto* f = dynamic_cast<TFont*>(Source)) {
         if (f == this) return;
-        // The same description keeps its handle: a grid gives each cell its
-        // column's font, mostly the one the canvas already has.
-        const bool sameHandle = handle_ && !adopted_ && !f->adopted_ && name_ == f->name_ &&
-                                height_ == f->height_ && style_ == f->style_ && charset_ == f->charset_ &&
-                                pitch_ == f->pitch_ && orientation_ == f->orientation_;
+        // A handle made for the same description serves again: a grid gives
+        // each cell its column's font, mostly the one the canvas already has.
+        const LOGFONT source = f->LogFont();
+        const bool sameHandle = handle_ && !adopted_ && !f->adopted_ &&
+                                std::memcmp(&handle_->LogFont(), &source, sizeof source) == 0;
         name_ = f->name_;
         height_ = f->height_;
         color_ = f->color_;

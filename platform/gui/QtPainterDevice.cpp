@@ -97,7 +97,7 @@ public:
 
     void Glyphs(const TTextRun& run, const TGdiPaint& paint) override {
         if (run.Text.empty()) return;
-        const TFontFace& face = run.Face ? *run.Face : FontFace(run.Font);
+        const TFontFace& face = *run.Face;
         if (!face.Raw.isValid()) return;
         QPainter& p = Begin(paint, true);
         // The run's arrays are kept from call to call: a grid writes a
@@ -117,8 +117,7 @@ public:
             run_.setRawFont(face.Raw);
             runFace_ = &face;
         }
-        QGlyphRun& gr = run_;
-        gr.setRawData(glyphs_.data(), positions_.data(), static_cast<int>(glyphs_.size()));
+        run_.setRawData(glyphs_.data(), positions_.data(), static_cast<int>(glyphs_.size()));
         const bool hasGlyphs = !glyphs_.empty();
         // Cells in a row write with the same plain pen: setting it again
         // costs the painter a pen update per run.
@@ -132,11 +131,11 @@ public:
             p.save();
             p.translate(run.X, run.Y);
             p.rotate(-run.Font.lfEscapement / 10.0);
-            if (hasGlyphs) p.drawGlyphRun(QPointF(0, 0), gr);
+            if (hasGlyphs) p.drawGlyphRun(QPointF(0, 0), run_);
             DecorateLine(p, face, 0, 0, x);
             p.restore();
         } else {
-            if (hasGlyphs) p.drawGlyphRun(QPointF(run.X, run.Y), gr);
+            if (hasGlyphs) p.drawGlyphRun(QPointF(run.X, run.Y), run_);
             DecorateLine(p, face, run.X, run.Y, x);
         }
     }
