@@ -10,7 +10,8 @@
 // before the timing, so that neither pays for the copy's pages; both open their
 // file outside the timing. After every run the file is compared with the
 // reference's byte for byte, and the fsyncs of both are counted; the end
-// prints both beside the ratios. The planets are stored already (as a
+// prints both beside the ratios. The two sides run in pairs, one right after
+// the other, and the goal is on the median of the pairs' ratios. The planets are stored already (as a
 // solar-system scan leaves them), since a paste of several reports takes no
 // owner from the boxes.
 #include <benchmark/benchmark.h>
@@ -19,8 +20,11 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -224,36 +228,50 @@ bool ReadyForPaste(TfrmMain* W) {
 // The copy as a browser makes it: the page's text and the same text as HTML.
 std::string HtmlOf(const std::string& Paste) { return "<html><body><pre>" + Paste + "</pre></body></html>"; }
 
-void BM_WatcherPaste(benchmark::State& state) {
-    const int reports = static_cast<int>(state.range(0));
-    const std::string paste = Paste(reports), html = HtmlOf(paste);
-    TfrmMain* w = Window();
-    TakeMessage();
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (!ReadyForPaste(w)) {
-            state.SkipWithError(("the database did not open: " + TakeMessage()).c_str());
-            break;
-        }
-        syncs = 0;
-        state.ResumeTiming();
-        SetForeignClipboardText(paste, html);
-        Application->ProcessMessages();
-        state.PauseTiming();
-        const long pasteSyncs = syncs;
-        const int logged = w->memLog->Lines()->Count();
-        bool refused = false;
-        for (int i = 0; i < logged; ++i)
-            refused = refused || w->memLog->Lines()->Strings(i).find("Error") != AnsiString::npos;
-        const AnsiString asked = TakeMessage();
-        if (refused || logged != reports || !w->memSpy->Text().empty() || !asked.empty()) {
-            state.SkipWithError(("the import did not take every report (" + std::to_string(logged) + " logged) " + asked).c_str());
-            break;
-        }
-        Record(windowRuns, reports, pasteSyncs);
-        state.ResumeTiming();
+// Wall and processor seconds since a start.
+struct TTimes {
+    double wall = 0, cpu = 0;
+};
+class TStopwatch {
+public:
+    TTimes Elapsed() const { return {Wall() - wall_, Cpu() - cpu_}; }
+
+private:
+    static double Wall() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+    static double Cpu() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
     }
-    state.counters["reports"] = reports;
+    double wall_ = Wall(), cpu_ = Cpu();
+};
+
+// One paste through the window: the copy seen by its watcher, imported, and
+// every waiting message handled; timed from the copy until the window answers
+// again. Answers its times; Error says why when the import did not take
+// every report as it should.
+TTimes TimedWindowPaste(TfrmMain* W, int Reports, const std::string& Paste, const std::string& Html, std::string& Error) {
+    if (!ReadyForPaste(W)) {
+        Error = "the database did not open: " + TakeMessage();
+        return {};
+    }
+    syncs = 0;
+    const TStopwatch watch;
+    SetForeignClipboardText(Paste, Html);
+    Application->ProcessMessages();
+    const TTimes times = watch.Elapsed();
+    const long pasteSyncs = syncs;
+    const int logged = W->memLog->Lines()->Count();
+    bool refused = false;
+    for (int i = 0; i < logged; ++i)
+        refused = refused || W->memLog->Lines()->Strings(i).find("Error") != AnsiString::npos;
+    const AnsiString asked = TakeMessage();
+    if (refused || logged != Reports || !W->memSpy->Text().empty() || !asked.empty()) {
+        Error = "the import did not take every report (" + std::to_string(logged) + " logged) " + asked;
+        return {};
+    }
+    Record(windowRuns, Reports, pasteSyncs);
+    return times;
 }
 
 // What the window stores of report i, column by column, in the order of its
@@ -318,32 +336,46 @@ StoredReport Stored(int i) {
 // as the window writes, one transaction per report, on a connection set up
 // as ours is (journal, foreign keys); the player row first, as the window
 // writes it. Nothing more: the planet is updated where its coordinates are.
-void BM_RawSqliteLoop(benchmark::State& state) {
-    const int reports = static_cast<int>(state.range(0));
-    std::string update = "UPDATE tblPlanet SET PlanetName=?, IsMoon=0, LastScanned=?, PlayerID=?, Report=?";
-    for (const char* column : kPlanetCounts) update += std::string(", ") + column + "=?";
-    update += " WHERE GalaxyID=1 AND SolarsystemID=? AND PlanetID=? AND IsMoon=0";
-    std::string research = "UPDATE tblPlayer SET ";
-    for (const char* column : kResearchColumns)
-        research += std::string(column == kResearchColumns[0] ? "" : ", ") + column + "=?";
-    research += " WHERE ID=?";
-    std::vector<StoredReport> stored;
-    for (int i = 0; i < reports; ++i) stored.push_back(Stored(i));
-    for (auto _ : state) {
-        state.PauseTiming();
+class TPlainWriter {
+public:
+    explicit TPlainWriter(int Reports) : reports_(Reports) {
+        update_ = "UPDATE tblPlanet SET PlanetName=?, IsMoon=0, LastScanned=?, PlayerID=?, Report=?";
+        for (const char* column : kPlanetCounts) update_ += std::string(", ") + column + "=?";
+        update_ += " WHERE GalaxyID=1 AND SolarsystemID=? AND PlanetID=? AND IsMoon=0";
+        research_ = "UPDATE tblPlayer SET ";
+        for (const char* column : kResearchColumns)
+            research_ += std::string(column == kResearchColumns[0] ? "" : ", ") + column + "=?";
+        research_ += " WHERE ID=?";
+        for (int i = 0; i < Reports; ++i) stored_.push_back(Stored(i));
+    }
+
+    // The rows written into a fresh copy of the file, opened outside the
+    // timing. Answers its times; Error says why when a row was not written.
+    TTimes TimedWrite(std::string& Error) {
         FreshCopy();
         sqlite3* db = nullptr;
         sqlite3_open_v2(Work().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_busy_timeout(db, 5000);
         sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
         syncs = 0;
-        state.ResumeTiming();
+        const TStopwatch watch;
+        const bool written = Write(db);
+        const TTimes times = watch.Elapsed();
+        const long writeSyncs = syncs;
+        sqlite3_close(db);
+        if (!written) Error = "the reference did not write every report";
+        Record(referenceRuns, reports_, writeSyncs);
+        return times;
+    }
+
+private:
+    bool Write(sqlite3* db) const {
         sqlite3_stmt *planet = nullptr, *player = nullptr;
-        sqlite3_prepare_v2(db, update.c_str(), -1, &planet, nullptr);
-        sqlite3_prepare_v2(db, research.c_str(), -1, &player, nullptr);
+        sqlite3_prepare_v2(db, update_.c_str(), -1, &planet, nullptr);
+        sqlite3_prepare_v2(db, research_.c_str(), -1, &player, nullptr);
         bool failed = false;
-        for (int i = 0; i < reports; ++i) {
-            const StoredReport& r = stored[static_cast<size_t>(i)];
+        for (int i = 0; i < reports_; ++i) {
+            const StoredReport& r = stored_[static_cast<size_t>(i)];
             sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
             for (size_t c = 0; c < r.research.size(); ++c)
                 sqlite3_bind_int64(player, static_cast<int>(c) + 1, r.research[c]);
@@ -363,31 +395,110 @@ void BM_RawSqliteLoop(benchmark::State& state) {
         }
         sqlite3_finalize(planet);
         sqlite3_finalize(player);
-        state.PauseTiming();
-        const long writeSyncs = syncs;
-        sqlite3_close(db);
-        if (failed) state.SkipWithError("the reference did not write every report");
-        Record(referenceRuns, reports, writeSyncs);
-        state.ResumeTiming();
+        return !failed;
+    }
+
+    int reports_;
+    std::string update_, research_;
+    std::vector<StoredReport> stored_;
+};
+
+// The two sides timed in pairs: each pass pastes through the window and
+// writes the same rows plainly, one right after the other (in turns of
+// which goes first), so that the disk's and the processor's drift over a
+// run, which moves an fsync-bound time by a tenth and more, falls on both
+// sides of a pair alike. The goal is on the median of the pairs' ratios.
+struct TPair {
+    TTimes window, writer;
+};
+std::map<int, std::vector<TPair>> pairs;
+
+void BM_PastePairs(benchmark::State& state) {
+    const int reports = static_cast<int>(state.range(0));
+    const std::string paste = Paste(reports), html = HtmlOf(paste);
+    TPlainWriter writer(reports);
+    TfrmMain* w = Window();
+    TakeMessage();
+    std::vector<TPair>& done = pairs[reports];
+    for (auto _ : state) {
+        std::string error;
+        TPair pair{};
+        if (done.size() % 2 == 0) {
+            pair.window = TimedWindowPaste(w, reports, paste, html, error);
+            if (error.empty()) pair.writer = writer.TimedWrite(error);
+        } else {
+            pair.writer = writer.TimedWrite(error);
+            if (error.empty()) pair.window = TimedWindowPaste(w, reports, paste, html, error);
+        }
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        done.push_back(pair);
+        state.SetIterationTime(pair.window.wall);
     }
     state.counters["reports"] = reports;
 }
 
-// Each repetition pastes about a second's worth: a hundred reports ten times
-// over, so that one slow paste of a tenth of a second moves its median less.
-int PastesPerRepetition(int Reports) { return Reports < 1000 ? 10 : 1; }
-// The name a benchmark's runs have for a count of reports.
-std::string RunName(const char* Benchmark, int Reports) {
-    return std::string(Benchmark) + "/" + std::to_string(Reports) + "/iterations:" +
-           std::to_string(PastesPerRepetition(Reports));
-}
+// Each repetition pastes about two seconds' worth: a hundred reports ten
+// times over, so that one slow paste of a tenth of a second moves its
+// median less.
+int PairsPerRepetition(int Reports) { return Reports < 1000 ? 10 : 1; }
 void RegisterPastes() {
-    for (int reports : kReportCounts) {
-        benchmark::RegisterBenchmark("BM_RawSqliteLoop", BM_RawSqliteLoop)->Arg(reports)->Unit(benchmark::kMillisecond)
-            ->Iterations(PastesPerRepetition(reports));
-        benchmark::RegisterBenchmark("BM_WatcherPaste", BM_WatcherPaste)->Arg(reports)->Unit(benchmark::kMillisecond)
-            ->Iterations(PastesPerRepetition(reports));
+    for (int reports : kReportCounts)
+        benchmark::RegisterBenchmark("BM_PastePairs", BM_PastePairs)->Arg(reports)->Unit(benchmark::kMillisecond)
+            ->Iterations(PairsPerRepetition(reports))->UseManualTime();
+}
+
+// The value at fraction q of the sorted values (0.5: the median).
+double Quantile(std::vector<double> values, double q) {
+    std::sort(values.begin(), values.end());
+    if (values.empty()) return 0;
+    const double at = q * static_cast<double>(values.size() - 1);
+    const size_t below = static_cast<size_t>(at);
+    const size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
+}
+
+// Per count of reports: the medians of both sides, the median of the pairs'
+// ratios (the goal) with its middle half, the files and fsyncs compared.
+// Answers whether both sides wrote the same.
+bool PrintPairs() {
+    std::printf("\nPairs (the window's paste through its clipboard watcher, then or before the plain writer of the "
+                "same rows; reports copied at once in another program):\n");
+    bool same = true;
+    std::map<int, double> windowMedian;
+    for (int count : kReportCounts) {
+        auto found = pairs.find(count);
+        if (found == pairs.end() || found->second.empty()) continue;
+        std::vector<double> window, writer, windowCpu, writerCpu, ratio;
+        for (const TPair& p : found->second) {
+            window.push_back(p.window.wall);
+            writer.push_back(p.writer.wall);
+            windowCpu.push_back(p.window.cpu);
+            writerCpu.push_back(p.writer.cpu);
+            ratio.push_back(p.window.wall / p.writer.wall);
+        }
+        windowMedian[count] = Quantile(window, 0.5);
+        std::printf("%5d reports, %3zu pairs: ratio of a pair: median %5.2f, middle half %4.2f-%4.2f   (goal: median "
+                    "at most 1.3)\n",
+                    count, ratio.size(), Quantile(ratio, 0.5), Quantile(ratio, 0.25), Quantile(ratio, 0.75));
+        std::printf("               medians: window %.1f ms (processor %.1f), writer %.1f ms (processor %.1f)\n",
+                    windowMedian[count] * 1e3, Quantile(windowCpu, 0.5) * 1e3, Quantile(writer, 0.5) * 1e3,
+                    Quantile(writerCpu, 0.5) * 1e3);
+        auto w = windowRuns.find(count), r = referenceRuns.find(count);
+        if (w == windowRuns.end() || r == referenceRuns.end()) continue;
+        const bool equal = w->second.fileHash == r->second.fileHash && !w->second.varied && !r->second.varied;
+        std::printf("               files %s, fsyncs %ld (window) and %ld (writer)\n", equal ? "equal" : "DIFFER",
+                    w->second.syncs, r->second.syncs);
+        same = same && equal && w->second.syncs == r->second.syncs;
     }
+    // Linear in the count: the time per report stays as it was from 100 on.
+    for (int count : {1000, kMostReports})
+        if (windowMedian.count(100) && windowMedian.count(count))
+            std::printf("Time per report at %d / at 100 = %5.2f   (goal: flat, about 1)\n", count,
+                        windowMedian[count] / count / (windowMedian[100] / 100));
+    return same;
 }
 
 }  // namespace
@@ -399,31 +510,8 @@ int main(int argc, char** argv) {
     PrepareProgram();
     MakeTemplate();
     RegisterPastes();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nRatios (time / reference time, medians; reports copied at once in another program):\n");
-    bool same = true;
-    for (int count : kReportCounts) {
-        reporter.PrintRatio(RunName("BM_WatcherPaste", count), RunName("BM_RawSqliteLoop", count), "goal: at most 1.3",
-                            35);
-        auto w = windowRuns.find(count), r = referenceRuns.find(count);
-        if (w == windowRuns.end() || r == referenceRuns.end()) continue;
-        const bool equal = w->second.fileHash == r->second.fileHash && !w->second.varied && !r->second.varied;
-        std::printf("  %d reports: files %s, fsyncs %ld (window) and %ld (reference)\n", count,
-                    equal ? "equal" : "DIFFER", w->second.syncs, r->second.syncs);
-        same = same && equal && w->second.syncs == r->second.syncs;
-    }
-    // Linear in the count: the time per report stays as it was from 100 on.
-    auto perReport = [&](const char* name, int count) {
-        auto it = reporter.times.find(RunName(name, count));
-        return it == reporter.times.end() ? -1.0 : it->second / count;
-    };
-    const double at100 = perReport("BM_WatcherPaste", 100);
-    for (int count : {1000, kMostReports}) {
-        const double at = perReport("BM_WatcherPaste", count);
-        if (at100 > 0 && at > 0)
-            std::printf("Time per report at %d / at 100 = %5.2f   (goal: flat, about 1)\n", count, at / at100);
-    }
+    benchmark::RunSpecifiedBenchmarks();
+    const bool same = PrintPairs();
     benchmark::Shutdown();
     FreeObject(Window());
     FreeObject(dmMain);
