@@ -1,6 +1,9 @@
 // Search for the importers' words in spy report texts from 64 bytes to 1 MB,
 // and replacement on 1 MB, each against references in the same run; the
 // ratios are printed at the end (below 1 means faster than the reference).
+// The search tables time each cell's search and its references in rounds
+// (see CellRatio); --cells=REGEX limits them to the cells whose "size/word"
+// matches (e.g. "^(64|512)/(6|10)$"), --times prints each cell's times.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSupport.h"
@@ -8,9 +11,11 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -124,52 +129,8 @@ __attribute__((target("avx2"))) size_t FirstLastFind(std::string_view t, std::st
     return std::string_view::npos;
 }
 
-const AnsiString& WordOf(const benchmark::State& state) { return Words()[static_cast<size_t>(state.range(1))]; }
-
-// The word in the case it stands in, searched exactly, against the references on the same text.
-void BM_FastPos(benchmark::State& state) {
-    const AnsiString& t = TextFor(state.range(0), state.range(1)).text;
-    const AnsiString p = OtherCase(WordOf(state));
-    for (auto _ : state) benchmark::DoNotOptimize(FastPos(t, p, Len(t), Len(p), 1));
-}
-void BM_StdFind(benchmark::State& state) {
-    const std::string_view t = TextFor(state.range(0), state.range(1)).text;
-    const AnsiString p = OtherCase(WordOf(state));
-    for (auto _ : state) benchmark::DoNotOptimize(t.find(p));
-}
-void BM_FirstLast(benchmark::State& state) {
-    const std::string_view t = TextFor(state.range(0), state.range(1)).text;
-    const AnsiString p = OtherCase(WordOf(state));
-    for (auto _ : state) benchmark::DoNotOptimize(FirstLastFind(t, p));
-}
-// The word as the language file writes it, prepared once as the importers' words are.
-void BM_FastPosNoCase(benchmark::State& state) {
-    const AnsiString& t = TextFor(state.range(0), state.range(1)).text;
-    const TNoCaseWord p(WordOf(state));
-    for (auto _ : state) benchmark::DoNotOptimize(FastPosNoCase(t, p, 1));
-}
-// The word given as text, as a user's search is.
-void BM_FastPosNoCaseText(benchmark::State& state) {
-    const AnsiString& t = TextFor(state.range(0), state.range(1)).text;
-    const AnsiString& p = WordOf(state);
-    for (auto _ : state) benchmark::DoNotOptimize(FastPosNoCase(t, p, Len(t), Len(p), 1));
-}
-// The references of the case-insensitive search run on the text and word already in lower case.
-void BM_LowerStdFind(benchmark::State& state) {
-    const std::string_view t = TextFor(state.range(0), state.range(1)).lower;
-    const AnsiString p = AnsiLowerCase(WordOf(state));
-    for (auto _ : state) benchmark::DoNotOptimize(t.find(p));
-}
-void BM_LowerFirstLast(benchmark::State& state) {
-    const std::string_view t = TextFor(state.range(0), state.range(1)).lower;
-    const AnsiString p = AnsiLowerCase(WordOf(state));
-    for (auto _ : state) benchmark::DoNotOptimize(FirstLastFind(t, p));
-}
-
-// One to eight words searched by turns, as an importer looks for one word
-// after another in a report: each prepared once, as the game's words are when
-// a language loads. The text is the one of the longest word, which stands at
-// its end; the others stand nowhere or early.
+// The words searched by turns: one to eight. The text is the one of the
+// longest word, which stands at its end; the others stand nowhere or early.
 constexpr int64_t kMaxTurnWords = 8;
 std::vector<AnsiString> TurnWords(int64_t Count) {
     const std::vector<AnsiString>& w = Words();
@@ -179,62 +140,136 @@ std::vector<AnsiString> TurnWords(int64_t Count) {
 }
 const WordText& TurnText(int64_t Size) { return TextFor(Size, static_cast<int64_t>(Words().size()) - 1); }
 
-template <class Word, class Search>
-void ByTurns(benchmark::State& state, const std::vector<Word>& words, const Search& search) {
-    size_t turn = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(search(words[turn]));
-        if (++turn == words.size()) turn = 0;
-    }
+// A cell's contenders: its search and the two plain references, each a call
+// made again and again on the cell's text.
+//
+// This machine moves the time of a search of a few hundred bytes by a
+// quarter and more from one second to the next, so a cell whose search and
+// references each ran for their own ten milliseconds could read 1.6 for a
+// search that is the reference's own call. Instead the three run in rounds:
+// in each round each makes the same number of calls (about 20 microseconds'
+// worth of the fastest), one right after the other, in turns of order. A
+// cell's ratio is the larger of the medians over the rounds of the search's
+// time over each reference's: the ratio against the faster reference.
+constexpr int kRounds = 301;
+constexpr double kBatchSeconds = 20e-6;
+
+template <class Call>
+double BatchSeconds(Call& call, int calls) {
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < calls; ++i) benchmark::DoNotOptimize(call());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
-void BM_FastPosNoCaseTurns(benchmark::State& state) {
-    const AnsiString& t = TurnText(state.range(0)).text;
-    const std::vector<AnsiString> texts = TurnWords(state.range(1));
-    const std::vector<TNoCaseWord> words(texts.begin(), texts.end());
-    ByTurns(state, words, [&](const TNoCaseWord& w) { return FastPosNoCase(t, w, 1); });
-}
-void BM_LowerStdFindTurns(benchmark::State& state) {
-    const std::string_view t = TurnText(state.range(0)).lower;
-    std::vector<AnsiString> words = TurnWords(state.range(1));
-    for (AnsiString& w : words) w = AnsiLowerCase(w);
-    ByTurns(state, words, [&](const AnsiString& w) { return t.find(w); });
-}
-void BM_LowerFirstLastTurns(benchmark::State& state) {
-    const std::string_view t = TurnText(state.range(0)).lower;
-    std::vector<AnsiString> words = TurnWords(state.range(1));
-    for (AnsiString& w : words) w = AnsiLowerCase(w);
-    ByTurns(state, words, [&](const AnsiString& w) { return FirstLastFind(t, w); });
+// Calls enough for each batch of each contender to last kBatchSeconds.
+template <class... Calls>
+int CallsPerBatch(Calls&... calls) {
+    int most = 1;
+    auto enough = [&](auto& call) {
+        int n = 1;
+        while (n < (1 << 24) && BatchSeconds(call, n) < kBatchSeconds) n *= 2;
+        most = std::max(most, n);
+    };
+    (enough(calls), ...);
+    return most;
 }
 
-// Each search and its references run one after the other for every size and
-// word, so that a machine slowing down in the middle of a run shifts both
-// sides of a ratio alike.
-void RegisterSearches() {
-    using TSearch = void (*)(benchmark::State&);
-    const std::pair<const char*, TSearch> searches[] = {
-        {"BM_FastPos", BM_FastPos},           {"BM_StdFind", BM_StdFind},
-        {"BM_FirstLast", BM_FirstLast},       {"BM_FastPosNoCase", BM_FastPosNoCase},
-        {"BM_FastPosNoCaseText", BM_FastPosNoCaseText}, {"BM_LowerStdFind", BM_LowerStdFind},
-        {"BM_LowerFirstLast", BM_LowerFirstLast}};
-    const std::pair<const char*, TSearch> turns[] = {{"BM_FastPosNoCaseTurns", BM_FastPosNoCaseTurns},
-                                                     {"BM_LowerStdFindTurns", BM_LowerStdFindTurns},
-                                                     {"BM_LowerFirstLastTurns", BM_LowerFirstLastTurns}};
-    for (int64_t size : kSizes) {
-        for (int64_t w = 0; w < static_cast<int64_t>(Words().size()); ++w)
-            for (const auto& [name, fn] : searches) benchmark::RegisterBenchmark(name, fn)->Args({size, w})->MinTime(0.01);
-        for (int64_t k = 1; k <= kMaxTurnWords; ++k)
-            for (const auto& [name, fn] : turns) benchmark::RegisterBenchmark(name, fn)->Args({size, k})->MinTime(0.01);
-    }
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
+
+struct TCell {
+    double ratio;                // against the faster reference
+    double ours, refA, refB;     // median seconds per call
+};
+template <class Ours, class RefA, class RefB>
+TCell CellRatio(Ours ours, RefA refA, RefB refB) {
+    const int calls = CallsPerBatch(ours, refA, refB);
+    std::vector<double> vsA, vsB, tOurs, tA, tB;
+    for (int round = 0; round < kRounds; ++round) {
+        double o = 0, a = 0, b = 0;
+        switch (round % 3) {
+            case 0: o = BatchSeconds(ours, calls), a = BatchSeconds(refA, calls), b = BatchSeconds(refB, calls); break;
+            case 1: a = BatchSeconds(refA, calls), b = BatchSeconds(refB, calls), o = BatchSeconds(ours, calls); break;
+            default: b = BatchSeconds(refB, calls), o = BatchSeconds(ours, calls), a = BatchSeconds(refA, calls); break;
+        }
+        vsA.push_back(o / a);
+        vsB.push_back(o / b);
+        tOurs.push_back(o / calls);
+        tA.push_back(a / calls);
+        tB.push_back(b / calls);
+    }
+    return {std::max(Median(vsA), Median(vsB)), Median(tOurs), Median(tA), Median(tB)};
+}
+
+// The tables: a row a word (or a count of words by turns), a column a size.
+enum TTable { kExact, kNoCasePrepared, kNoCaseText, kByTurns };
+TCell MeasureCell(TTable Table, int64_t Size, int64_t Row) {
+    if (Table == kByTurns) {
+        // One to eight words searched by turns, as an importer looks for one
+        // word after another in a report: each prepared once, as the game's
+        // words are when a language loads.
+        const std::string_view lower = TurnText(Size).lower;
+        const AnsiString& t = TurnText(Size).text;
+        const std::vector<AnsiString> texts = TurnWords(Row);
+        const std::vector<TNoCaseWord> words(texts.begin(), texts.end());
+        std::vector<AnsiString> lowered = texts;
+        for (AnsiString& w : lowered) w = AnsiLowerCase(w);
+        auto byTurns = [](const auto& list, auto search) {
+            return [&list, search, turn = size_t(0)]() mutable {
+                const auto found = search(list[turn]);
+                if (++turn == list.size()) turn = 0;
+                return found;
+            };
+        };
+        return CellRatio(byTurns(words, [&](const TNoCaseWord& w) { return FastPosNoCase(t, w, 1); }),
+                         byTurns(lowered, [&](const AnsiString& w) { return lower.find(w); }),
+                         byTurns(lowered, [&](const AnsiString& w) { return FirstLastFind(lower, w); }));
+    }
+    const WordText& text = TextFor(Size, Row);
+    const AnsiString& t = text.text;
+    const std::string_view view = text.text, lower = text.lower;
+    const AnsiString& word = Words()[static_cast<size_t>(Row)];
+    if (Table == kExact) {
+        // The word in the case it stands in, searched exactly.
+        const AnsiString p = OtherCase(word);
+        return CellRatio([&] { return FastPos(t, p, Len(t), Len(p), 1); }, [&] { return view.find(p); },
+                         [&] { return FirstLastFind(view, p); });
+    }
+    // The references of the case-insensitive search run on the text and word already in lower case.
+    const AnsiString lowerWord = AnsiLowerCase(word);
+    auto lowerFind = [&] { return lower.find(lowerWord); };
+    auto lowerFirstLast = [&] { return FirstLastFind(lower, lowerWord); };
+    if (Table == kNoCasePrepared) {
+        // The word as the language file writes it, prepared once as the importers' words are.
+        const TNoCaseWord p(word);
+        return CellRatio([&] { return FastPosNoCase(t, p, 1); }, lowerFind, lowerFirstLast);
+    }
+    // The word given as text, as a user's search is.
+    return CellRatio([&] { return FastPosNoCase(t, word, Len(t), Len(word), 1); }, lowerFind, lowerFirstLast);
+}
+
+// Which cells and tables a run measures, and whether it prints their times.
+struct TChoice {
+    std::regex cells{""};
+    bool anyCell = true;
+    std::string tables = "exact,prepared,text,turns";
+    bool times = false;
+};
 
 // A table of ratios to the faster reference, a row a word and a column a
-// size, and whether each meets its goal.
-void PrintTable(const RatioReporter& reporter, const char* title, const std::string& ours, const std::string& ref1,
-                const std::string& ref2, int64_t rows, double goal, bool turns) {
-    std::printf("\n%s / the faster of %s and %s (goal: at most %.1f)\n%-26s", ours.c_str(), ref1.c_str(), ref2.c_str(),
-                goal, title);
+// size, whether each meets its goal, and the median of each column.
+void PrintTable(TTable Table, const char* Name, const char* Title, double Goal, const TChoice& Choice) {
+    if (Choice.tables.find(Name) == std::string::npos) return;
+    std::printf("\n%s / the faster of a find and a first/last filter%s (goal: at most %.1f)\n%-26s", Title,
+                Table == kExact ? "" : ", both on the text in lower case", Goal, Table == kByTurns ? "words by turns" : "word (length)");
     for (int64_t size : kSizes) std::printf("%8lld", static_cast<long long>(size));
     std::printf("\n");
+    const bool turns = Table == kByTurns;
+    const int64_t rows = turns ? kMaxTurnWords + 1 : static_cast<int64_t>(Words().size());
+    std::map<int64_t, std::vector<double>> columns;
+    std::string times;
     int missed = 0;
     for (int64_t row = turns ? 1 : 0; row < rows; ++row) {
         std::string label;
@@ -248,19 +283,28 @@ void PrintTable(const RatioReporter& reporter, const char* title, const std::str
         }
         std::printf("%-26.26s", label.c_str());
         for (int64_t size : kSizes) {
-            const std::string arg = "/" + std::to_string(size) + "/" + std::to_string(row);
-            auto a = reporter.times.find(ours + arg), b = reporter.times.find(ref1 + arg), c = reporter.times.find(ref2 + arg);
-            if (a == reporter.times.end() || b == reporter.times.end() || c == reporter.times.end()) {
+            const std::string cell = std::to_string(size) + "/" + std::to_string(row);
+            if (!Choice.anyCell && !std::regex_search(cell, Choice.cells)) {
                 std::printf("%8s", "-");
                 continue;
             }
-            const double ratio = a->second / std::min(b->second, c->second);
-            missed += ratio > goal;
-            std::printf("%7.2f%s", ratio, ratio > goal ? "!" : " ");
+            const TCell c = MeasureCell(Table, size, row);
+            missed += c.ratio > Goal;
+            columns[size].push_back(c.ratio);
+            std::printf("%7.2f%s", c.ratio, c.ratio > Goal ? "!" : " ");
+            std::fflush(stdout);
+            char line[160];
+            std::snprintf(line, sizeof line, "  %-10s %-26.26s ours %10.2f ns, find %10.2f ns, first/last %10.2f ns\n",
+                          cell.c_str(), label.c_str(), c.ours * 1e9, c.refA * 1e9, c.refB * 1e9);
+            times += line;
         }
         std::printf("\n");
     }
-    std::printf("%d cells over the goal (marked !)\n", missed);
+    std::printf("%-26s", "median");
+    for (int64_t size : kSizes)
+        columns.count(size) ? std::printf("%8.2f", Median(columns[size])) : std::printf("%8s", "-");
+    std::printf("\n%d cells over the goal (marked !)\n", missed);
+    if (Choice.times) std::printf("Median times per call:\n%s", times.c_str());
 }
 
 const AnsiString& GameText() {
@@ -320,16 +364,26 @@ int main(int argc, char** argv) {
     CodePage::SetActive(1252);
     for (int64_t size : kSizes)
         for (size_t w = 0; w < Words().size(); ++w) TextFor(size, static_cast<int64_t>(w));
-    RegisterSearches();
+    TChoice choice;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--cells=", 0) == 0) {
+            choice.cells = std::regex(arg.substr(8));
+            choice.anyCell = false;
+        } else if (arg.rfind("--tables=", 0) == 0) {
+            choice.tables = arg.substr(9);
+        } else if (arg == "--times") {
+            choice.times = true;
+        }
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nRatios (time / the faster reference's time; medians of the repetitions), a row a word, a column a text size:\n");
-    const auto words = static_cast<int64_t>(Words().size());
-    PrintTable(reporter, "word (length)", "BM_FastPos", "BM_StdFind", "BM_FirstLast", words, 1.2, false);
-    PrintTable(reporter, "word (length)", "BM_FastPosNoCase", "BM_LowerStdFind", "BM_LowerFirstLast", words, 1.5, false);
-    PrintTable(reporter, "word (length)", "BM_FastPosNoCaseText", "BM_LowerStdFind", "BM_LowerFirstLast", words, 1.5, false);
-    PrintTable(reporter, "words by turns", "BM_FastPosNoCaseTurns", "BM_LowerStdFindTurns", "BM_LowerFirstLastTurns",
-               kMaxTurnWords + 1, 1.5, true);
+    std::printf("\nRatios (the search's time / the faster reference's; medians over %d rounds of calls in turns), "
+                "a row a word, a column a text size:\n", kRounds);
+    PrintTable(kExact, "exact", "FastPos", 1.2, choice);
+    PrintTable(kNoCasePrepared, "prepared", "FastPosNoCase, the word prepared", 1.5, choice);
+    PrintTable(kNoCaseText, "text", "FastPosNoCase, the word given as text", 1.5, choice);
+    PrintTable(kByTurns, "turns", "FastPosNoCase, words by turns", 1.5, choice);
     std::printf("\n");
     reporter.PrintRatio("BM_FastReplace", "BM_NaiveReplace", "for comparison", 30);
     reporter.PrintRatio("BM_FastReplaceNoCase", "BM_NaiveReplaceNoCase", "for comparison", 30);
