@@ -154,8 +154,10 @@ const WordText& TurnText(int64_t Size) { return TextFor(Size, static_cast<int64_
 constexpr int kRounds = 301;
 constexpr double kBatchSeconds = 20e-6;
 
+// Flattened: each contender's call is inlined into its batch as far as the
+// compiler sees it, so that no side pays for a call frame the others do not.
 template <class Call>
-double BatchSeconds(Call& call, int calls) {
+[[gnu::flatten]] double BatchSeconds(Call& call, int calls) {
     const auto begin = std::chrono::steady_clock::now();
     for (int i = 0; i < calls; ++i) benchmark::DoNotOptimize(call());
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
