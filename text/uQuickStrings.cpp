@@ -230,8 +230,8 @@ TESK_AVX2_INLINE bool OpenLanesAgree(unsigned open, const Byte* w, const Byte* f
     return true;
 }
 
-TESK_AVX2_INLINE void MakeVectorLanes(const Byte* f, size_t m, const CaseFold& cf, NoCasePlan& p) {
-    const __m128i across20 = Load16(cf.across20);
+TESK_AVX2_INLINE void MakeVectorLanes(const Byte* f, size_t m, NoCasePlan& p) {
+    const __m128i across20 = Load16(p.across20);
     const Lanes head = HeadLanes(f, m, across20), tail = TailLanes(f, m, across20);
     auto store = [&](LaneRow row, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(p.lanes[row]), v); };
     store(kHeadMask, head.mask);
@@ -239,24 +239,19 @@ TESK_AVX2_INLINE void MakeVectorLanes(const Byte* f, size_t m, const CaseFold& c
     store(kTailMask, tail.mask);
     store(kTailFolded, tail.folded);
 }
-// The lanes still fit the word's bytes (it may be changed behind its back).
-TESK_AVX2_INLINE bool VectorLanesFit(const Byte* f, size_t m, const NoCasePlan& p) {
-    return OpenLanes(Packed(f, m), Load16(p.lanes[kHeadMask]), Load16(p.lanes[kHeadFolded])) == 0 &&
-           (m <= 16 || OpenLanes(Loadu16(f + m - 16), Load16(p.lanes[kTailMask]), Load16(p.lanes[kTailFolded])) == 0);
-}
 
 // The window compare: the window at w holds the word f of the plan.
-TESK_AVX2_INLINE bool SameWord(const Byte* w, const Byte* f, const NoCasePlan& p, const Byte* up, __m128i across20) {
+TESK_AVX2_INLINE bool SameWord(const Byte* w, const Byte* f, const NoCasePlan& p) {
     const size_t m = p.size;
-    if (!OpenLanesAgree(OpenLanes(Packed(w, m), Load16(p.lanes[kHeadMask]), Load16(p.lanes[kHeadFolded])), w, f, up,
+    if (!OpenLanesAgree(OpenLanes(Packed(w, m), Load16(p.lanes[kHeadMask]), Load16(p.lanes[kHeadFolded])), w, f, p.up,
                         [m](unsigned lane) { return PackedByte(lane, m); }))
         return false;
     // Past sixteen bytes, the rest sixteen at a time, the last piece ending with the word.
     for (size_t j = 16; j < m; j += 16) {
         const size_t at = std::min(j, m - 16);
         const Lanes y = at == m - 16 ? Lanes{Load16(p.lanes[kTailMask]), Load16(p.lanes[kTailFolded])}
-                                     : MakeLanes(Loadu16(f + at), across20);
-        if (!OpenLanesAgree(OpenLanes(Loadu16(w + at), y.mask, y.folded), w, f, up, [at](unsigned lane) { return at + lane; }))
+                                     : MakeLanes(Loadu16(f + at), Load16(p.across20));
+        if (!OpenLanesAgree(OpenLanes(Loadu16(w + at), y.mask, y.folded), w, f, p.up, [at](unsigned lane) { return at + lane; }))
             return false;
     }
     return true;
@@ -340,9 +335,7 @@ TESK_AVX2_INLINE const Byte* ScanBlocks(const Byte* s, size_t len, size_t m, con
 struct SameNoCase {
     const Byte* f;
     const NoCasePlan& p;
-    const Byte* up;
-    __m128i across20;
-    TESK_AVX2_INLINE bool operator()(const Byte* w) const { return SameWord(w, f, p, up, across20); }
+    TESK_AVX2_INLINE bool operator()(const Byte* w) const { return SameWord(w, f, p); }
 };
 struct SameExact {
     const Byte* f;
@@ -359,7 +352,8 @@ __attribute__((target("avx2"), aligned(64))) const Byte* ExactScanAvx2(const Byt
 }
 #endif
 
-// The plan's end filter of the word f (m bytes) under the page.
+// The plan of the word f (m bytes, at least one) under the page: its end
+// filter and the page's tables; with lanes when the AVX2 scan will read it.
 inline void PlanEnds(const Byte* f, size_t m, const CodePage& page, NoCasePlan& p) {
     const CaseFold& cf = CaseFoldOf(page);
     p.k0 = cf.caseBit[f[0]];
@@ -367,62 +361,50 @@ inline void PlanEnds(const Byte* f, size_t m, const CodePage& page, NoCasePlan& 
     p.k1 = cf.caseBit[f[m - 1]];
     p.g1 = static_cast<Byte>(f[m - 1] | p.k1);
     p.page = &page;
+    p.up = cf.up;
+    p.across20 = cf.across20;
     p.size = m;
+    p.caseless = m == 1 && p.k0 == 0;
 }
-// A plan serves the word as it stands when it was made under this page for
-// this length and the word's bytes still pass it (here its end bytes, and
-// on AVX2 its lanes): they are unchanged or their other-case forms, whose
-// partners are the same. A word changed behind its back is planned anew.
-inline bool EndsServe(const NoCasePlan& p, const Byte* f, size_t m, const CodePage& page) {
-    return p.page == &page && p.size == m && (f[0] | p.k0) == p.g0 && (f[m - 1] | p.k1) == p.g1;
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void MakePlanAvx2(const Byte* f, size_t m, const CodePage& page, NoCasePlan& p) {
+    PlanEnds(f, m, page, p);
+    MakeVectorLanes(f, m, p);
+}
+#endif
+inline void MakePlan(const Byte* f, size_t m, const CodePage& page, NoCasePlan& p, bool withLanes) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (withLanes) return MakePlanAvx2(f, m, page, p);
+#endif
+    (void)withLanes;
+    PlanEnds(f, m, page, p);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// The search of the len bytes (at least m) at s for the word f of m bytes,
-// with its plan when one is given and serves, else with one made now.
-// Aligned to a cache line, as is the exact scan.
-__attribute__((target("avx2"))) void MakeReadyAvx2(const Byte* f, size_t m, const CodePage& page, NoCasePlan& p) {
-    PlanEnds(f, m, page, p);
-    MakeVectorLanes(f, m, CaseFoldOf(page), p);
-}
+// The search of the len bytes (at least the word's length) at s for the
+// word f of the plan. Aligned to a cache line, as is the exact scan.
 __attribute__((target("avx2"), aligned(64))) const Byte* NoCaseScanAvx2(const Byte* s, size_t len, const Byte* f,
-                                                                       size_t m, const NoCasePlan* ready) {
-    const CodePage& page = CodePage::Active();
-    const CaseFold& cf = CaseFoldOf(page);
-    NoCasePlan now;
-    if (!ready || !EndsServe(*ready, f, m, page) || !VectorLanesFit(f, m, *ready)) {
-        PlanEnds(f, m, page, now);
-        MakeVectorLanes(f, m, cf, now);
-        ready = &now;
-    }
-    const NoCasePlan& p = *ready;
-    return ScanBlocks(s, len, m, EndFilterOf(p.k0, p.g0, p.k1, p.g1), SameNoCase{f, p, cf.up, Load16(cf.across20)});
+                                                                       const NoCasePlan& p) {
+    return ScanBlocks(s, len, p.size, EndFilterOf(p.k0, p.g0, p.k1, p.g1), SameNoCase{f, p});
 }
 #endif
 
 // The same without AVX2: each window by its end bytes, then the table.
-const Byte* NoCaseScanPlain(const Byte* s, size_t len, const Byte* f, size_t m, const NoCasePlan* ready) {
-    const CodePage& page = CodePage::Active();
-    NoCasePlan now;
-    if (!ready || !EndsServe(*ready, f, m, page)) {
-        PlanEnds(f, m, page, now);
-        ready = &now;
-    }
-    const NoCasePlan& p = *ready;
-    const Byte* up = page.UpperTable();
+const Byte* NoCaseScanPlain(const Byte* s, size_t len, const Byte* f, const NoCasePlan& p) {
+    const size_t m = p.size;
     for (size_t i = 0; i + m <= len; ++i)
-        if ((s[i] | p.k0) == p.g0 && (s[i + m - 1] | p.k1) == p.g1 && SameByTable(s + i, f, m, up)) return s + i;
+        if ((s[i] | p.k0) == p.g0 && (s[i + m - 1] | p.k1) == p.g1 && SameByTable(s + i, f, m, p.up)) return s + i;
     return nullptr;
 }
 
-const Byte* NoCaseScan(const Byte* s, size_t len, const Byte* f, size_t m, const NoCasePlan* ready) {
+// One path for a prepared word and a word given as text, each with its plan.
+[[gnu::always_inline]] inline const Byte* NoCaseScan(const Byte* s, size_t len, const Byte* f, const NoCasePlan& p) {
     // A byte without case is found as exactly.
-    if (m == 1 && CaseFoldOf(CodePage::Active()).caseBit[f[0]] == 0)
-        return static_cast<const Byte*>(std::memchr(s, f[0], len));
+    if (p.caseless) return static_cast<const Byte*>(std::memchr(s, f[0], len));
 #if defined(__x86_64__) || defined(__i386__)
-    if (HasAvx2()) return NoCaseScanAvx2(s, len, f, m, ready);
+    if (HasAvx2()) return NoCaseScanAvx2(s, len, f, p);
 #endif
-    return NoCaseScanPlain(s, len, f, m, ready);
+    return NoCaseScanPlain(s, len, f, p);
 }
 
 // The exact search of the len bytes at s. It starts as the plain one does,
@@ -448,13 +430,22 @@ const Byte* NoCaseScan(const Byte* s, size_t len, const Byte* f, size_t m, const
     return nullptr;
 }
 
-// The caller's area of Source from StartPos (at least 1) searched for the m
-// bytes at f, as a 1-based position.
-int NoCasePos(const AnsiString& Source, size_t n, const Byte* f, size_t m, int StartPos, const NoCasePlan* ready) {
+// The first n bytes of Source from StartPos (at least 1) searched for the
+// word f of the plan, as a 1-based position.
+[[gnu::always_inline]] inline int NoCasePos(const AnsiString& Source, size_t n, const Byte* f, int StartPos,
+                                            const NoCasePlan& p) {
+    const size_t from = static_cast<size_t>(StartPos) - 1;
+    if (from >= n || n - from < p.size) return 0;
+    const Byte* hit = NoCaseScan(Bytes(Source) + from, n - from, f, p);
+    return hit ? static_cast<int>(hit - Bytes(Source)) + 1 : 0;
+}
+// The same for the m bytes at f, with a plan made now.
+[[gnu::noinline]] int NoCasePosPlannedNow(const AnsiString& Source, size_t n, const Byte* f, size_t m, int StartPos) {
     const size_t from = static_cast<size_t>(StartPos) - 1;
     if (m == 0 || from >= n || n - from < m) return 0;
-    const Byte* hit = NoCaseScan(Bytes(Source) + from, n - from, f, m, ready);
-    return hit ? static_cast<int>(hit - Bytes(Source)) + 1 : 0;
+    NoCasePlan now;
+    MakePlan(f, m, CodePage::Active(), now, HasAvx2());
+    return NoCasePos(Source, n, f, StartPos, now);
 }
 
 // Raises the assertion of a forward search given a start below 1; kept out
@@ -480,22 +471,23 @@ int FastPosPast(const AnsiString& Source, const AnsiString& Find, const char* Hi
 
 int FastPosNoCase(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos) {
     if (StartPos < 1) RaiseStartBelowOne(565);
-    return NoCasePos(Source, static_cast<size_t>(Clamp(SourceLen, Source)), Bytes(Find),
-                     static_cast<size_t>(Clamp(FindLen, Find)), StartPos, nullptr);
+    return NoCasePosPlannedNow(Source, static_cast<size_t>(Clamp(SourceLen, Source)), Bytes(Find),
+                               static_cast<size_t>(Clamp(FindLen, Find)), StartPos);
 }
 
 void TNoCaseWord::MakeReady() {
-    ready_.page = nullptr;
-    if (empty()) return;
-#if defined(__x86_64__) || defined(__i386__)
-    if (HasAvx2()) return MakeReadyAvx2(Bytes(*this), size(), CodePage::Active(), ready_);
-#endif
-    PlanEnds(Bytes(*this), size(), CodePage::Active(), ready_);
+    ready_ = {};
+    // Asked here rather than read from start-up, as a word may be made
+    // ready before: its lanes must be there once the AVX2 scan reads them.
+    if (!text_.empty()) MakePlan(Bytes(text_), text_.size(), CodePage::Active(), ready_, DetectAvx2());
 }
 
 int FastPosNoCase(const AnsiString& Source, const TNoCaseWord& Find, int StartPos) {
     if (StartPos < 1) RaiseStartBelowOne(565);
-    return NoCasePos(Source, Source.size(), Bytes(Find), Find.size(), StartPos, &Find.ready_);
+    // Made under another page (or empty): planned anew for this search.
+    if (Find.ready_.page != &CodePage::Active())
+        return NoCasePosPlannedNow(Source, Source.size(), Bytes(Find.text_), Find.text_.size(), StartPos);
+    return NoCasePos(Source, Source.size(), Bytes(Find.text_), StartPos, Find.ready_);
 }
 
 int FastPosBack(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos) {
@@ -514,8 +506,10 @@ AnsiString FastReplace(const AnsiString& Source, const AnsiString& Find, const A
     const size_t m = Find.size();
     const Byte* s = Bytes(Source);
     const Byte* f = Bytes(Find);
+    NoCasePlan plan;
+    if (!CaseSensitive) MakePlan(f, m, CodePage::Active(), plan, HasAvx2());
     auto next = [&](size_t from) {
-        return CaseSensitive ? ScanExact(s + from, n - from, f, m) : NoCaseScan(s + from, n - from, f, m, nullptr);
+        return CaseSensitive ? ScanExact(s + from, n - from, f, m) : NoCaseScan(s + from, n - from, f, plan);
     };
 
     AnsiString result;

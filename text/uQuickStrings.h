@@ -58,37 +58,52 @@ inline int FastPos(const AnsiString& Source, const AnsiString& Find, int SourceL
 int FastPosNoCase(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos);
 
 // A word made ready once for many case-insensitive searches of it, as the
-// game's words are looked for in text after text. It is the word's text;
-// assigning a new text makes it ready again, and a search that finds the
-// text changed otherwise (or the code page switched) searches as for any
-// text, so a stale word is never a wrong answer.
-class TNoCaseWord : public AnsiString {
+// game's words are looked for in text after text. Its text is read-only:
+// a new text comes by assignment, which makes it ready again, so a search
+// asks only whether the code page is still the one it was made under.
+class TNoCaseWord {
 public:
     TNoCaseWord() = default;
-    explicit TNoCaseWord(AnsiString Word) : AnsiString(std::move(Word)) { MakeReady(); }
+    explicit TNoCaseWord(AnsiString Word) : text_(std::move(Word)) { MakeReady(); }
     TNoCaseWord(const char* Word) : TNoCaseWord(AnsiString(Word)) {}
     TNoCaseWord& operator=(AnsiString Word) {
-        AnsiString::operator=(std::move(Word));
+        text_ = std::move(Word);
         MakeReady();
         return *this;
     }
     TNoCaseWord& operator=(const char* Word) { return *this = AnsiString(Word); }
 
-    // What the search needs of the word, made once: the filter of its end
-    // bytes (a window's first byte x passes where (x | k0) == g0, its last
-    // where (x | k1) == g1), the lanes its first and last sixteen bytes are
-    // compared with (AVX2 only; read by aligned vector loads), the code page
-    // it was made under (none when not made) and the word's length then.
+    const AnsiString& Text() const { return text_; }
+    operator const AnsiString&() const { return text_; }
+    size_t size() const { return text_.size(); }
+    bool empty() const { return text_.empty(); }
+    // Joined and compared as its text, as messages and reports use the words.
+    friend AnsiString operator+(const TNoCaseWord& a, const char* b) { return a.text_ + b; }
+    friend AnsiString operator+(const TNoCaseWord& a, const AnsiString& b) { return a.text_ + b; }
+    friend AnsiString operator+(const char* a, const TNoCaseWord& b) { return a + b.text_; }
+    friend AnsiString operator+(const AnsiString& a, const TNoCaseWord& b) { return a + b.text_; }
+    friend bool operator==(const TNoCaseWord& a, const AnsiString& b) { return a.text_ == b; }
+
+    // What the search needs of the word, made once: the lanes its first and
+    // last sixteen bytes are compared with (AVX2 only; read by aligned
+    // vector loads), the filter of its end bytes (a window's first byte x
+    // passes where (x | k0) == g0, its last where (x | k1) == g1), the code
+    // page it was made under (none when not made) with that page's tables,
+    // and whether it is one byte without case (found as exactly).
     struct Ready {
         alignas(16) unsigned char lanes[4][16];
-        unsigned char k0, g0, k1, g1;
         const CodePage* page;
+        const unsigned char* up;
+        const unsigned char* across20;
         size_t size;
+        unsigned char k0, g0, k1, g1;
+        bool caseless;
     };
 
 private:
     friend int FastPosNoCase(const AnsiString& Source, const TNoCaseWord& Find, int StartPos);
     void MakeReady();
+    AnsiString text_;
     Ready ready_{};
 };
 // The whole of Source from StartPos (at least 1) on.

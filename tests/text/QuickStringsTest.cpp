@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
@@ -249,9 +250,13 @@ TEST_F(QuickStrings, PreparedWordFollowsTheCodePage) {
     }
 }
 
-TEST_F(QuickStrings, APreparedWordChangedBehindItsBackIsSearchedAsItNowStands) {
-    // Changed through its text rather than by assignment, a prepared word
-    // still finds what it now says, in a line and beyond one.
+// A prepared word's text is read-only: a search trusts what was made of it.
+static_assert(!std::is_convertible_v<TNoCaseWord&, AnsiString&>, "a prepared word cannot be changed behind its back");
+static_assert(std::is_convertible_v<const TNoCaseWord&, const AnsiString&>, "a prepared word reads as its text");
+
+TEST_F(QuickStrings, APreparedWordGivenANewTextIsSearchedAsItNowStands) {
+    // A new text, assigned over the old one, finds what it now says, in a
+    // line and beyond one, and is read back as that text.
     const AnsiString line = AnsiString(30, '.') + "XLEET REPORT, METAL CRYSTL" + AnsiString(30, '.');
     const AnsiString longText = AnsiString(300, '-') + line;
     struct Case {
@@ -265,16 +270,17 @@ TEST_F(QuickStrings, APreparedWordChangedBehindItsBackIsSearchedAsItNowStands) {
         {"the whole text, same length", [](AnsiString& s) { s = "metal crystl"; }, 45},
         {"a longer text", [](AnsiString& s) { s = "xleet report, metal"; }, 31},
         {"a shorter text", [](AnsiString& s) { s.resize(5); }, 0},
+        {"no text", [](AnsiString& s) { s.clear(); }, 0},
     };
     for (const Case& c : cases) {
         TNoCaseWord word("fleet report");
-        c.change(word);
-        const AnsiString now = word;
+        AnsiString now = word;
+        c.change(now);
+        word = now;
+        EXPECT_EQ(word.Text(), now) << c.name;
         EXPECT_EQ(FastPosNoCase(line, word, 1), c.inLine) << c.name;
         EXPECT_EQ(FastPosNoCase(line, word, 1), NaiveForward(line, now, 1, false)) << c.name;
         EXPECT_EQ(FastPosNoCase(longText, word, 1), NaiveForward(longText, now, 1, false)) << c.name;
-        word = now;  // made ready again
-        EXPECT_EQ(FastPosNoCase(line, word, 1), c.inLine) << c.name;
     }
 }
 
