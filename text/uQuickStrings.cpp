@@ -352,8 +352,40 @@ __attribute__((target("avx2"), aligned(64))) const Byte* ExactScanAvx2(const Byt
 }
 #endif
 
+// The searches a plan may name. Each takes the first n bytes at Source from
+// index from (at most n) and gives a 1-based position; all but the one
+// byte without case go through the one scan of their machine.
+inline int PositionOf(const Byte* hit, const char* Source) {
+    return hit ? static_cast<int>(hit - reinterpret_cast<const Byte*>(Source)) + 1 : 0;
+}
+// A byte without case is found as exactly.
+int SearchCaseless(const char* Source, size_t n, size_t from, const char* f, const NoCasePlan&) {
+    if (from >= n) return 0;
+    return PositionOf(static_cast<const Byte*>(std::memchr(Source + from, f[0], n - from)), Source);
+}
+// Without AVX2: each window by its end bytes, then the table.
+int SearchPlain(const char* Source, size_t n, size_t from, const char* Word, const NoCasePlan& p) {
+    const size_t m = p.size;
+    const Byte* s = reinterpret_cast<const Byte*>(Source);
+    const Byte* f = reinterpret_cast<const Byte*>(Word);
+    for (size_t i = from; i + m <= n; ++i)
+        if ((s[i] | p.k0) == p.g0 && (s[i + m - 1] | p.k1) == p.g1 && SameByTable(s + i, f, m, p.up)) return static_cast<int>(i) + 1;
+    return 0;
+}
+#if defined(__x86_64__) || defined(__i386__)
+// Aligned to a cache line, as is the exact scan.
+__attribute__((target("avx2"), aligned(64))) int SearchAvx2(const char* Source, size_t n, size_t from, const char* Word,
+                                                           const NoCasePlan& p) {
+    if (from >= n || n - from < p.size) return 0;
+    const Byte* f = reinterpret_cast<const Byte*>(Word);
+    return PositionOf(ScanBlocks(reinterpret_cast<const Byte*>(Source) + from, n - from, p.size,
+                                 EndFilterOf(p.k0, p.g0, p.k1, p.g1), SameNoCase{f, p}),
+                      Source);
+}
+#endif
+
 // The plan of the word f (m bytes, at least one) under the page: its end
-// filter and the page's tables; with lanes when the AVX2 scan will read it.
+// filter, the page's tables and its search; with lanes for the AVX2 scan.
 inline void PlanEnds(const Byte* f, size_t m, const CodePage& page, NoCasePlan& p) {
     const CaseFold& cf = CaseFoldOf(page);
     p.k0 = cf.caseBit[f[0]];
@@ -364,47 +396,21 @@ inline void PlanEnds(const Byte* f, size_t m, const CodePage& page, NoCasePlan& 
     p.up = cf.up;
     p.across20 = cf.across20;
     p.size = m;
-    p.caseless = m == 1 && p.k0 == 0;
+    p.search = m == 1 && p.k0 == 0 ? SearchCaseless : SearchPlain;
 }
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) void MakePlanAvx2(const Byte* f, size_t m, const CodePage& page, NoCasePlan& p) {
     PlanEnds(f, m, page, p);
     MakeVectorLanes(f, m, p);
+    if (p.search != SearchCaseless) p.search = SearchAvx2;
 }
 #endif
-inline void MakePlan(const Byte* f, size_t m, const CodePage& page, NoCasePlan& p, bool withLanes) {
+inline void MakePlan(const Byte* f, size_t m, const CodePage& page, NoCasePlan& p, bool avx2) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (withLanes) return MakePlanAvx2(f, m, page, p);
+    if (avx2) return MakePlanAvx2(f, m, page, p);
 #endif
-    (void)withLanes;
+    (void)avx2;
     PlanEnds(f, m, page, p);
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-// The search of the len bytes (at least the word's length) at s for the
-// word f of the plan. Aligned to a cache line, as is the exact scan.
-__attribute__((target("avx2"), aligned(64))) const Byte* NoCaseScanAvx2(const Byte* s, size_t len, const Byte* f,
-                                                                       const NoCasePlan& p) {
-    return ScanBlocks(s, len, p.size, EndFilterOf(p.k0, p.g0, p.k1, p.g1), SameNoCase{f, p});
-}
-#endif
-
-// The same without AVX2: each window by its end bytes, then the table.
-const Byte* NoCaseScanPlain(const Byte* s, size_t len, const Byte* f, const NoCasePlan& p) {
-    const size_t m = p.size;
-    for (size_t i = 0; i + m <= len; ++i)
-        if ((s[i] | p.k0) == p.g0 && (s[i + m - 1] | p.k1) == p.g1 && SameByTable(s + i, f, m, p.up)) return s + i;
-    return nullptr;
-}
-
-// One path for a prepared word and a word given as text, each with its plan.
-[[gnu::always_inline]] inline const Byte* NoCaseScan(const Byte* s, size_t len, const Byte* f, const NoCasePlan& p) {
-    // A byte without case is found as exactly.
-    if (p.caseless) return static_cast<const Byte*>(std::memchr(s, f[0], len));
-#if defined(__x86_64__) || defined(__i386__)
-    if (HasAvx2()) return NoCaseScanAvx2(s, len, f, p);
-#endif
-    return NoCaseScanPlain(s, len, f, p);
 }
 
 // The exact search of the len bytes at s. It starts as the plain one does,
@@ -430,24 +436,6 @@ const Byte* NoCaseScanPlain(const Byte* s, size_t len, const Byte* f, const NoCa
     return nullptr;
 }
 
-// The first n bytes of Source from StartPos (at least 1) searched for the
-// word f of the plan, as a 1-based position.
-[[gnu::always_inline]] inline int NoCasePos(const AnsiString& Source, size_t n, const Byte* f, int StartPos,
-                                            const NoCasePlan& p) {
-    const size_t from = static_cast<size_t>(StartPos) - 1;
-    if (from >= n || n - from < p.size) return 0;
-    const Byte* hit = NoCaseScan(Bytes(Source) + from, n - from, f, p);
-    return hit ? static_cast<int>(hit - Bytes(Source)) + 1 : 0;
-}
-// The same for the m bytes at f, with a plan made now.
-[[gnu::noinline]] int NoCasePosPlannedNow(const AnsiString& Source, size_t n, const Byte* f, size_t m, int StartPos) {
-    const size_t from = static_cast<size_t>(StartPos) - 1;
-    if (m == 0 || from >= n || n - from < m) return 0;
-    NoCasePlan now;
-    MakePlan(f, m, CodePage::Active(), now, HasAvx2());
-    return NoCasePos(Source, n, f, StartPos, now);
-}
-
 // Raises the assertion of a forward search given a start below 1; kept out
 // of line and known not to return, so a valid search saves nothing for it.
 [[noreturn, gnu::cold, gnu::noinline]] void RaiseStartBelowOne(int line) {
@@ -467,12 +455,20 @@ int FastPosPast(const AnsiString& Source, const AnsiString& Find, const char* Hi
     return hit ? static_cast<int>(hit - Bytes(Source)) + 1 : 0;
 }
 
+int NoCasePosPlannedNow(const AnsiString& Source, size_t n, const char* Word, size_t WordLen, int StartPos) {
+    const size_t from = static_cast<size_t>(StartPos) - 1;
+    if (WordLen == 0 || from >= n || n - from < WordLen) return 0;
+    NoCasePlan now;
+    MakePlan(reinterpret_cast<const Byte*>(Word), WordLen, CodePage::Active(), now, HasAvx2());
+    return now.search(Source.data(), n, from, Word, now);
+}
+
 }  // namespace QuickStringsDetail
 
 int FastPosNoCase(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos) {
     if (StartPos < 1) RaiseStartBelowOne(565);
-    return NoCasePosPlannedNow(Source, static_cast<size_t>(Clamp(SourceLen, Source)), Bytes(Find),
-                               static_cast<size_t>(Clamp(FindLen, Find)), StartPos);
+    return QuickStringsDetail::NoCasePosPlannedNow(Source, static_cast<size_t>(Clamp(SourceLen, Source)), Find.data(),
+                                                   static_cast<size_t>(Clamp(FindLen, Find)), StartPos);
 }
 
 void TNoCaseWord::MakeReady() {
@@ -480,14 +476,6 @@ void TNoCaseWord::MakeReady() {
     // Asked here rather than read from start-up, as a word may be made
     // ready before: its lanes must be there once the AVX2 scan reads them.
     if (!text_.empty()) MakePlan(Bytes(text_), text_.size(), CodePage::Active(), ready_, DetectAvx2());
-}
-
-int FastPosNoCase(const AnsiString& Source, const TNoCaseWord& Find, int StartPos) {
-    if (StartPos < 1) RaiseStartBelowOne(565);
-    // Made under another page (or empty): planned anew for this search.
-    if (Find.ready_.page != &CodePage::Active())
-        return NoCasePosPlannedNow(Source, Source.size(), Bytes(Find.text_), Find.text_.size(), StartPos);
-    return NoCasePos(Source, Source.size(), Bytes(Find.text_), StartPos, Find.ready_);
 }
 
 int FastPosBack(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos) {
@@ -508,8 +496,10 @@ AnsiString FastReplace(const AnsiString& Source, const AnsiString& Find, const A
     const Byte* f = Bytes(Find);
     NoCasePlan plan;
     if (!CaseSensitive) MakePlan(f, m, CodePage::Active(), plan, HasAvx2());
-    auto next = [&](size_t from) {
-        return CaseSensitive ? ScanExact(s + from, n - from, f, m) : NoCaseScan(s + from, n - from, f, plan);
+    auto next = [&](size_t from) -> const Byte* {
+        if (CaseSensitive) return ScanExact(s + from, n - from, f, m);
+        const int at = plan.search(Source.data(), n, from, Find.data(), plan);
+        return at ? s + at - 1 : nullptr;
     };
 
     AnsiString result;

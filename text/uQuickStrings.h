@@ -86,18 +86,20 @@ public:
 
     // What the search needs of the word, made once: the lanes its first and
     // last sixteen bytes are compared with (AVX2 only; read by aligned
-    // vector loads), the filter of its end bytes (a window's first byte x
-    // passes where (x | k0) == g0, its last where (x | k1) == g1), the code
+    // vector loads), the search that suits it and this machine, the code
     // page it was made under (none when not made) with that page's tables,
-    // and whether it is one byte without case (found as exactly).
+    // and the filter of its end bytes (a window's first byte x passes where
+    // (x | k0) == g0, its last where (x | k1) == g1).
     struct Ready {
         alignas(16) unsigned char lanes[4][16];
+        // The first n bytes at Source from index From (at most n) searched
+        // for the word at Word, as a 1-based position.
+        int (*search)(const char* Source, size_t n, size_t From, const char* Word, const Ready& Plan);
         const CodePage* page;
         const unsigned char* up;
         const unsigned char* across20;
         size_t size;
         unsigned char k0, g0, k1, g1;
-        bool caseless;
     };
 
 private:
@@ -106,8 +108,22 @@ private:
     AnsiString text_;
     Ready ready_{};
 };
-// The whole of Source from StartPos (at least 1) on.
-int FastPosNoCase(const AnsiString& Source, const TNoCaseWord& Find, int StartPos);
+
+namespace QuickStringsDetail {
+// The search of a word with a plan made now, as for a word given as text.
+int NoCasePosPlannedNow(const AnsiString& Source, size_t n, const char* Word, size_t WordLen, int StartPos);
+}  // namespace QuickStringsDetail
+
+// The whole of Source from StartPos (at least 1) on. Inline, so that a
+// search of a line is one call, as the plain search's memchr is.
+inline int FastPosNoCase(const AnsiString& Source, const TNoCaseWord& Find, int StartPos) {
+    if (StartPos < 1) QuickStringsDetail::StartBelowOne(565);
+    const TNoCaseWord::Ready& p = Find.ready_;
+    // Made under another page (or empty): planned anew for this search.
+    if (p.page != &CodePage::Active())
+        return QuickStringsDetail::NoCasePosPlannedNow(Source, Source.size(), Find.text_.data(), Find.text_.size(), StartPos);
+    return p.search(Source.data(), Source.size(), static_cast<size_t>(StartPos) - 1, Find.text_.data(), p);
+}
 // Last occurrence starting at or before StartPos (0 = from the end).
 int FastPosBack(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos);
 int FastPosBackNoCase(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen,
