@@ -92,11 +92,12 @@ size_t FindExact(const AnsiString& s, const AnsiString& tag, size_t from, size_t
 // each of its bytes has the word's upper-case form. One path serves a word
 // given as text and a word prepared once (TNoCaseWord):
 //   NoCasePlan   what the search needs of the word, made from the page's
-//                case-partner relation: its end bytes' filter and its lanes
-//                (a prepared word keeps it, a word given as text has it made
-//                per call);
+//                case-partner relation: its end bytes' filter, its lanes and
+//                the search that suits it (a prepared word keeps it; for a
+//                word given as text SearchAvx2 makes it in registers);
+//   SearchAvx2   the search of both, through
 //   ScanBlocks   thirty-two windows a block: those whose first and last byte
-//                are the word's in either case are compared;
+//                are the word's in either case are compared by
 //   SameWord     the window compare: sixteen bytes at a time against the
 //                lanes, the lanes left open looked up in the table.
 // The exact search (FastPos past its first start) runs the same scan.
@@ -230,33 +231,6 @@ TESK_AVX2_INLINE bool OpenLanesAgree(unsigned open, const Byte* w, const Byte* f
     return true;
 }
 
-TESK_AVX2_INLINE void MakeVectorLanes(const Byte* f, size_t m, NoCasePlan& p) {
-    const __m128i across20 = Load16(p.across20);
-    const Lanes head = HeadLanes(f, m, across20), tail = TailLanes(f, m, across20);
-    auto store = [&](LaneRow row, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(p.lanes[row]), v); };
-    store(kHeadMask, head.mask);
-    store(kHeadFolded, head.folded);
-    store(kTailMask, tail.mask);
-    store(kTailFolded, tail.folded);
-}
-
-// The window compare: the window at w holds the word f of the plan.
-TESK_AVX2_INLINE bool SameWord(const Byte* w, const Byte* f, const NoCasePlan& p) {
-    const size_t m = p.size;
-    if (!OpenLanesAgree(OpenLanes(Packed(w, m), Load16(p.lanes[kHeadMask]), Load16(p.lanes[kHeadFolded])), w, f, p.up,
-                        [m](unsigned lane) { return PackedByte(lane, m); }))
-        return false;
-    // Past sixteen bytes, the rest sixteen at a time, the last piece ending with the word.
-    for (size_t j = 16; j < m; j += 16) {
-        const size_t at = std::min(j, m - 16);
-        const Lanes y = at == m - 16 ? Lanes{Load16(p.lanes[kTailMask]), Load16(p.lanes[kTailFolded])}
-                                     : MakeLanes(Loadu16(f + at), Load16(p.across20));
-        if (!OpenLanesAgree(OpenLanes(Loadu16(w + at), y.mask, y.folded), w, f, p.up, [at](unsigned lane) { return at + lane; }))
-            return false;
-    }
-    return true;
-}
-
 // The filter of a window's end bytes: its first byte x passes where
 // (x | k0) == g0, its last where (x | k1) == g1.
 struct EndFilter {
@@ -266,6 +240,51 @@ TESK_AVX2_INLINE EndFilter EndFilterOf(Byte k0, Byte g0, Byte k1, Byte g1) {
     return {_mm256_set1_epi8(static_cast<char>(k0)), _mm256_set1_epi8(static_cast<char>(g0)),
             _mm256_set1_epi8(static_cast<char>(k1)), _mm256_set1_epi8(static_cast<char>(g1))};
 }
+// What the AVX2 scan reads of a plan, held in registers: the lanes, the
+// end filter, the page's tables and the word's length.
+struct HeldPlan {
+    Lanes head, tail;
+    EndFilter ends;
+    const Byte* up;
+    const Byte* across20;
+    size_t size;
+};
+// A plan of the word f (m bytes) made now under the fold cf.
+TESK_AVX2_INLINE HeldPlan PlanNow(const Byte* f, size_t m, const CaseFold& cf) {
+    const __m128i across20 = Load16(cf.across20);
+    const Byte k0 = cf.caseBit[f[0]], k1 = cf.caseBit[f[m - 1]];
+    return {HeadLanes(f, m, across20), TailLanes(f, m, across20),
+            EndFilterOf(k0, static_cast<Byte>(f[0] | k0), k1, static_cast<Byte>(f[m - 1] | k1)), cf.up, cf.across20, m};
+}
+// The plan a prepared word keeps, as the scan holds it.
+TESK_AVX2_INLINE HeldPlan PlanKept(const NoCasePlan& p) {
+    return {{Load16(p.lanes[kHeadMask]), Load16(p.lanes[kHeadFolded])},
+            {Load16(p.lanes[kTailMask]), Load16(p.lanes[kTailFolded])},
+            EndFilterOf(p.k0, p.g0, p.k1, p.g1), p.up, p.across20, p.size};
+}
+TESK_AVX2_INLINE void KeepLanes(const HeldPlan& h, NoCasePlan& p) {
+    auto store = [&](LaneRow row, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(p.lanes[row]), v); };
+    store(kHeadMask, h.head.mask);
+    store(kHeadFolded, h.head.folded);
+    store(kTailMask, h.tail.mask);
+    store(kTailFolded, h.tail.folded);
+}
+// The window compare: the window at w holds the word f of the plan.
+TESK_AVX2_INLINE bool SameWord(const Byte* w, const Byte* f, const HeldPlan& p) {
+    const size_t m = p.size;
+    if (!OpenLanesAgree(OpenLanes(Packed(w, m), p.head.mask, p.head.folded), w, f, p.up,
+                        [m](unsigned lane) { return PackedByte(lane, m); }))
+        return false;
+    // Past sixteen bytes, the rest sixteen at a time, the last piece ending with the word.
+    for (size_t j = 16; j < m; j += 16) {
+        const size_t at = std::min(j, m - 16);
+        const Lanes y = at == m - 16 ? p.tail : MakeLanes(Loadu16(f + at), Load16(p.across20));
+        if (!OpenLanesAgree(OpenLanes(Loadu16(w + at), y.mask, y.folded), w, f, p.up, [at](unsigned lane) { return at + lane; }))
+            return false;
+    }
+    return true;
+}
+
 // The windows of a block that pass, as bits, from the block's first and last bytes.
 TESK_AVX2_INLINE uint32_t Picked(const EndFilter& e, __m256i first, __m256i last) {
     return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(
@@ -334,7 +353,7 @@ TESK_AVX2_INLINE const Byte* ScanBlocks(const Byte* s, size_t len, size_t m, con
 // The window compares of the two scans, as ScanBlocks calls them.
 struct SameNoCase {
     const Byte* f;
-    const NoCasePlan& p;
+    const HeldPlan& p;
     TESK_AVX2_INLINE bool operator()(const Byte* w) const { return SameWord(w, f, p); }
 };
 struct SameExact {
@@ -373,14 +392,24 @@ int SearchPlain(const char* Source, size_t n, size_t from, const char* Word, con
     return 0;
 }
 #if defined(__x86_64__) || defined(__i386__)
-// Aligned to a cache line, as is the exact scan.
+// The plan is the one a prepared word keeps, or, when it names no page,
+// only the length of a word given as text: its plan is then made here, held
+// in registers. Aligned to a cache line, as is the exact scan.
 __attribute__((target("avx2"), aligned(64))) int SearchAvx2(const char* Source, size_t n, size_t from, const char* Word,
-                                                           const NoCasePlan& p) {
-    if (from >= n || n - from < p.size) return 0;
+                                                           const NoCasePlan& given) {
+    const size_t m = given.size;
+    if (from >= n || n - from < m) return 0;
+    const Byte* s = reinterpret_cast<const Byte*>(Source) + from;
     const Byte* f = reinterpret_cast<const Byte*>(Word);
-    return PositionOf(ScanBlocks(reinterpret_cast<const Byte*>(Source) + from, n - from, p.size,
-                                 EndFilterOf(p.k0, p.g0, p.k1, p.g1), SameNoCase{f, p}),
-                      Source);
+    HeldPlan p;
+    if (given.page) [[likely]] {
+        p = PlanKept(given);
+    } else {
+        const CaseFold& cf = CaseFoldOf(CodePage::Active());
+        if (m == 1 && cf.caseBit[f[0]] == 0) return SearchCaseless(Source, n, from, Word, given);
+        p = PlanNow(f, m, cf);
+    }
+    return PositionOf(ScanBlocks(s, n - from, m, p.ends, SameNoCase{f, p}), Source);
 }
 #endif
 
@@ -401,7 +430,7 @@ inline void PlanEnds(const Byte* f, size_t m, const CodePage& page, NoCasePlan& 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) void MakePlanAvx2(const Byte* f, size_t m, const CodePage& page, NoCasePlan& p) {
     PlanEnds(f, m, page, p);
-    MakeVectorLanes(f, m, p);
+    KeepLanes(PlanNow(f, m, CaseFoldOf(page)), p);
     if (p.search != SearchCaseless) p.search = SearchAvx2;
 }
 #endif
@@ -436,6 +465,23 @@ inline void MakePlan(const Byte* f, size_t m, const CodePage& page, NoCasePlan& 
     return nullptr;
 }
 
+// The search of the m bytes at Word with a plan made now.
+[[gnu::always_inline]] inline int PosPlannedNow(const AnsiString& Source, size_t n, const char* Word, size_t WordLen, int StartPos) {
+    const size_t from = static_cast<size_t>(StartPos) - 1;
+    if (WordLen == 0 || from >= n || n - from < WordLen) return 0;
+    NoCasePlan now;
+#if defined(__x86_64__) || defined(__i386__)
+    // The AVX2 search makes the plan itself, in registers.
+    if (HasAvx2()) {
+        now.page = nullptr;
+        now.size = WordLen;
+        return SearchAvx2(Source.data(), n, from, Word, now);
+    }
+#endif
+    MakePlan(reinterpret_cast<const Byte*>(Word), WordLen, CodePage::Active(), now, false);
+    return now.search(Source.data(), n, from, Word, now);
+}
+
 // Raises the assertion of a forward search given a start below 1; kept out
 // of line and known not to return, so a valid search saves nothing for it.
 [[noreturn, gnu::cold, gnu::noinline]] void RaiseStartBelowOne(int line) {
@@ -456,19 +502,15 @@ int FastPosPast(const AnsiString& Source, const AnsiString& Find, const char* Hi
 }
 
 int NoCasePosPlannedNow(const AnsiString& Source, size_t n, const char* Word, size_t WordLen, int StartPos) {
-    const size_t from = static_cast<size_t>(StartPos) - 1;
-    if (WordLen == 0 || from >= n || n - from < WordLen) return 0;
-    NoCasePlan now;
-    MakePlan(reinterpret_cast<const Byte*>(Word), WordLen, CodePage::Active(), now, HasAvx2());
-    return now.search(Source.data(), n, from, Word, now);
+    return PosPlannedNow(Source, n, Word, WordLen, StartPos);
 }
 
 }  // namespace QuickStringsDetail
 
 int FastPosNoCase(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos) {
     if (StartPos < 1) RaiseStartBelowOne(565);
-    return QuickStringsDetail::NoCasePosPlannedNow(Source, static_cast<size_t>(Clamp(SourceLen, Source)), Find.data(),
-                                                   static_cast<size_t>(Clamp(FindLen, Find)), StartPos);
+    return PosPlannedNow(Source, static_cast<size_t>(Clamp(SourceLen, Source)), Find.data(),
+                         static_cast<size_t>(Clamp(FindLen, Find)), StartPos);
 }
 
 void TNoCaseWord::MakeReady() {
