@@ -516,7 +516,8 @@ int FastPosNoCase(const AnsiString& Source, const AnsiString& Find, int SourceLe
 void TNoCaseWord::MakeReady() {
     ready_ = {};
     // Asked here rather than read from start-up, as a word may be made
-    // ready before: its lanes must be there once the AVX2 scan reads them.
+    // ready before (the program's own words are) and should still get the
+    // AVX2 search.
     if (!text_.empty()) MakePlan(Bytes(text_), text_.size(), CodePage::Active(), ready_, DetectAvx2());
 }
 

@@ -284,6 +284,34 @@ TEST_F(QuickStrings, APreparedWordGivenANewTextIsSearchedAsItNowStands) {
     }
 }
 
+// Prepared as the program's own words are, before main runs: possibly
+// before the search has read which vector instructions the processor has.
+const TNoCaseWord preparedAtStartUp("fleet report");
+
+TEST_F(QuickStrings, AWordPreparedAtStartUpIsFound) {
+    const AnsiString line = AnsiString(40, '.') + "FLEET REPORT" + AnsiString(60, '-');
+    const AnsiString longText = AnsiString(300, '-') + line;
+    for (int page : {1251, 1252}) {
+        CodePage::SetActive(page);
+        for (int again = 0; again < 2; ++again) {
+            EXPECT_EQ(FastPosNoCase(line, preparedAtStartUp, 1), 41) << page;
+            EXPECT_EQ(FastPosNoCase(longText, preparedAtStartUp, 1), 341) << page;
+        }
+    }
+}
+
+TEST_F(QuickStrings, PreparedWordsOfOneByteWithAndWithoutCase) {
+    // A byte without case is found as exactly, a letter in either case, from
+    // every start, prepared as given as text; yo (B8) has case in 1251.
+    const AnsiString text = "x:A1 a" + Bytes({0xA8}) + ":" + AnsiString(70, '-') + "a:" + Bytes({0xB8});
+    for (const AnsiString& word : {AnsiString(":"), AnsiString("a"), AnsiString("A"), AnsiString("1"), Bytes({0xB8}), AnsiString("z")}) {
+        const TNoCaseWord ready(word);
+        for (int start = 1; start <= Len(text) + 1; ++start)
+            ASSERT_EQ(NoCase(text, word, start, ready), NaiveForward(text, word, start, false))
+                << "word '" << word << "' from " << start;
+    }
+}
+
 TEST_F(QuickStrings, WordsSearchedByTurnsEachFindTheirOwnPlace) {
     // An importer looks for one word after another in each line: words of
     // the same length and the same first eight bytes, more words than are
