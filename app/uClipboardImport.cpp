@@ -83,7 +83,7 @@ bool HoldsSpyReportHeader(const AnsiString& Text) {
 // occur, the pattern cannot match, and the text is not handed to it.
 bool MayHold(const AnsiString& Text, std::initializer_list<const TNoCaseWord*> Words) {
     for (const TNoCaseWord* w : Words) {
-        if (w->empty() || w->find_first_of("\\^$.|?*+()[]{}") != AnsiString::npos) return true;
+        if (w->empty() || w->Text().find_first_of("\\^$.|?*+()[]{}") != AnsiString::npos) return true;
         if (FindWord(*w, Text) > 0) return true;
     }
     return false;

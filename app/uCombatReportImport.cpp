@@ -12,7 +12,7 @@ namespace {
 AnsiString IncompleteCombatMessage() {
     return Format("This combat report is incomplete or badly formatted. Make sure you copy from \"The following "
                   "fleets ... \" untill \"... %s xxx %s xxx %s.\"",
-                  {BRNowFloat, BRFloatMetal, BRFloatCrystal});
+                  {BRNowFloat.Text(), BRFloatMetal.Text(), BRFloatCrystal.Text()});
 }
 
 struct Coordinates {

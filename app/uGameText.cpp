@@ -22,7 +22,7 @@ AnsiString ExtractBetween(const TNoCaseWord& StartTag, const TNoCaseWord& EndTag
     const int q = FindWord(EndTag, Text, from);
     if (q == 0)
         throw EAssertionFailed(Format("Couldn't find %s in text starting from position %d (%s, line %d)",
-                                      {EndTag, from, "uMain", 938}));
+                                      {EndTag.Text(), from, "uMain", 938}));
     AnsiString result = Trim(Copy(Text, from, q - from));
     if (!Peek) Pos = q;
     return result;

@@ -44,7 +44,7 @@ struct PlanetLog {
 // The page header "<word> G:S", found or raised.
 void ReadHeader(TRegex& Regex, const AnsiString& Text, AnsiString& Galaxy, AnsiString& SolarSystem) {
     Regex.SetExpression(SolarSystemHeaderPattern());
-    if (!Regex.Exec(Text)) throw ETeskException(Format("'%s x:x' not found", {SSSolarSystem}));
+    if (!Regex.Exec(Text)) throw ETeskException(Format("'%s x:x' not found", {SSSolarSystem.Text()}));
     Galaxy = Regex.Match(1);
     SolarSystem = Regex.Match(2);
 }

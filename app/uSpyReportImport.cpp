@@ -63,7 +63,7 @@ const UnitColumn kResearch[] = {{&ESEspionageTechnology, "EspionageTechnology"},
 AnsiString IncompleteReportMessage() {
     return Format("This spy report is incomplete or badly formatted. Make sure you copy from \"%s ... \" untill "
                   "\"... %s:xx%%\"",
-                  {ESHeaderResources, ESCounterEspionage});
+                  {ESHeaderResources.Text(), ESCounterEspionage.Text()});
 }
 
 // Where a report begins at or after From: the header word with the "[" of

@@ -14,7 +14,7 @@ constexpr const char* CRLF = "\r\n";
 
 struct TUnit {
     const char* Column;
-    const AnsiString* Word;
+    const TNoCaseWord* Word;
 };
 // A line of one or two units; Second.Column null for a unit alone.
 struct TUnitLine {
@@ -61,7 +61,7 @@ const TUnitLine ResearchLines[] = {
 // A section of the report: its header word, its lines, the row they are read
 // from, the column that tells whether it was seen, and its missing text.
 struct TSection {
-    const AnsiString* Header;
+    const TNoCaseWord* Header;
     std::span<const TUnitLine> Lines;
     bool FromPlayer;
     const char* TestColumn;

@@ -994,7 +994,7 @@ void TdmMain::tblAllianceBeforeEdit(TDataSet* DataSet) {
 namespace {
 
 void CalcStatus(TDataSet* DataSet) {
-    static const std::pair<const char*, const AnsiString*> flags[] = {
+    static const std::pair<const char*, const TNoCaseWord*> flags[] = {
         {"Noob", &SSNoobIndicator},         {"Strong", &SSStrongIndicator},
         {"Banned", &SSBannedIndicator},     {"Inactive", &SSInactiveIndicator},
         {"LongInactive", &SSLongInactiveIndicator}, {"Vacation", &SSVacationIndicator}};

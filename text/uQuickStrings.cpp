@@ -92,11 +92,12 @@ size_t FindExact(const AnsiString& s, const AnsiString& tag, size_t from, size_t
 // each of its bytes has the word's upper-case form. One path serves a word
 // given as text and a word prepared once (TNoCaseWord):
 //   NoCasePlan   what the search needs of the word, made from the page's
-//                case-partner relation: its end bytes' filter and its lanes
-//                (a prepared word keeps it, a word given as text has it made
-//                per call);
+//                case-partner relation: its end bytes' filter, its lanes and
+//                the search that suits it (a prepared word keeps it; for a
+//                word given as text SearchAvx2 makes it in registers);
+//   SearchAvx2   the search of both, through
 //   ScanBlocks   thirty-two windows a block: those whose first and last byte
-//                are the word's in either case are compared;
+//                are the word's in either case are compared by
 //   SameWord     the window compare: sixteen bytes at a time against the
 //                lanes, the lanes left open looked up in the table.
 // The exact search (FastPos past its first start) runs the same scan.
@@ -230,38 +231,6 @@ TESK_AVX2_INLINE bool OpenLanesAgree(unsigned open, const Byte* w, const Byte* f
     return true;
 }
 
-TESK_AVX2_INLINE void MakeVectorLanes(const Byte* f, size_t m, const CaseFold& cf, NoCasePlan& p) {
-    const __m128i across20 = Load16(cf.across20);
-    const Lanes head = HeadLanes(f, m, across20), tail = TailLanes(f, m, across20);
-    auto store = [&](LaneRow row, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(p.lanes[row]), v); };
-    store(kHeadMask, head.mask);
-    store(kHeadFolded, head.folded);
-    store(kTailMask, tail.mask);
-    store(kTailFolded, tail.folded);
-}
-// The lanes still fit the word's bytes (it may be changed behind its back).
-TESK_AVX2_INLINE bool VectorLanesFit(const Byte* f, size_t m, const NoCasePlan& p) {
-    return OpenLanes(Packed(f, m), Load16(p.lanes[kHeadMask]), Load16(p.lanes[kHeadFolded])) == 0 &&
-           (m <= 16 || OpenLanes(Loadu16(f + m - 16), Load16(p.lanes[kTailMask]), Load16(p.lanes[kTailFolded])) == 0);
-}
-
-// The window compare: the window at w holds the word f of the plan.
-TESK_AVX2_INLINE bool SameWord(const Byte* w, const Byte* f, const NoCasePlan& p, const Byte* up, __m128i across20) {
-    const size_t m = p.size;
-    if (!OpenLanesAgree(OpenLanes(Packed(w, m), Load16(p.lanes[kHeadMask]), Load16(p.lanes[kHeadFolded])), w, f, up,
-                        [m](unsigned lane) { return PackedByte(lane, m); }))
-        return false;
-    // Past sixteen bytes, the rest sixteen at a time, the last piece ending with the word.
-    for (size_t j = 16; j < m; j += 16) {
-        const size_t at = std::min(j, m - 16);
-        const Lanes y = at == m - 16 ? Lanes{Load16(p.lanes[kTailMask]), Load16(p.lanes[kTailFolded])}
-                                     : MakeLanes(Loadu16(f + at), across20);
-        if (!OpenLanesAgree(OpenLanes(Loadu16(w + at), y.mask, y.folded), w, f, up, [at](unsigned lane) { return at + lane; }))
-            return false;
-    }
-    return true;
-}
-
 // The filter of a window's end bytes: its first byte x passes where
 // (x | k0) == g0, its last where (x | k1) == g1.
 struct EndFilter {
@@ -271,6 +240,51 @@ TESK_AVX2_INLINE EndFilter EndFilterOf(Byte k0, Byte g0, Byte k1, Byte g1) {
     return {_mm256_set1_epi8(static_cast<char>(k0)), _mm256_set1_epi8(static_cast<char>(g0)),
             _mm256_set1_epi8(static_cast<char>(k1)), _mm256_set1_epi8(static_cast<char>(g1))};
 }
+// What the AVX2 scan reads of a plan, held in registers: the lanes, the
+// end filter, the page's tables and the word's length.
+struct HeldPlan {
+    Lanes head, tail;
+    EndFilter ends;
+    const Byte* up;
+    const Byte* across20;
+    size_t size;
+};
+// A plan of the word f (m bytes) made now under the fold cf.
+TESK_AVX2_INLINE HeldPlan PlanNow(const Byte* f, size_t m, const CaseFold& cf) {
+    const __m128i across20 = Load16(cf.across20);
+    const Byte k0 = cf.caseBit[f[0]], k1 = cf.caseBit[f[m - 1]];
+    return {HeadLanes(f, m, across20), TailLanes(f, m, across20),
+            EndFilterOf(k0, static_cast<Byte>(f[0] | k0), k1, static_cast<Byte>(f[m - 1] | k1)), cf.up, cf.across20, m};
+}
+// The plan a prepared word keeps, as the scan holds it.
+TESK_AVX2_INLINE HeldPlan PlanKept(const NoCasePlan& p) {
+    return {{Load16(p.lanes[kHeadMask]), Load16(p.lanes[kHeadFolded])},
+            {Load16(p.lanes[kTailMask]), Load16(p.lanes[kTailFolded])},
+            EndFilterOf(p.k0, p.g0, p.k1, p.g1), p.up, p.across20, p.size};
+}
+TESK_AVX2_INLINE void KeepLanes(const HeldPlan& h, NoCasePlan& p) {
+    auto store = [&](LaneRow row, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(p.lanes[row]), v); };
+    store(kHeadMask, h.head.mask);
+    store(kHeadFolded, h.head.folded);
+    store(kTailMask, h.tail.mask);
+    store(kTailFolded, h.tail.folded);
+}
+// The window compare: the window at w holds the word f of the plan.
+TESK_AVX2_INLINE bool SameWord(const Byte* w, const Byte* f, const HeldPlan& p) {
+    const size_t m = p.size;
+    if (!OpenLanesAgree(OpenLanes(Packed(w, m), p.head.mask, p.head.folded), w, f, p.up,
+                        [m](unsigned lane) { return PackedByte(lane, m); }))
+        return false;
+    // Past sixteen bytes, the rest sixteen at a time, the last piece ending with the word.
+    for (size_t j = 16; j < m; j += 16) {
+        const size_t at = std::min(j, m - 16);
+        const Lanes y = at == m - 16 ? p.tail : MakeLanes(Loadu16(f + at), Load16(p.across20));
+        if (!OpenLanesAgree(OpenLanes(Loadu16(w + at), y.mask, y.folded), w, f, p.up, [at](unsigned lane) { return at + lane; }))
+            return false;
+    }
+    return true;
+}
+
 // The windows of a block that pass, as bits, from the block's first and last bytes.
 TESK_AVX2_INLINE uint32_t Picked(const EndFilter& e, __m256i first, __m256i last) {
     return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(
@@ -339,10 +353,8 @@ TESK_AVX2_INLINE const Byte* ScanBlocks(const Byte* s, size_t len, size_t m, con
 // The window compares of the two scans, as ScanBlocks calls them.
 struct SameNoCase {
     const Byte* f;
-    const NoCasePlan& p;
-    const Byte* up;
-    __m128i across20;
-    TESK_AVX2_INLINE bool operator()(const Byte* w) const { return SameWord(w, f, p, up, across20); }
+    const HeldPlan& p;
+    TESK_AVX2_INLINE bool operator()(const Byte* w) const { return SameWord(w, f, p); }
 };
 struct SameExact {
     const Byte* f;
@@ -359,7 +371,50 @@ __attribute__((target("avx2"), aligned(64))) const Byte* ExactScanAvx2(const Byt
 }
 #endif
 
-// The plan's end filter of the word f (m bytes) under the page.
+// The searches a plan may name. Each takes the first n bytes at Source from
+// index from (at most n) and gives a 1-based position; all but the one
+// byte without case go through the one scan of their machine.
+inline int PositionOf(const Byte* hit, const char* Source) {
+    return hit ? static_cast<int>(hit - reinterpret_cast<const Byte*>(Source)) + 1 : 0;
+}
+// A byte without case is found as exactly.
+int SearchCaseless(const char* Source, size_t n, size_t from, const char* f, const NoCasePlan&) {
+    if (from >= n) return 0;
+    return PositionOf(static_cast<const Byte*>(std::memchr(Source + from, f[0], n - from)), Source);
+}
+// Without AVX2: each window by its end bytes, then the table.
+int SearchPlain(const char* Source, size_t n, size_t from, const char* Word, const NoCasePlan& p) {
+    const size_t m = p.size;
+    const Byte* s = reinterpret_cast<const Byte*>(Source);
+    const Byte* f = reinterpret_cast<const Byte*>(Word);
+    for (size_t i = from; i + m <= n; ++i)
+        if ((s[i] | p.k0) == p.g0 && (s[i + m - 1] | p.k1) == p.g1 && SameByTable(s + i, f, m, p.up)) return static_cast<int>(i) + 1;
+    return 0;
+}
+#if defined(__x86_64__) || defined(__i386__)
+// The plan is the one a prepared word keeps, or, when it names no page,
+// only the length of a word given as text: its plan is then made here, held
+// in registers. Aligned to a cache line, as is the exact scan.
+__attribute__((target("avx2"), aligned(64))) int SearchAvx2(const char* Source, size_t n, size_t from, const char* Word,
+                                                           const NoCasePlan& given) {
+    const size_t m = given.size;
+    if (from >= n || n - from < m) return 0;
+    const Byte* s = reinterpret_cast<const Byte*>(Source) + from;
+    const Byte* f = reinterpret_cast<const Byte*>(Word);
+    HeldPlan p;
+    if (given.page) [[likely]] {
+        p = PlanKept(given);
+    } else {
+        const CaseFold& cf = CaseFoldOf(CodePage::Active());
+        if (m == 1 && cf.caseBit[f[0]] == 0) return SearchCaseless(Source, n, from, Word, given);
+        p = PlanNow(f, m, cf);
+    }
+    return PositionOf(ScanBlocks(s, n - from, m, p.ends, SameNoCase{f, p}), Source);
+}
+#endif
+
+// The plan of the word f (m bytes, at least one) under the page: its end
+// filter, the page's tables and its search; with lanes for the AVX2 scan.
 inline void PlanEnds(const Byte* f, size_t m, const CodePage& page, NoCasePlan& p) {
     const CaseFold& cf = CaseFoldOf(page);
     p.k0 = cf.caseBit[f[0]];
@@ -367,62 +422,24 @@ inline void PlanEnds(const Byte* f, size_t m, const CodePage& page, NoCasePlan& 
     p.k1 = cf.caseBit[f[m - 1]];
     p.g1 = static_cast<Byte>(f[m - 1] | p.k1);
     p.page = &page;
+    p.up = cf.up;
+    p.across20 = cf.across20;
     p.size = m;
+    p.search = m == 1 && p.k0 == 0 ? SearchCaseless : SearchPlain;
 }
-// A plan serves the word as it stands when it was made under this page for
-// this length and the word's bytes still pass it (here its end bytes, and
-// on AVX2 its lanes): they are unchanged or their other-case forms, whose
-// partners are the same. A word changed behind its back is planned anew.
-inline bool EndsServe(const NoCasePlan& p, const Byte* f, size_t m, const CodePage& page) {
-    return p.page == &page && p.size == m && (f[0] | p.k0) == p.g0 && (f[m - 1] | p.k1) == p.g1;
-}
-
 #if defined(__x86_64__) || defined(__i386__)
-// The search of the len bytes (at least m) at s for the word f of m bytes,
-// with its plan when one is given and serves, else with one made now.
-// Aligned to a cache line, as is the exact scan.
-__attribute__((target("avx2"))) void MakeReadyAvx2(const Byte* f, size_t m, const CodePage& page, NoCasePlan& p) {
+__attribute__((target("avx2"))) void MakePlanAvx2(const Byte* f, size_t m, const CodePage& page, NoCasePlan& p) {
     PlanEnds(f, m, page, p);
-    MakeVectorLanes(f, m, CaseFoldOf(page), p);
-}
-__attribute__((target("avx2"), aligned(64))) const Byte* NoCaseScanAvx2(const Byte* s, size_t len, const Byte* f,
-                                                                       size_t m, const NoCasePlan* ready) {
-    const CodePage& page = CodePage::Active();
-    const CaseFold& cf = CaseFoldOf(page);
-    NoCasePlan now;
-    if (!ready || !EndsServe(*ready, f, m, page) || !VectorLanesFit(f, m, *ready)) {
-        PlanEnds(f, m, page, now);
-        MakeVectorLanes(f, m, cf, now);
-        ready = &now;
-    }
-    const NoCasePlan& p = *ready;
-    return ScanBlocks(s, len, m, EndFilterOf(p.k0, p.g0, p.k1, p.g1), SameNoCase{f, p, cf.up, Load16(cf.across20)});
+    KeepLanes(PlanNow(f, m, CaseFoldOf(page)), p);
+    if (p.search != SearchCaseless) p.search = SearchAvx2;
 }
 #endif
-
-// The same without AVX2: each window by its end bytes, then the table.
-const Byte* NoCaseScanPlain(const Byte* s, size_t len, const Byte* f, size_t m, const NoCasePlan* ready) {
-    const CodePage& page = CodePage::Active();
-    NoCasePlan now;
-    if (!ready || !EndsServe(*ready, f, m, page)) {
-        PlanEnds(f, m, page, now);
-        ready = &now;
-    }
-    const NoCasePlan& p = *ready;
-    const Byte* up = page.UpperTable();
-    for (size_t i = 0; i + m <= len; ++i)
-        if ((s[i] | p.k0) == p.g0 && (s[i + m - 1] | p.k1) == p.g1 && SameByTable(s + i, f, m, up)) return s + i;
-    return nullptr;
-}
-
-const Byte* NoCaseScan(const Byte* s, size_t len, const Byte* f, size_t m, const NoCasePlan* ready) {
-    // A byte without case is found as exactly.
-    if (m == 1 && CaseFoldOf(CodePage::Active()).caseBit[f[0]] == 0)
-        return static_cast<const Byte*>(std::memchr(s, f[0], len));
+inline void MakePlan(const Byte* f, size_t m, const CodePage& page, NoCasePlan& p, bool avx2) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (HasAvx2()) return NoCaseScanAvx2(s, len, f, m, ready);
+    if (avx2) return MakePlanAvx2(f, m, page, p);
 #endif
-    return NoCaseScanPlain(s, len, f, m, ready);
+    (void)avx2;
+    PlanEnds(f, m, page, p);
 }
 
 // The exact search of the len bytes at s. It starts as the plain one does,
@@ -448,13 +465,21 @@ const Byte* NoCaseScan(const Byte* s, size_t len, const Byte* f, size_t m, const
     return nullptr;
 }
 
-// The caller's area of Source from StartPos (at least 1) searched for the m
-// bytes at f, as a 1-based position.
-int NoCasePos(const AnsiString& Source, size_t n, const Byte* f, size_t m, int StartPos, const NoCasePlan* ready) {
+// The search of the m bytes at Word with a plan made now.
+[[gnu::always_inline]] inline int PosPlannedNow(const AnsiString& Source, size_t n, const char* Word, size_t WordLen, int StartPos) {
     const size_t from = static_cast<size_t>(StartPos) - 1;
-    if (m == 0 || from >= n || n - from < m) return 0;
-    const Byte* hit = NoCaseScan(Bytes(Source) + from, n - from, f, m, ready);
-    return hit ? static_cast<int>(hit - Bytes(Source)) + 1 : 0;
+    if (WordLen == 0 || from >= n || n - from < WordLen) return 0;
+    NoCasePlan now;
+#if defined(__x86_64__) || defined(__i386__)
+    // The AVX2 search makes the plan itself, in registers.
+    if (HasAvx2()) {
+        now.page = nullptr;
+        now.size = WordLen;
+        return SearchAvx2(Source.data(), n, from, Word, now);
+    }
+#endif
+    MakePlan(reinterpret_cast<const Byte*>(Word), WordLen, CodePage::Active(), now, false);
+    return now.search(Source.data(), n, from, Word, now);
 }
 
 // Raises the assertion of a forward search given a start below 1; kept out
@@ -476,26 +501,24 @@ int FastPosPast(const AnsiString& Source, const AnsiString& Find, const char* Hi
     return hit ? static_cast<int>(hit - Bytes(Source)) + 1 : 0;
 }
 
+int NoCasePosPlannedNow(const AnsiString& Source, size_t n, const char* Word, size_t WordLen, int StartPos) {
+    return PosPlannedNow(Source, n, Word, WordLen, StartPos);
+}
+
 }  // namespace QuickStringsDetail
 
 int FastPosNoCase(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos) {
     if (StartPos < 1) RaiseStartBelowOne(565);
-    return NoCasePos(Source, static_cast<size_t>(Clamp(SourceLen, Source)), Bytes(Find),
-                     static_cast<size_t>(Clamp(FindLen, Find)), StartPos, nullptr);
+    return PosPlannedNow(Source, static_cast<size_t>(Clamp(SourceLen, Source)), Find.data(),
+                         static_cast<size_t>(Clamp(FindLen, Find)), StartPos);
 }
 
 void TNoCaseWord::MakeReady() {
-    ready_.page = nullptr;
-    if (empty()) return;
-#if defined(__x86_64__) || defined(__i386__)
-    if (HasAvx2()) return MakeReadyAvx2(Bytes(*this), size(), CodePage::Active(), ready_);
-#endif
-    PlanEnds(Bytes(*this), size(), CodePage::Active(), ready_);
-}
-
-int FastPosNoCase(const AnsiString& Source, const TNoCaseWord& Find, int StartPos) {
-    if (StartPos < 1) RaiseStartBelowOne(565);
-    return NoCasePos(Source, Source.size(), Bytes(Find), Find.size(), StartPos, &Find.ready_);
+    ready_ = {};
+    // Asked here rather than read from start-up, as a word may be made
+    // ready before (the program's own words are) and should still get the
+    // AVX2 search.
+    if (!text_.empty()) MakePlan(Bytes(text_), text_.size(), CodePage::Active(), ready_, DetectAvx2());
 }
 
 int FastPosBack(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos) {
@@ -514,8 +537,12 @@ AnsiString FastReplace(const AnsiString& Source, const AnsiString& Find, const A
     const size_t m = Find.size();
     const Byte* s = Bytes(Source);
     const Byte* f = Bytes(Find);
-    auto next = [&](size_t from) {
-        return CaseSensitive ? ScanExact(s + from, n - from, f, m) : NoCaseScan(s + from, n - from, f, m, nullptr);
+    NoCasePlan plan;
+    if (!CaseSensitive) MakePlan(f, m, CodePage::Active(), plan, HasAvx2());
+    auto next = [&](size_t from) -> const Byte* {
+        if (CaseSensitive) return ScanExact(s + from, n - from, f, m);
+        const int at = plan.search(Source.data(), n, from, Find.data(), plan);
+        return at ? s + at - 1 : nullptr;
     };
 
     AnsiString result;

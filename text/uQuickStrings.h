@@ -58,41 +58,72 @@ inline int FastPos(const AnsiString& Source, const AnsiString& Find, int SourceL
 int FastPosNoCase(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos);
 
 // A word made ready once for many case-insensitive searches of it, as the
-// game's words are looked for in text after text. It is the word's text;
-// assigning a new text makes it ready again, and a search that finds the
-// text changed otherwise (or the code page switched) searches as for any
-// text, so a stale word is never a wrong answer.
-class TNoCaseWord : public AnsiString {
+// game's words are looked for in text after text. Its text is read-only:
+// a new text comes by assignment, which makes it ready again, so a search
+// asks only whether the code page is still the one it was made under.
+class TNoCaseWord {
 public:
     TNoCaseWord() = default;
-    explicit TNoCaseWord(AnsiString Word) : AnsiString(std::move(Word)) { MakeReady(); }
+    explicit TNoCaseWord(AnsiString Word) : text_(std::move(Word)) { MakeReady(); }
     TNoCaseWord(const char* Word) : TNoCaseWord(AnsiString(Word)) {}
     TNoCaseWord& operator=(AnsiString Word) {
-        AnsiString::operator=(std::move(Word));
+        text_ = std::move(Word);
         MakeReady();
         return *this;
     }
     TNoCaseWord& operator=(const char* Word) { return *this = AnsiString(Word); }
 
-    // What the search needs of the word, made once: the filter of its end
-    // bytes (a window's first byte x passes where (x | k0) == g0, its last
-    // where (x | k1) == g1), the lanes its first and last sixteen bytes are
-    // compared with (AVX2 only; read by aligned vector loads), the code page
-    // it was made under (none when not made) and the word's length then.
+    const AnsiString& Text() const { return text_; }
+    operator const AnsiString&() const { return text_; }
+    size_t size() const { return text_.size(); }
+    bool empty() const { return text_.empty(); }
+    // Joined and compared as its text, as messages and reports use the words.
+    friend AnsiString operator+(const TNoCaseWord& a, const char* b) { return a.text_ + b; }
+    friend AnsiString operator+(const TNoCaseWord& a, const AnsiString& b) { return a.text_ + b; }
+    friend AnsiString operator+(const char* a, const TNoCaseWord& b) { return a + b.text_; }
+    friend AnsiString operator+(const AnsiString& a, const TNoCaseWord& b) { return a + b.text_; }
+    friend bool operator==(const TNoCaseWord& a, const AnsiString& b) { return a.text_ == b; }
+
+    // What the search needs of the word, made once: the lanes its first and
+    // last sixteen bytes are compared with (AVX2 only; read by aligned
+    // vector loads), the search that suits it and this machine, the code
+    // page it was made under (none when not made) with that page's tables,
+    // and the filter of its end bytes (a window's first byte x passes where
+    // (x | k0) == g0, its last where (x | k1) == g1).
     struct Ready {
         alignas(16) unsigned char lanes[4][16];
-        unsigned char k0, g0, k1, g1;
+        // The first n bytes at Source from index From (at most n) searched
+        // for the word at Word, as a 1-based position.
+        int (*search)(const char* Source, size_t n, size_t From, const char* Word, const Ready& Plan);
         const CodePage* page;
+        const unsigned char* up;
+        const unsigned char* across20;
         size_t size;
+        unsigned char k0, g0, k1, g1;
     };
 
 private:
     friend int FastPosNoCase(const AnsiString& Source, const TNoCaseWord& Find, int StartPos);
     void MakeReady();
+    AnsiString text_;
     Ready ready_{};
 };
-// The whole of Source from StartPos (at least 1) on.
-int FastPosNoCase(const AnsiString& Source, const TNoCaseWord& Find, int StartPos);
+
+namespace QuickStringsDetail {
+// The search of a word with a plan made now, as for a word given as text.
+int NoCasePosPlannedNow(const AnsiString& Source, size_t n, const char* Word, size_t WordLen, int StartPos);
+}  // namespace QuickStringsDetail
+
+// The whole of Source from StartPos (at least 1) on. Inline, so that a
+// search of a line is one call, as the plain search's memchr is.
+inline int FastPosNoCase(const AnsiString& Source, const TNoCaseWord& Find, int StartPos) {
+    if (StartPos < 1) QuickStringsDetail::StartBelowOne(565);
+    const TNoCaseWord::Ready& p = Find.ready_;
+    // Made under another page (or empty): planned anew for this search.
+    if (p.page != &CodePage::Active())
+        return QuickStringsDetail::NoCasePosPlannedNow(Source, Source.size(), Find.text_.data(), Find.text_.size(), StartPos);
+    return p.search(Source.data(), Source.size(), static_cast<size_t>(StartPos) - 1, Find.text_.data(), p);
+}
 // Last occurrence starting at or before StartPos (0 = from the end).
 int FastPosBack(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos);
 int FastPosBackNoCase(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen,

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
@@ -249,9 +250,13 @@ TEST_F(QuickStrings, PreparedWordFollowsTheCodePage) {
     }
 }
 
-TEST_F(QuickStrings, APreparedWordChangedBehindItsBackIsSearchedAsItNowStands) {
-    // Changed through its text rather than by assignment, a prepared word
-    // still finds what it now says, in a line and beyond one.
+// A prepared word's text is read-only: a search trusts what was made of it.
+static_assert(!std::is_convertible_v<TNoCaseWord&, AnsiString&>, "a prepared word cannot be changed behind its back");
+static_assert(std::is_convertible_v<const TNoCaseWord&, const AnsiString&>, "a prepared word reads as its text");
+
+TEST_F(QuickStrings, APreparedWordGivenANewTextIsSearchedAsItNowStands) {
+    // A new text, assigned over the old one, finds what it now says, in a
+    // line and beyond one, and is read back as that text.
     const AnsiString line = AnsiString(30, '.') + "XLEET REPORT, METAL CRYSTL" + AnsiString(30, '.');
     const AnsiString longText = AnsiString(300, '-') + line;
     struct Case {
@@ -265,16 +270,45 @@ TEST_F(QuickStrings, APreparedWordChangedBehindItsBackIsSearchedAsItNowStands) {
         {"the whole text, same length", [](AnsiString& s) { s = "metal crystl"; }, 45},
         {"a longer text", [](AnsiString& s) { s = "xleet report, metal"; }, 31},
         {"a shorter text", [](AnsiString& s) { s.resize(5); }, 0},
+        {"no text", [](AnsiString& s) { s.clear(); }, 0},
     };
     for (const Case& c : cases) {
         TNoCaseWord word("fleet report");
-        c.change(word);
-        const AnsiString now = word;
+        AnsiString now = word;
+        c.change(now);
+        word = now;
+        EXPECT_EQ(word.Text(), now) << c.name;
         EXPECT_EQ(FastPosNoCase(line, word, 1), c.inLine) << c.name;
         EXPECT_EQ(FastPosNoCase(line, word, 1), NaiveForward(line, now, 1, false)) << c.name;
         EXPECT_EQ(FastPosNoCase(longText, word, 1), NaiveForward(longText, now, 1, false)) << c.name;
-        word = now;  // made ready again
-        EXPECT_EQ(FastPosNoCase(line, word, 1), c.inLine) << c.name;
+    }
+}
+
+// Prepared as the program's own words are, before main runs: possibly
+// before the search has read which vector instructions the processor has.
+const TNoCaseWord preparedAtStartUp("fleet report");
+
+TEST_F(QuickStrings, AWordPreparedAtStartUpIsFound) {
+    const AnsiString line = AnsiString(40, '.') + "FLEET REPORT" + AnsiString(60, '-');
+    const AnsiString longText = AnsiString(300, '-') + line;
+    for (int page : {1251, 1252}) {
+        CodePage::SetActive(page);
+        for (int again = 0; again < 2; ++again) {
+            EXPECT_EQ(FastPosNoCase(line, preparedAtStartUp, 1), 41) << page;
+            EXPECT_EQ(FastPosNoCase(longText, preparedAtStartUp, 1), 341) << page;
+        }
+    }
+}
+
+TEST_F(QuickStrings, PreparedWordsOfOneByteWithAndWithoutCase) {
+    // A byte without case is found as exactly, a letter in either case, from
+    // every start, prepared as given as text; yo (B8) has case in 1251.
+    const AnsiString text = "x:A1 a" + Bytes({0xA8}) + ":" + AnsiString(70, '-') + "a:" + Bytes({0xB8});
+    for (const AnsiString& word : {AnsiString(":"), AnsiString("a"), AnsiString("A"), AnsiString("1"), Bytes({0xB8}), AnsiString("z")}) {
+        const TNoCaseWord ready(word);
+        for (int start = 1; start <= Len(text) + 1; ++start)
+            ASSERT_EQ(NoCase(text, word, start, ready), NaiveForward(text, word, start, false))
+                << "word '" << word << "' from " << start;
     }
 }
 
