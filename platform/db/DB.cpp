@@ -335,7 +335,7 @@ std::vector<int> TDataSet::BindFields() {
     return defIndex;
 }
 
-TField* TDataSet::FieldByName(const AnsiString& FieldName) const { return fields_->FieldByName(FieldName); }
+TField* TDataSet::FieldByName(std::string_view FieldName) const { return fields_->FieldByName(FieldName); }
 
 void TDataSet::GetFieldList(std::vector<TField*>& List, const AnsiString& FieldNames) const {
     List.clear();

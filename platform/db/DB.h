@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -431,8 +432,8 @@ public:
     int IndexOf(const TField* Field) const;
     // Case-insensitive; "table.column" also finds a field named "column" when
     // no field carries the qualified name. nullptr when none.
-    TField* FindField(const AnsiString& FieldName) const;
-    TField* FieldByName(const AnsiString& FieldName) const;
+    TField* FindField(std::string_view FieldName) const;
+    TField* FieldByName(std::string_view FieldName) const;
     TDataSet* DataSet() const { return dataSet_; }
     // A change of any data set's field names or order (the finders' answers
     // are kept until one).
@@ -452,7 +453,13 @@ private:
     // (NamesChanged) and the code page stays.
     TField* SearchField(const AnsiString& FieldName) const;
     static inline unsigned namesGeneration_ = 1;
-    mutable std::unordered_map<AnsiString, TField*> found_;
+    // Looked up by the caller's own text: a name written in the code is
+    // neither copied nor converted to ask.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view Name) const { return std::hash<std::string_view>()(Name); }
+    };
+    mutable std::unordered_map<AnsiString, TField*, NameHash, std::equal_to<>> found_;
     mutable unsigned foundGeneration_ = 0;
     mutable int foundPage_ = 0;
 };
@@ -619,9 +626,9 @@ public:
     // Fields.
     TFields* Fields() const { return fields_.get(); }
     int FieldCount() const { return fields_->Count(); }
-    TField* FindField(const AnsiString& FieldName) const { return fields_->FindField(FieldName); }
+    TField* FindField(std::string_view FieldName) const { return fields_->FindField(FieldName); }
     // Raises EDatabaseError "Field 'x' not found".
-    TField* FieldByName(const AnsiString& FieldName) const;
+    TField* FieldByName(std::string_view FieldName) const;
     // Fills List with the fields named in "a;b"; raises for an unknown name.
     void GetFieldList(TList* List, const AnsiString& FieldNames) const;
     void GetFieldList(std::vector<TField*>& List, const AnsiString& FieldNames) const;

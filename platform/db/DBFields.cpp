@@ -633,7 +633,7 @@ int TFields::IndexOf(const TField* Field) const {
     return it == list_.end() ? -1 : static_cast<int>(it - list_.begin());
 }
 
-TField* TFields::FindField(const AnsiString& FieldName) const {
+TField* TFields::FindField(std::string_view FieldName) const {
     const int page = CodePage::Active().Number();
     if (foundGeneration_ != namesGeneration_ || foundPage_ != page) {
         found_.clear();
@@ -641,8 +641,9 @@ TField* TFields::FindField(const AnsiString& FieldName) const {
         foundPage_ = page;
     }
     if (auto known = found_.find(FieldName); known != found_.end()) return known->second;
-    TField* field = SearchField(FieldName);
-    if (field) found_.emplace(FieldName, field);
+    const AnsiString name(FieldName);
+    TField* field = SearchField(name);
+    if (field) found_.emplace(name, field);
     return field;
 }
 
@@ -662,9 +663,9 @@ TField* TFields::SearchField(const AnsiString& FieldName) const {
     return nullptr;
 }
 
-TField* TFields::FieldByName(const AnsiString& FieldName) const {
+TField* TFields::FieldByName(std::string_view FieldName) const {
     TField* f = FindField(FieldName);
-    if (!f) DatabaseError("Field '" + FieldName + "' not found");
+    if (!f) DatabaseError("Field '" + AnsiString(FieldName) + "' not found");
     return f;
 }
 
