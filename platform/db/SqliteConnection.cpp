@@ -255,11 +255,12 @@ void TADOConnection::UnregisterDataSet(TCustomADODataSet* DataSet) {
     dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), DataSet), dataSets_.end());
 }
 
-sqlite3_stmt* TADOConnection::TakeCached(const char* Sql) const {
+sqlite3_stmt* TADOConnection::TakeCached(const char* Sql, std::string& Text) const {
     const std::string_view sql(Sql);  // measured once, not per kept statement
     for (size_t i = cached_.size(); i-- > 0;)
         if (cached_[i].Sql == sql) {
             sqlite3_stmt* stmt = cached_[i].Stmt;
+            Text = std::move(cached_[i].Sql);
             cached_.erase(cached_.begin() + static_cast<std::ptrdiff_t>(i));
             return stmt;
         }
@@ -290,9 +291,8 @@ void TADOConnection::FinalizeCached() const {
 TSqliteStatement::TSqliteStatement(const TADOConnection& connection, const char* utf8Sql, const char** tail)
     : connection_(connection), opened_(connection.opened_) {
     sqlite3* db = connection.Handle();
-    if ((stmt_ = connection.TakeCached(utf8Sql))) {
-        if (tail) *tail = utf8Sql + std::strlen(utf8Sql);
-        sql_ = utf8Sql;
+    if ((stmt_ = connection.TakeCached(utf8Sql, sql_))) {
+        if (tail) *tail = utf8Sql + sql_.size();
         return;
     }
     const char* rest = nullptr;

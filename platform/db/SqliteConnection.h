@@ -100,7 +100,8 @@ private:
         std::string Sql;
         sqlite3_stmt* Stmt;
     };
-    sqlite3_stmt* TakeCached(const char* Sql) const;
+    // The kept statement of Sql, its text moved into Text (no copy made per use).
+    sqlite3_stmt* TakeCached(const char* Sql, std::string& Text) const;
     void KeepCached(std::string Sql, sqlite3_stmt* Stmt) const;
     void FinalizeCached() const;
     // Runs one statement that returns no rows, kept prepared for its next use.
