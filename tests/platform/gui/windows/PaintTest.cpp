@@ -17,10 +17,19 @@ public:
     using TCustomControl::TCustomControl;
     int Paints = 0;
     bool Stripes = false;
+    bool Blank = false;  // paints nothing, leaving the pixels as they are
 
 protected:
+    void WndProc(TMessage& Message) override {
+        if (Blank && Message.Msg == WM_ERASEBKGND) {
+            Message.Result = 1;
+            return;
+        }
+        TCustomControl::WndProc(Message);
+    }
     void Paint() override {
         ++Paints;
+        if (Blank) return;
         TCanvas* c = Canvas();
         c->Brush()->SetColor(clYellow);
         c->FillRect(ClientRect());
@@ -92,6 +101,20 @@ TEST_F(Painting, InvalidatedPartsAreRepaintedByTheLoopAndRepaintIsImmediate) {
     EXPECT_EQ(painted->Paints, before + 2);
     Application->ProcessMessages();
     EXPECT_EQ(painted->Paints, before + 2);  // nothing left to paint
+}
+
+TEST_F(Painting, AResizedWindowKeepsThePixelsThatStillFit) {
+    painted->Stripes = true;
+    painted->Repaint();
+    painted->Blank = true;
+    HWND h = painted->Handle();
+    // Smaller, then larger in one direction and smaller in the other, then back.
+    for (TRect bounds : {TRect(0, 0, 100, 15), TRect(0, 0, 40, 60), TRect(0, 0, 160, 60)}) {
+        painted->SetBounds(20, 20, bounds.Right, bounds.Bottom);
+        Application->ProcessMessages();
+        EXPECT_EQ(GetWindowPixel(h, 5, 5), kRed) << bounds.Right << "x" << bounds.Bottom;
+        EXPECT_EQ(GetWindowPixel(h, 30, 12), kBlue) << bounds.Right << "x" << bounds.Bottom;
+    }
 }
 
 TEST_F(Painting, DrawingThroughGetDCLastsUntilTheNextPaint) {
