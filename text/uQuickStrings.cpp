@@ -26,9 +26,8 @@ inline int Clamp(int len, const AnsiString& s) {
     return static_cast<size_t>(len) > s.size() ? static_cast<int>(s.size()) : len;
 }
 
-// Whether the processor has AVX2, read once at start-up so that a search
-// asks with one load and no guard. A search that runs before (from another
-// unit's start-up) takes the plain path.
+// Whether the processor has AVX2, asked once, on the first search or word
+// made ready: that may come before main (the program's own words do).
 bool DetectAvx2() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
@@ -37,8 +36,10 @@ bool DetectAvx2() {
     return false;
 #endif
 }
-const bool kHasAvx2 = DetectAvx2();
-inline bool HasAvx2() { return kHasAvx2; }
+inline bool HasAvx2() {
+    static const bool has = DetectAvx2();
+    return has;
+}
 
 [[gnu::always_inline]] inline bool SameBytes(const Byte* a, const Byte* b, size_t n) {
     return QuickStringsDetail::SameBytes(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), n);
@@ -150,6 +151,17 @@ static_assert(offsetof(NoCasePlan, lanes) % 16 == 0 && alignof(NoCasePlan) >= 16
               "the lanes are read by aligned 16-byte loads");
 enum LaneRow { kHeadMask, kHeadFolded, kTailMask, kTailFolded };
 
+// The end filter's bytes of the word f (m bytes) under the fold cf, as above.
+struct EndBytes {
+    Byte k0, g0, k1, g1;
+};
+inline EndBytes EndBytesOf(const Byte* f, size_t m, const CaseFold& cf) {
+    const Byte k0 = cf.caseBit[f[0]], k1 = cf.caseBit[f[m - 1]];
+    return {k0, static_cast<Byte>(f[0] | k0), k1, static_cast<Byte>(f[m - 1] | k1)};
+}
+// A word of one byte without case is found as exactly, by memchr.
+inline bool IsCaselessByte(size_t m, const EndBytes& e) { return m == 1 && e.k0 == 0; }
+
 // The window at w holds the word f (m bytes), by the table alone.
 bool SameByTable(const Byte* w, const Byte* f, size_t m, const Byte* up) {
     for (size_t j = 0; j < m; ++j)
@@ -249,12 +261,11 @@ struct HeldPlan {
     const Byte* across20;
     size_t size;
 };
-// A plan of the word f (m bytes) made now under the fold cf.
-TESK_AVX2_INLINE HeldPlan PlanNow(const Byte* f, size_t m, const CaseFold& cf) {
+// A plan of the word f (m bytes) with end bytes e made now under the fold cf.
+TESK_AVX2_INLINE HeldPlan PlanNow(const Byte* f, size_t m, const CaseFold& cf, const EndBytes& e) {
     const __m128i across20 = Load16(cf.across20);
-    const Byte k0 = cf.caseBit[f[0]], k1 = cf.caseBit[f[m - 1]];
-    return {HeadLanes(f, m, across20), TailLanes(f, m, across20),
-            EndFilterOf(k0, static_cast<Byte>(f[0] | k0), k1, static_cast<Byte>(f[m - 1] | k1)), cf.up, cf.across20, m};
+    return {HeadLanes(f, m, across20), TailLanes(f, m, across20), EndFilterOf(e.k0, e.g0, e.k1, e.g1), cf.up,
+            cf.across20, m};
 }
 // The plan a prepared word keeps, as the scan holds it.
 TESK_AVX2_INLINE HeldPlan PlanKept(const NoCasePlan& p) {
@@ -406,8 +417,9 @@ __attribute__((target("avx2"), aligned(64))) int SearchAvx2(const char* Source, 
         p = PlanKept(given);
     } else {
         const CaseFold& cf = CaseFoldOf(CodePage::Active());
-        if (m == 1 && cf.caseBit[f[0]] == 0) return SearchCaseless(Source, n, from, Word, given);
-        p = PlanNow(f, m, cf);
+        const EndBytes e = EndBytesOf(f, m, cf);
+        if (IsCaselessByte(m, e)) return SearchCaseless(Source, n, from, Word, given);
+        p = PlanNow(f, m, cf, e);
     }
     return PositionOf(ScanBlocks(s, n - from, m, p.ends, SameNoCase{f, p}), Source);
 }
@@ -417,28 +429,28 @@ __attribute__((target("avx2"), aligned(64))) int SearchAvx2(const char* Source, 
 // filter, the page's tables and its search; with lanes for the AVX2 scan.
 inline void PlanEnds(const Byte* f, size_t m, const CodePage& page, NoCasePlan& p) {
     const CaseFold& cf = CaseFoldOf(page);
-    p.k0 = cf.caseBit[f[0]];
-    p.g0 = static_cast<Byte>(f[0] | p.k0);
-    p.k1 = cf.caseBit[f[m - 1]];
-    p.g1 = static_cast<Byte>(f[m - 1] | p.k1);
+    const EndBytes e = EndBytesOf(f, m, cf);
+    p.k0 = e.k0;
+    p.g0 = e.g0;
+    p.k1 = e.k1;
+    p.g1 = e.g1;
     p.page = &page;
     p.up = cf.up;
     p.across20 = cf.across20;
     p.size = m;
-    p.search = m == 1 && p.k0 == 0 ? SearchCaseless : SearchPlain;
+    p.search = IsCaselessByte(m, e) ? SearchCaseless : SearchPlain;
 }
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) void MakePlanAvx2(const Byte* f, size_t m, const CodePage& page, NoCasePlan& p) {
     PlanEnds(f, m, page, p);
-    KeepLanes(PlanNow(f, m, CaseFoldOf(page)), p);
+    KeepLanes(PlanNow(f, m, CaseFoldOf(page), EndBytes{p.k0, p.g0, p.k1, p.g1}), p);
     if (p.search != SearchCaseless) p.search = SearchAvx2;
 }
 #endif
-inline void MakePlan(const Byte* f, size_t m, const CodePage& page, NoCasePlan& p, bool avx2) {
+inline void MakePlan(const Byte* f, size_t m, const CodePage& page, NoCasePlan& p) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (avx2) return MakePlanAvx2(f, m, page, p);
+    if (HasAvx2()) return MakePlanAvx2(f, m, page, p);
 #endif
-    (void)avx2;
     PlanEnds(f, m, page, p);
 }
 
@@ -478,7 +490,7 @@ inline void MakePlan(const Byte* f, size_t m, const CodePage& page, NoCasePlan& 
         return SearchAvx2(Source.data(), n, from, Word, now);
     }
 #endif
-    MakePlan(reinterpret_cast<const Byte*>(Word), WordLen, CodePage::Active(), now, false);
+    MakePlan(reinterpret_cast<const Byte*>(Word), WordLen, CodePage::Active(), now);
     return now.search(Source.data(), n, from, Word, now);
 }
 
@@ -515,10 +527,7 @@ int FastPosNoCase(const AnsiString& Source, const AnsiString& Find, int SourceLe
 
 void TNoCaseWord::MakeReady() {
     ready_ = {};
-    // Asked here rather than read from start-up, as a word may be made
-    // ready before (the program's own words are) and should still get the
-    // AVX2 search.
-    if (!text_.empty()) MakePlan(Bytes(text_), text_.size(), CodePage::Active(), ready_, DetectAvx2());
+    if (!text_.empty()) MakePlan(Bytes(text_), text_.size(), CodePage::Active(), ready_);
 }
 
 int FastPosBack(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos) {
@@ -538,7 +547,7 @@ AnsiString FastReplace(const AnsiString& Source, const AnsiString& Find, const A
     const Byte* s = Bytes(Source);
     const Byte* f = Bytes(Find);
     NoCasePlan plan;
-    if (!CaseSensitive) MakePlan(f, m, CodePage::Active(), plan, HasAvx2());
+    if (!CaseSensitive) MakePlan(f, m, CodePage::Active(), plan);
     auto next = [&](size_t from) -> const Byte* {
         if (CaseSensitive) return ScanExact(s + from, n - from, f, m);
         const int at = plan.search(Source.data(), n, from, Find.data(), plan);
