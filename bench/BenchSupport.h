@@ -17,7 +17,19 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+// The value at fraction q of the sorted values (0.5: the median; 0 when none).
+inline double Quantile(std::vector<double> values, double q) {
+    std::sort(values.begin(), values.end());
+    if (values.empty()) return 0;
+    const double at = q * static_cast<double>(values.size() - 1);
+    const size_t below = static_cast<size_t>(at);
+    const size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
+}
+inline double Median(std::vector<double> values) { return Quantile(std::move(values), 0.5); }
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -75,10 +87,7 @@ private:
     // Adds a sample and answers the median of all so far.
     static double Median(std::vector<double>& samples, double sample) {
         samples.push_back(sample);
-        std::vector<double> sorted = samples;
-        std::sort(sorted.begin(), sorted.end());
-        const size_t n = sorted.size();
-        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+        return ::Median(samples);
     }
     std::map<std::string, std::vector<double>> samples_;
     std::map<std::string, std::map<std::string, std::vector<double>>> counterSamples_;

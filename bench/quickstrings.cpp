@@ -175,12 +175,6 @@ int CallsPerBatch(Calls&... calls) {
     return most;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 struct TCell {
     double ratio;                // against the faster reference
     double ours, refA, refB;     // median seconds per call

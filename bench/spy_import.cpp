@@ -450,16 +450,6 @@ void RegisterPastes() {
             ->Iterations(PairsPerRepetition(reports))->UseManualTime();
 }
 
-// The value at fraction q of the sorted values (0.5: the median).
-double Quantile(std::vector<double> values, double q) {
-    std::sort(values.begin(), values.end());
-    if (values.empty()) return 0;
-    const double at = q * static_cast<double>(values.size() - 1);
-    const size_t below = static_cast<size_t>(at);
-    const size_t above = std::min(below + 1, values.size() - 1);
-    return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
-}
-
 // Per count of reports: the medians of both sides, the median of the pairs'
 // ratios (the goal) with its middle half, the files and fsyncs compared.
 // Answers whether both sides wrote the same.
