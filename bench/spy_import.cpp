@@ -440,10 +440,11 @@ void BM_PastePairs(benchmark::State& state) {
     state.counters["reports"] = reports;
 }
 
-// Each repetition pastes about two seconds' worth: a hundred reports ten
-// times over, so that one slow paste of a tenth of a second moves its
-// median less.
-int PairsPerRepetition(int Reports) { return Reports < 1000 ? 10 : 1; }
+// Each repetition runs some seconds of pairs: ten of a hundred reports,
+// three of a thousand, two of three thousand. A median of seven pairs (one
+// a repetition) still moved from 1.13 to 1.40 between runs of one binary;
+// one of twenty and more is what a run's drift cannot carry off.
+int PairsPerRepetition(int Reports) { return Reports < 1000 ? 10 : Reports < 3000 ? 3 : 2; }
 void RegisterPastes() {
     for (int reports : kReportCounts)
         benchmark::RegisterBenchmark("BM_PastePairs", BM_PastePairs)->Arg(reports)->Unit(benchmark::kMillisecond)
