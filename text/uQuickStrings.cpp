@@ -95,8 +95,8 @@ size_t FindExact(const AnsiString& s, const AnsiString& tag, size_t from, size_t
 //   NoCasePlan   what the search needs of the word, made from the page's
 //                case-partner relation: its end bytes' filter, its lanes and
 //                the search that suits it (a prepared word keeps it; for a
-//                word given as text SearchAvx2 makes it in registers);
-//   SearchAvx2   the search of both, through
+//                word given as text SearchTextAvx2 makes it in registers);
+//   ScanNoCase   the search of both, through
 //   ScanBlocks   thirty-two windows a block: those whose first and last byte
 //                are the word's in either case are compared by
 //   SameWord     the window compare: sixteen bytes at a time against the
@@ -389,9 +389,12 @@ inline int PositionOf(const Byte* hit, const char* Source) {
     return hit ? static_cast<int>(hit - reinterpret_cast<const Byte*>(Source)) + 1 : 0;
 }
 // A byte without case is found as exactly.
-int SearchCaseless(const char* Source, size_t n, size_t from, const char* f, const NoCasePlan&) {
+inline int CaselessBytePos(const char* Source, size_t n, size_t from, char byte) {
     if (from >= n) return 0;
-    return PositionOf(static_cast<const Byte*>(std::memchr(Source + from, f[0], n - from)), Source);
+    return PositionOf(static_cast<const Byte*>(std::memchr(Source + from, byte, n - from)), Source);
+}
+int SearchCaseless(const char* Source, size_t n, size_t from, const char* f, const NoCasePlan&) {
+    return CaselessBytePos(Source, n, from, f[0]);
 }
 // Without AVX2: each window by its end bytes, then the table.
 int SearchPlain(const char* Source, size_t n, size_t from, const char* Word, const NoCasePlan& p) {
@@ -403,25 +406,26 @@ int SearchPlain(const char* Source, size_t n, size_t from, const char* Word, con
     return 0;
 }
 #if defined(__x86_64__) || defined(__i386__)
-// The plan is the one a prepared word keeps, or, when it names no page,
-// only the length of a word given as text: its plan is then made here, held
-// in registers. Aligned to a cache line, as is the exact scan.
+// The AVX2 search from index from (below n, with room for the word) with the plan p.
+TESK_AVX2_INLINE int ScanNoCase(const char* Source, size_t n, size_t from, const Byte* f, const HeldPlan& p) {
+    return PositionOf(ScanBlocks(reinterpret_cast<const Byte*>(Source) + from, n - from, p.size, p.ends, SameNoCase{f, p}), Source);
+}
+// With the plan a prepared word keeps. Aligned to a cache line, as is the
+// exact scan and the search of a word given as text.
 __attribute__((target("avx2"), aligned(64))) int SearchAvx2(const char* Source, size_t n, size_t from, const char* Word,
-                                                           const NoCasePlan& given) {
-    const size_t m = given.size;
-    if (from >= n || n - from < m) return 0;
-    const Byte* s = reinterpret_cast<const Byte*>(Source) + from;
+                                                           const NoCasePlan& kept) {
+    if (from >= n || n - from < kept.size) return 0;
+    return ScanNoCase(Source, n, from, reinterpret_cast<const Byte*>(Word), PlanKept(kept));
+}
+// A word of m bytes given as text (from below n, with room for it): its plan
+// is made here, held in registers.
+__attribute__((target("avx2"), aligned(64))) int SearchTextAvx2(const char* Source, size_t n, size_t from,
+                                                               const char* Word, size_t m) {
     const Byte* f = reinterpret_cast<const Byte*>(Word);
-    HeldPlan p;
-    if (given.page) [[likely]] {
-        p = PlanKept(given);
-    } else {
-        const CaseFold& cf = CaseFoldOf(CodePage::Active());
-        const EndBytes e = EndBytesOf(f, m, cf);
-        if (IsCaselessByte(m, e)) return SearchCaseless(Source, n, from, Word, given);
-        p = PlanNow(f, m, cf, e);
-    }
-    return PositionOf(ScanBlocks(s, n - from, m, p.ends, SameNoCase{f, p}), Source);
+    const CaseFold& cf = CaseFoldOf(CodePage::Active());
+    const EndBytes e = EndBytesOf(f, m, cf);
+    if (IsCaselessByte(m, e)) return CaselessBytePos(Source, n, from, Word[0]);
+    return ScanNoCase(Source, n, from, f, PlanNow(f, m, cf, e));
 }
 #endif
 
@@ -477,21 +481,22 @@ inline void MakePlan(const Byte* f, size_t m, const CodePage& page, NoCasePlan& 
     return nullptr;
 }
 
+// Without AVX2, a word given as text is planned as a prepared word is.
+// Kept out of line, so that the AVX2 search's callers need no room for a plan.
+[[gnu::noinline]] int SearchTextPlain(const char* Source, size_t n, size_t from, const char* Word, size_t m) {
+    NoCasePlan now;
+    MakePlan(reinterpret_cast<const Byte*>(Word), m, CodePage::Active(), now);
+    return now.search(Source, n, from, Word, now);
+}
+
 // The search of the m bytes at Word with a plan made now.
 [[gnu::always_inline]] inline int PosPlannedNow(const AnsiString& Source, size_t n, const char* Word, size_t WordLen, int StartPos) {
     const size_t from = static_cast<size_t>(StartPos) - 1;
     if (WordLen == 0 || from >= n || n - from < WordLen) return 0;
-    NoCasePlan now;
 #if defined(__x86_64__) || defined(__i386__)
-    // The AVX2 search makes the plan itself, in registers.
-    if (HasAvx2()) {
-        now.page = nullptr;
-        now.size = WordLen;
-        return SearchAvx2(Source.data(), n, from, Word, now);
-    }
+    if (HasAvx2()) return SearchTextAvx2(Source.data(), n, from, Word, WordLen);
 #endif
-    MakePlan(reinterpret_cast<const Byte*>(Word), WordLen, CodePage::Active(), now);
-    return now.search(Source.data(), n, from, Word, now);
+    return SearchTextPlain(Source.data(), n, from, Word, WordLen);
 }
 
 // Raises the assertion of a forward search given a start below 1; kept out
