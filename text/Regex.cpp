@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/rtl/Processor.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -1244,11 +1246,6 @@ bool TRegex::ExecPrim(int offset) {
 #if defined(__x86_64__) || defined(__i386__)
 namespace {
 
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
 // The first byte in [p, end) whose bit is set in the nibble tables byLow, or
 // nullptr past the last whole block of 32 (the caller looks at the rest).
 __attribute__((target("avx2"))) const unsigned char* FindInSetAvx2(const unsigned char* p, const unsigned char* end,
@@ -1280,7 +1277,7 @@ __attribute__((target("avx2"))) const unsigned char* FindInSetAvx2(const unsigne
 // The first position in [p, end) whose byte can start a match, else end.
 const unsigned char* TRegex::NextFirstChar(const unsigned char* p, const unsigned char* end) const {
 #if defined(__x86_64__) || defined(__i386__)
-    if (end - p >= 32 && HasAvx2()) {
+    if (end - p >= 32 && ProcessorHasAvx2()) {
         if (const unsigned char* hit = FindInSetAvx2(p, end, firstByLow_, p)) return hit;
     }
 #endif

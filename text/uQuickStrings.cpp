@@ -11,6 +11,7 @@
 #endif
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Processor.h"
 
 const unsigned char* UpcaseTable() { return CodePage::Active().UpperTable(); }
 
@@ -24,21 +25,6 @@ inline const Byte* Bytes(const AnsiString& s) { return reinterpret_cast<const By
 inline int Clamp(int len, const AnsiString& s) {
     if (len < 0) return 0;
     return static_cast<size_t>(len) > s.size() ? static_cast<int>(s.size()) : len;
-}
-
-// Whether the processor has AVX2, asked once, on the first search or word
-// made ready: that may come before main (the program's own words do).
-bool DetectAvx2() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
-inline bool HasAvx2() {
-    static const bool has = DetectAvx2();
-    return has;
 }
 
 [[gnu::always_inline]] inline bool SameBytes(const Byte* a, const Byte* b, size_t n) {
@@ -453,7 +439,7 @@ __attribute__((target("avx2"))) void MakePlanAvx2(const Byte* f, size_t m, const
 #endif
 inline void MakePlan(const Byte* f, size_t m, const CodePage& page, NoCasePlan& p) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (HasAvx2()) return MakePlanAvx2(f, m, page, p);
+    if (ProcessorHasAvx2()) return MakePlanAvx2(f, m, page, p);
 #endif
     PlanEnds(f, m, page, p);
 }
@@ -474,7 +460,7 @@ inline void MakePlan(const Byte* f, size_t m, const CodePage& page, NoCasePlan& 
         if (SameBytes(c + 1, f + 1, m - 1)) return c;
         p = c + 1;
 #if defined(__x86_64__) || defined(__i386__)
-        if (FalseStartsCommon(++misses, static_cast<size_t>(p - s), static_cast<size_t>(s + len - p)) && HasAvx2())
+        if (FalseStartsCommon(++misses, static_cast<size_t>(p - s), static_cast<size_t>(s + len - p)) && ProcessorHasAvx2())
             return ExactScanAvx2(p, static_cast<size_t>(s + len - p), f, m);
 #endif
     }
@@ -494,7 +480,7 @@ inline void MakePlan(const Byte* f, size_t m, const CodePage& page, NoCasePlan& 
     const size_t from = static_cast<size_t>(StartPos) - 1;
     if (WordLen == 0 || from >= n || n - from < WordLen) return 0;
 #if defined(__x86_64__) || defined(__i386__)
-    if (HasAvx2()) return SearchTextAvx2(Source.data(), n, from, Word, WordLen);
+    if (ProcessorHasAvx2()) return SearchTextAvx2(Source.data(), n, from, Word, WordLen);
 #endif
     return SearchTextPlain(Source.data(), n, from, Word, WordLen);
 }
