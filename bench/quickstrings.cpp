@@ -151,6 +151,12 @@ const WordText& TurnText(int64_t Size) { return TextFor(Size, static_cast<int64_
 // worth of the fastest), one right after the other, in turns of order. A
 // cell's ratio is the larger of the medians over the rounds of the search's
 // time over each reference's: the ratio against the faster reference.
+//
+// Where the contenders read different texts (the references a lowered
+// copy), each reads a copy of its own: when the two references shared one,
+// the second of them found it in the cache the first had just filled,
+// while the search's text had been pushed out; at 1 MB, beyond the
+// second-level cache, that read 1.5 for a scan that reads 1.0 at 16 KB.
 constexpr int kRounds = 301;
 constexpr double kBatchSeconds = 20e-6;
 
@@ -206,8 +212,9 @@ TCell MeasureCell(TTable Table, int64_t Size, int64_t Row) {
         // One to eight words searched by turns, as an importer looks for one
         // word after another in a report: each prepared once, as the game's
         // words are when a language loads.
-        const std::string_view lower = TurnText(Size).lower;
         const AnsiString& t = TurnText(Size).text;
+        const std::string_view lower = TurnText(Size).lower;
+        const AnsiString lowerAgain(lower);
         const std::vector<AnsiString> texts = TurnWords(Row);
         const std::vector<TNoCaseWord> words(texts.begin(), texts.end());
         std::vector<AnsiString> lowered = texts;
@@ -221,7 +228,7 @@ TCell MeasureCell(TTable Table, int64_t Size, int64_t Row) {
         };
         return CellRatio(byTurns(words, [&](const TNoCaseWord& w) { return FastPosNoCase(t, w, 1); }),
                          byTurns(lowered, [&](const AnsiString& w) { return lower.find(w); }),
-                         byTurns(lowered, [&](const AnsiString& w) { return FirstLastFind(lower, w); }));
+                         byTurns(lowered, [&](const AnsiString& w) { return FirstLastFind(lowerAgain, w); }));
     }
     const WordText& text = TextFor(Size, Row);
     const AnsiString& t = text.text;
@@ -233,10 +240,12 @@ TCell MeasureCell(TTable Table, int64_t Size, int64_t Row) {
         return CellRatio([&] { return FastPos(t, p, Len(t), Len(p), 1); }, [&] { return view.find(p); },
                          [&] { return FirstLastFind(view, p); });
     }
-    // The references of the case-insensitive search run on the text and word already in lower case.
+    // The references of the case-insensitive search run on the text and word
+    // already in lower case, each on a copy of its own (see CellRatio).
     const AnsiString lowerWord = AnsiLowerCase(word);
+    const AnsiString lowerAgain(lower);
     auto lowerFind = [&] { return lower.find(lowerWord); };
-    auto lowerFirstLast = [&] { return FirstLastFind(lower, lowerWord); };
+    auto lowerFirstLast = [&] { return FirstLastFind(lowerAgain, lowerWord); };
     if (Table == kNoCasePrepared) {
         // The word as the language file writes it, prepared once as the importers' words are.
         const TNoCaseWord p(word);
