@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -494,11 +495,22 @@ void EnsureBacking(TWndHandle* rec) {
     QSize size = ClientSize(rec);
     if (rec->Backing.size() == size && !rec->Backing.isNull()) return;
     if (!rec->WindowDCs.empty()) EndWindowDCs(rec);
+    // Each pixel is written once, copied or filled: a window the size of the
+    // form (a pane shown or hidden beside it) is carried over at a copy's cost.
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    image.fill(QColor(212, 208, 200));
-    if (!rec->Backing.isNull()) {
-        QPainter p(&image);
-        p.drawImage(0, 0, rec->Backing);
+    const QImage& old = rec->Backing;
+    const bool keep = !old.isNull() && old.format() == QImage::Format_RGB32;
+    const int keptWidth = keep ? std::min(old.width(), image.width()) : 0;
+    const int keptHeight = keep ? std::min(old.height(), image.height()) : 0;
+    const QRgb face = qRgb(212, 208, 200);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        int from = 0;
+        if (y < keptHeight) {
+            std::memcpy(row, old.constScanLine(y), static_cast<size_t>(keptWidth) * sizeof(QRgb));
+            from = keptWidth;
+        }
+        std::fill(row + from, row + image.width(), face);
     }
     rec->Backing = image;
     rec->Invalid = QRegion(0, 0, size.width(), size.height());

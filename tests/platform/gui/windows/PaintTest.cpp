@@ -117,6 +117,28 @@ TEST_F(Painting, AResizedWindowKeepsThePixelsThatStillFit) {
     }
 }
 
+TEST_F(Painting, ThePartAWindowGrowsByStartsAsTheDialogFace) {
+    painted->Stripes = true;
+    painted->Repaint();
+    painted->Blank = true;
+    HWND h = painted->Handle();
+    const COLORREF face = RGB(212, 208, 200);
+    // Wider and lower at once: a strip at the right of the kept pixels and
+    // one below both.
+    painted->SetBounds(20, 20, 200, 90);
+    Application->ProcessMessages();
+    EXPECT_EQ(GetWindowPixel(h, 5, 5), kRed);
+    EXPECT_EQ(GetWindowPixel(h, 159, 15), kBlue);
+    EXPECT_EQ(GetWindowPixel(h, 190, 5), face);
+    EXPECT_EQ(GetWindowPixel(h, 190, 50), face);
+    EXPECT_EQ(GetWindowPixel(h, 5, 80), face);
+    // Narrower and lower: only the strip below is new.
+    painted->SetBounds(20, 20, 50, 120);
+    Application->ProcessMessages();
+    EXPECT_EQ(GetWindowPixel(h, 49, 5), kRed);
+    EXPECT_EQ(GetWindowPixel(h, 49, 100), face);
+}
+
 TEST_F(Painting, DrawingThroughGetDCLastsUntilTheNextPaint) {
     HWND h = painted->Handle();
     HDC dc = GetDC(h);
