@@ -88,7 +88,10 @@ struct TEditNative : TNativeWidget {
     virtual void ApplyMargins() = 0;
     // Moves the caret for a key the widget did not get itself (a sent message).
     virtual bool MoveKey(WORD key, bool shift) = 0;
-    int Length() const { return static_cast<int>(Text().size()); }
+    // What WM_GETTEXTLENGTH and WM_GETTEXT answer; a memo answers from the
+    // text it keeps, without a copy of a long paste for each.
+    virtual int Length() const { return static_cast<int>(Text().size()); }
+    virtual LRESULT CopyOut(const TMessage& Message) const { return CopyTextOut(Text(), Message); }
 };
 
 namespace {
@@ -199,15 +202,9 @@ struct TMemoNative final : TEditNative {
     // A read of the text asks for its length first, and a text set compares
     // with the old one: the program's form of a long paste is made once per
     // change of the document, not for each of those.
-    AnsiString Text() const override {
-        const int page = CodePage::Active().Number();
-        if (!textKept_ || keptPage_ != page) {
-            keptText_ = FromQText(Memo()->toPlainText());
-            keptPage_ = page;
-            textKept_ = true;
-        }
-        return keptText_;
-    }
+    AnsiString Text() const override { return KeptText(); }
+    int Length() const override { return static_cast<int>(KeptText().size()); }
+    LRESULT CopyOut(const TMessage& Message) const override { return CopyTextOut(KeptText(), Message); }
     void SetText(const AnsiString& text) override { Memo()->setPlainText(ToQText(text)); }
     void GetSel(int& start, int& end) const override {
         QTextCursor c = Memo()->textCursor();
@@ -272,6 +269,15 @@ struct TMemoNative final : TEditNative {
     }
 
 private:
+    const AnsiString& KeptText() const {
+        const int page = CodePage::Active().Number();
+        if (!textKept_ || keptPage_ != page) {
+            keptText_ = FromQText(Memo()->toPlainText());
+            keptPage_ = page;
+            textKept_ = true;
+        }
+        return keptText_;
+    }
     QMetaObject::Connection docChanged_;
     mutable AnsiString keptText_;
     mutable bool textKept_ = false;
@@ -463,7 +469,7 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
         native->Insert(text);
     };
     switch (Message.Msg) {
-        case WM_GETTEXT: Message.Result = CopyTextOut(native->Text(), Message); return;
+        case WM_GETTEXT: Message.Result = native->CopyOut(Message); return;
         case WM_GETTEXTLENGTH: Message.Result = native->Length(); return;
         case WM_SETTEXT: {
             native->SettingText = true;
