@@ -60,6 +60,16 @@ const UnitColumn kResearch[] = {{&ESEspionageTechnology, "EspionageTechnology"},
                                 {&ESGravitonTechnology, "GravitonTechnology"},
                                 {&ESIntergalacticResearchNetwork, "IntergalacticResearchNetwork"}};
 
+// The marks a report is read by, made ready once: a report is read by some
+// seventy searches, each of which would otherwise prepare its marks anew.
+struct ReportMarks {
+    TNoCaseWord Space{" "}, LineEnd{"\r\n"}, Percent{"%"}, Open{"["}, Colon{":"}, Close{"]"};
+};
+const ReportMarks& Marks() {
+    static const ReportMarks marks;
+    return marks;
+}
+
 AnsiString IncompleteReportMessage() {
     return Format("This spy report is incomplete or badly formatted. Make sure you copy from \"%s ... \" untill "
                   "\"... %s:xx%%\"",
@@ -88,10 +98,11 @@ struct ReportHeader {
 
 ReportHeader ReadHeader(const AnsiString& Report, int& Pos) {
     ReportHeader h;
-    h.Name = ExtractBetween(ESHeaderResources, "[", Report, Pos, false);
-    const AnsiString g = ExtractBetween("[", ":", Report, Pos, false);
-    const AnsiString s = ExtractBetween(":", ":", Report, Pos, false);
-    const AnsiString p = ExtractBetween(":", "]", Report, Pos, false);
+    const ReportMarks& m = Marks();
+    h.Name = ExtractBetween(ESHeaderResources, m.Open, Report, Pos, false);
+    const AnsiString g = ExtractBetween(m.Open, m.Colon, Report, Pos, false);
+    const AnsiString s = ExtractBetween(m.Colon, m.Colon, Report, Pos, false);
+    const AnsiString p = ExtractBetween(m.Colon, m.Close, Report, Pos, false);
     if (!TryReadCoordinate(g, h.G) || !TryReadCoordinate(s, h.S) || !TryReadCoordinate(p, h.P))
         throw ETeskException(IncompleteReportMessage());
     // One value for the lookup, the row and the log.
@@ -122,8 +133,8 @@ void ClearColumns(TDataSet* DataSet, const UnitColumn* Units, size_t N) {
 void ReadUnits(TDataSet* DataSet, const UnitColumn* Units, size_t N, const AnsiString& Report, int Pos,
                bool AsNumber) {
     for (size_t i = 0; i < N; ++i) {
-        AnsiString value = AsNumber ? ExtractBetweenInt(*Units[i].Word, " ", Report, Pos, true)
-                                    : ExtractBetween(*Units[i].Word, " ", Report, Pos, true);
+        AnsiString value = AsNumber ? ExtractBetweenInt(*Units[i].Word, Marks().Space, Report, Pos, true)
+                                    : ExtractBetween(*Units[i].Word, Marks().Space, Report, Pos, true);
         DataSet->FieldByName(Units[i].Column)->SetAsString(value);
     }
 }
@@ -161,7 +172,7 @@ public:
             for (int start = FindReportStart(memo, 1); start > 0;) {
                 const int next = FindReportStart(memo, start + 1);
                 const int counter = FindWord(ESCounterEspionage, memo, start);
-                const int percent = counter > 0 ? FindWord("%", memo, counter) : 0;
+                const int percent = counter > 0 ? FindWord(Marks().Percent, memo, counter) : 0;
                 // A report ends at its own closing line; one that reaches
                 // into the next report's header was cut short.
                 if (percent == 0 || (next > 0 && percent > next)) {
@@ -203,7 +214,7 @@ private:
 
         int pos = 1;
         const ReportHeader h = ReadHeader(Report, pos);
-        const TDateTime reportTime = ParseReportDateTime(ExtractBetween(ESAt, "\r\n", Report, pos, false));
+        const TDateTime reportTime = ParseReportDateTime(ExtractBetween(ESAt, Marks().LineEnd, Report, pos, false));
 
         TADOQuery* planet = dm_->qryPlanet;
         // The owner lookup found the planet inside this transaction and left
@@ -242,7 +253,7 @@ private:
         WriteBuildings(Report);
         pos = WriteResearch(Report, playerID);
         planet->FieldByName("CounterEspionage")
-            ->SetAsString(ExtractBetween(ESCounterEspionage, "%", Report, pos, true));
+            ->SetAsString(ExtractBetween(ESCounterEspionage, Marks().Percent, Report, pos, true));
         planet->FieldByName("Report")->SetAsString(Report);
         TField* rating = planet->FieldByName("Rating");
         if (initialCount_ == 1 && page_.Rating() >= 0) rating->SetAsInteger(page_.Rating());
@@ -255,8 +266,7 @@ private:
 
     void WriteResources(const AnsiString& Report, int& Pos) {
         TADOQuery* planet = dm_->qryPlanet;
-        const TNoCaseWord lineEnd("\r\n");
-        const TNoCaseWord* words[] = {&ESMetal, &ESCrystal, &ESDeuterium, &ESEnergy, &lineEnd};
+        const TNoCaseWord* words[] = {&ESMetal, &ESCrystal, &ESDeuterium, &ESEnergy, &Marks().LineEnd};
         const char* columns[] = {"Metal", "Crystal", "Deuterium", "Energy"};
         for (int i = 0; i < 4; ++i) {
             // The column refuses a count it cannot hold.
@@ -312,8 +322,8 @@ private:
 
     // The owner's research; answers the position the counter-espionage scan starts from.
     int WriteResearch(const AnsiString& Report, int PlayerID) {
-        int pos = FindWord(TNoCaseWord(ESHeaderResearch + " \r\n"), Report);
-        if (pos == 0) pos = FindWord(TNoCaseWord(ESHeaderResearch + "\r\n"), Report);
+        int pos = FindWord(researchHeader_, Report);
+        if (pos == 0) pos = FindWord(bareResearchHeader_, Report);
         if (pos == 0 && page_.KeepTech()) return 1;
         if (!dm_->FindPlayerByID(PlayerID))
             throw ETeskException(Format("Player %d is supposed to exist", {PlayerID}));
@@ -330,6 +340,8 @@ private:
     TdmMain* dm_;
     ISpyReportPage& page_;
     int initialCount_ = 0;
+    // The research header with the blank the game may leave after it, and without.
+    const TNoCaseWord researchHeader_{ESHeaderResearch + " \r\n"}, bareResearchHeader_{ESHeaderResearch + "\r\n"};
 };
 
 }  // namespace
