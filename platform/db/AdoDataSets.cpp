@@ -73,8 +73,21 @@ AnsiString TableSpelling(const AnsiString& sql, const AnsiString& table) {
     return table;
 }
 
-void BindText(sqlite3_stmt* stmt, int index, const AnsiString& text) {
-    std::string utf8 = AnsiToUtf8(text);
+bool IsAscii(const unsigned char* t, int n) {
+    for (int i = 0; i < n; ++i)
+        if (t[i] >= 0x80) return false;
+    return true;
+}
+
+void BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
+    const int n = static_cast<int>(text.size());
+    // ASCII reads the same in UTF-8 on every page: bound as it stands, with
+    // no converted copy of a long report per write. An empty text is "", not NULL.
+    if (IsAscii(reinterpret_cast<const unsigned char*>(text.data()), n)) {
+        sqlite3_bind_text(stmt, index, n ? text.data() : "", n, SQLITE_TRANSIENT);
+        return;
+    }
+    std::string utf8 = AnsiToUtf8(AnsiString(text));
     sqlite3_bind_text(stmt, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
@@ -96,12 +109,6 @@ void BindVariant(sqlite3_stmt* stmt, int index, const Variant& v, TFieldType hin
     } else {
         BindText(stmt, index, v.AsString());
     }
-}
-
-bool IsAscii(const unsigned char* t, int n) {
-    for (int i = 0; i < n; ++i)
-        if (t[i] >= 0x80) return false;
-    return true;
 }
 
 }  // namespace
@@ -439,7 +446,7 @@ void TCustomADODataSet::BindValue(sqlite3_stmt* stmt, int index, TField* field) 
         if (IsRawType(field->DataType()))
             sqlite3_bind_blob(stmt, index, cell.s.data(), static_cast<int>(cell.s.size()), SQLITE_TRANSIENT);
         else
-            BindText(stmt, index, AnsiString(cell.s));
+            BindText(stmt, index, cell.s);
         break;
     }
 }

@@ -192,6 +192,23 @@ TEST_F(SqliteTest, ParametersMatchByNameIgnoringCaseAndByPosition) {
     EXPECT_EQ(db.Scalar("SELECT Rank FROM tblPlayer WHERE ID = 1"), "1");
 }
 
+// An empty text is bound as empty, not as NULL; text of the page's own
+// letters reaches the file as its Unicode letters.
+TEST_F(SqliteTest, TextParametersReachTheFileAsTheyStand) {
+    conn->Execute("INSERT INTO tblAlliance (Name, Members) VALUES ('', 3), (NULL, 4)");
+    TADOQuery* q = Query("select Members from tblAlliance where Name = :Name");
+    q->Parameters()->ParamByName("Name")->SetValue(AnsiString());
+    q->Open();
+    EXPECT_EQ(Column(q, "Members"), (std::vector<std::string>{"3"}));
+    const int page = CodePage::Active().Number();
+    CodePage::SetActive(1252);
+    TADOQuery* upd = Query("update tblAlliance set Name = :Name where Members = 4");
+    upd->Parameters()->ParamByName("Name")->SetValue(AnsiString("Caf\xE9 L\xF6we"));
+    EXPECT_EQ(upd->ExecSQL(), 1);
+    CodePage::SetActive(page);
+    EXPECT_EQ(db.Scalar("SELECT Name FROM tblAlliance WHERE Members = 4"), "Café Löwe");
+}
+
 TEST_F(SqliteTest, EditableQueriesWriteBackAndPutTheNewRowidInTheKey) {
     TADOQuery* q = Query("select * from tblAlliance");
     q->Open();
