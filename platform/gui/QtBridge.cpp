@@ -489,28 +489,48 @@ void EndWindowDCs(HWND wnd) {
     rec->DCPainter = nullptr;
 }
 
-// The pixels at the client size; a new size keeps what still fits and makes
-// the whole area invalid.
+// A view of a window's pixels keeps the memory it lies in alive: a picture
+// handed out lasts however the window changes after.
+void ReleasePixelStore(void* Info) { delete static_cast<std::shared_ptr<QImage>*>(Info); }
+
+QImage PixelsIn(const std::shared_ptr<QImage>& Store, QSize Size) {
+    return QImage(Store->bits(), Size.width(), Size.height(), Store->bytesPerLine(), QImage::Format_RGB32,
+                  ReleasePixelStore, new std::shared_ptr<QImage>(Store));
+}
+
+// The pixels at the client size; a new size keeps what still fits, the part
+// it grows by starts as the dialog face, and the whole area is invalid. The
+// pixels lie in memory of the largest size the window has had lately, so
+// that a window made smaller and larger again (a pane shown and hidden beside
+// it) keeps them where they are: nothing is copied and no new memory touched.
 void EnsureBacking(TWndHandle* rec) {
     QSize size = ClientSize(rec);
     if (rec->Backing.size() == size && !rec->Backing.isNull()) return;
     if (!rec->WindowDCs.empty()) EndWindowDCs(rec);
-    // Each pixel is written once, copied or filled: a window the size of the
-    // form (a pane shown or hidden beside it) is carried over at a copy's cost.
-    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    const QSize pixels = size.expandedTo(QSize(1, 1));
     const QImage& old = rec->Backing;
     const bool keep = !old.isNull() && old.format() == QImage::Format_RGB32;
-    const int keptWidth = keep ? std::min(old.width(), image.width()) : 0;
-    const int keptHeight = keep ? std::min(old.height(), image.height()) : 0;
+    const int keptWidth = keep ? std::min(old.width(), pixels.width()) : 0;
+    const int keptHeight = keep ? std::min(old.height(), pixels.height()) : 0;
+    std::shared_ptr<QImage>& store = rec->PixelStore;
+    // In place while no picture of the old size shares the pixels, the store
+    // holds the new size and is not much larger (a quarter of it at least).
+    const bool inPlace = keep && store && old.constBits() == store->constBits() && old.isDetached() &&
+                         store->width() >= pixels.width() && store->height() >= pixels.height() &&
+                         4LL * pixels.width() * pixels.height() >= 1LL * store->width() * store->height();
+    QImage image;
+    if (inPlace) {
+        image = PixelsIn(store, pixels);
+    } else {
+        store = std::make_shared<QImage>(pixels, QImage::Format_RGB32);
+        image = PixelsIn(store, pixels);
+        for (int y = 0; y < keptHeight; ++y)
+            std::memcpy(image.scanLine(y), old.constScanLine(y), static_cast<size_t>(keptWidth) * sizeof(QRgb));
+    }
     const QRgb face = qRgb(212, 208, 200);
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = 0; y < pixels.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        int from = 0;
-        if (y < keptHeight) {
-            std::memcpy(row, old.constScanLine(y), static_cast<size_t>(keptWidth) * sizeof(QRgb));
-            from = keptWidth;
-        }
-        std::fill(row + from, row + image.width(), face);
+        std::fill(row + (y < keptHeight ? keptWidth : 0), row + pixels.width(), face);
     }
     rec->Backing = image;
     rec->Invalid = QRegion(0, 0, size.width(), size.height());

@@ -66,6 +66,7 @@ struct TWndHandle {
     // The client area's pixels: WM_PAINT draws into them, the widget shows
     // them. Invalid is what the next paint pass redraws.
     QImage Backing;
+    std::shared_ptr<QImage> PixelStore;  // the memory Backing lies in (see EnsureBacking)
     QRegion Invalid;
     bool InPaint = false;
     HDC PaintDC = nullptr;          // during WM_PAINT (BeginPaint)

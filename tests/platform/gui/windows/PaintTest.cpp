@@ -123,12 +123,20 @@ TEST_F(Painting, ThePartAWindowGrowsByStartsAsTheDialogFace) {
     painted->Blank = true;
     HWND h = painted->Handle();
     const COLORREF face = RGB(212, 208, 200);
+    // Smaller, then as large as before: what was cut off does not come back.
+    painted->SetBounds(20, 20, 100, 15);
+    Application->ProcessMessages();
+    painted->SetBounds(20, 20, 160, 60);
+    Application->ProcessMessages();
+    EXPECT_EQ(GetWindowPixel(h, 5, 5), kRed);
+    EXPECT_EQ(GetWindowPixel(h, 150, 5), face);
+    EXPECT_EQ(GetWindowPixel(h, 5, 15), face);
     // Wider and lower at once: a strip at the right of the kept pixels and
     // one below both.
     painted->SetBounds(20, 20, 200, 90);
     Application->ProcessMessages();
     EXPECT_EQ(GetWindowPixel(h, 5, 5), kRed);
-    EXPECT_EQ(GetWindowPixel(h, 159, 15), kBlue);
+    EXPECT_EQ(GetWindowPixel(h, 99, 12), kBlue);
     EXPECT_EQ(GetWindowPixel(h, 190, 5), face);
     EXPECT_EQ(GetWindowPixel(h, 190, 50), face);
     EXPECT_EQ(GetWindowPixel(h, 5, 80), face);
