@@ -123,28 +123,31 @@ TEST_F(Painting, ThePartAWindowGrowsByStartsAsTheDialogFace) {
     painted->Blank = true;
     HWND h = painted->Handle();
     const COLORREF face = RGB(212, 208, 200);
-    // Smaller, then as large as before: what was cut off does not come back.
-    painted->SetBounds(20, 20, 100, 15);
-    Application->ProcessMessages();
-    painted->SetBounds(20, 20, 160, 60);
-    Application->ProcessMessages();
-    EXPECT_EQ(GetWindowPixel(h, 5, 5), kRed);
-    EXPECT_EQ(GetWindowPixel(h, 150, 5), face);
-    EXPECT_EQ(GetWindowPixel(h, 5, 15), face);
-    // Wider and lower at once: a strip at the right of the kept pixels and
-    // one below both.
-    painted->SetBounds(20, 20, 200, 90);
-    Application->ProcessMessages();
-    EXPECT_EQ(GetWindowPixel(h, 5, 5), kRed);
-    EXPECT_EQ(GetWindowPixel(h, 99, 12), kBlue);
-    EXPECT_EQ(GetWindowPixel(h, 190, 5), face);
-    EXPECT_EQ(GetWindowPixel(h, 190, 50), face);
-    EXPECT_EQ(GetWindowPixel(h, 5, 80), face);
-    // Narrower and lower: only the strip below is new.
-    painted->SetBounds(20, 20, 50, 120);
-    Application->ProcessMessages();
-    EXPECT_EQ(GetWindowPixel(h, 49, 5), kRed);
-    EXPECT_EQ(GetWindowPixel(h, 49, 100), face);
+    struct Pixel {
+        int x, y;
+        COLORREF colour;
+    };
+    struct Step {
+        int width, height;
+        std::vector<Pixel> seen;
+    };
+    const Step steps[] = {
+        // Smaller, then as large as before: what was cut off does not come back.
+        {100, 15, {{5, 5, kRed}, {99, 12, kBlue}}},
+        {160, 60, {{5, 5, kRed}, {150, 5, face}, {5, 15, face}}},
+        // Wider and lower at once: a strip at the right of the kept pixels
+        // and one below both.
+        {200, 90, {{5, 5, kRed}, {99, 12, kBlue}, {190, 5, face}, {190, 50, face}, {5, 80, face}}},
+        // Narrower and lower: only the strip below is new.
+        {50, 120, {{49, 5, kRed}, {49, 100, face}}},
+    };
+    for (const Step& step : steps) {
+        painted->SetBounds(20, 20, step.width, step.height);
+        Application->ProcessMessages();
+        for (const Pixel& p : step.seen)
+            EXPECT_EQ(GetWindowPixel(h, p.x, p.y), p.colour)
+                << step.width << "x" << step.height << " at " << p.x << "," << p.y;
+    }
 }
 
 TEST_F(Painting, DrawingThroughGetDCLastsUntilTheNextPaint) {
