@@ -684,8 +684,10 @@ void TControl::FontChanged(TObject*) {
 }
 
 void TControl::SetText(const AnsiString& Value) {
-    if (GetText() != Value) SetTextBuf(Value);
+    if (TextDiffersFrom(Value)) SetTextBuf(Value);
 }
+
+bool TControl::TextDiffersFrom(const AnsiString& Value) { return GetText() != Value; }
 
 AnsiString TControl::GetText() { return text_; }
 

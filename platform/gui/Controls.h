@@ -345,6 +345,8 @@ public:
 protected:
     virtual TRect GetClientRect();
     virtual void SetTextBuf(const AnsiString& Value);
+    // Whether SetText has anything to change.
+    virtual bool TextDiffersFrom(const AnsiString& Value);
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void MouseMove(TShiftState Shift, int X, int Y);
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);

@@ -106,6 +106,15 @@ AnsiString TWidgetControl::GetText() {
     return s;
 }
 
+bool TWidgetControl::TextDiffersFrom(const AnsiString& Value) {
+    if (!Value.empty()) return TWinControl::TextDiffersFrom(Value);
+    // Whether there is any text at all is told by its first character: a
+    // memo emptied after a long paste does not copy the paste out first.
+    if (Perform(WM_GETTEXTLENGTH, 0, 0) <= 0) return false;
+    char first[2] = {};
+    return Perform(WM_GETTEXT, sizeof first, reinterpret_cast<LPARAM>(first)) > 0;
+}
+
 void TWidgetControl::DefaultHandler(TMessage& Message) {
     if (Message.Msg == WM_RBUTTONUP && HandleAllocated()) {
         // The widget sees the release; the context menu is ours (WM_CONTEXTMENU).

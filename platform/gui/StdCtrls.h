@@ -86,6 +86,7 @@ protected:
     void DefaultHandler(TMessage& Message) override;
     // Font, colours and the enabled state onto the widget.
     virtual void UpdateNativeLook();
+    bool TextDiffersFrom(const AnsiString& Value) override;
 
     TNativeWidget* native_;
 };

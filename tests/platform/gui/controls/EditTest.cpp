@@ -180,6 +180,31 @@ TEST_F(EditTest, MemoTextHasCrLfLineEndsAndPositionsCountThem) {
 
 // The text read after each kind of change is the text the memo holds, also
 // when it was read (and so its long form kept) just before the change.
+// A text set is a change only when it differs from what the control holds:
+// an empty text too, on a memo of many lines as on a one-line box.
+TEST_F(EditTest, SettingTheTextAControlHoldsIsNoChange) {
+    std::string lines;
+    for (int i = 0; i < 200; ++i) lines += "Line " + std::to_string(i) + "\r\n";
+    struct TCount {
+        int n = 0;
+        void Change(TObject*) { ++n; }
+    } memoChanges;
+    memo->OnChange = MakeEvent(&memoChanges, &TCount::Change);
+    struct Step {
+        const char* text;
+        int edits, memos;  // changes told so far
+    };
+    const Step steps[] = {{"Sirius", 1, 1}, {"Sirius", 1, 1}, {"", 2, 2}, {"", 2, 2}, {"x", 3, 3}, {"", 4, 4}};
+    form->Log.clear();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string("\"") + step.text + "\"");
+        edit->SetText(step.text);
+        memo->SetText(step.text == std::string("Sirius") ? AnsiString(lines) : AnsiString(step.text));
+        EXPECT_EQ(form->Log.size(), static_cast<size_t>(step.edits));
+        EXPECT_EQ(memoChanges.n, step.memos);
+    }
+}
+
 TEST_F(EditTest, MemoTextReadAfterEveryKindOfChangeIsTheNewText) {
     memo->SetText("Alpha\r\nBeta");
     struct Step {
