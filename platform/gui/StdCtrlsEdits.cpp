@@ -762,19 +762,25 @@ void TCustomMemo::SetCaretPos(TPoint Value) {
 
 void TCustomMemo::AppendLines(const std::vector<AnsiString>& NewLines) {
     if (NewLines.empty()) return;
+    QTextDocument* doc = static_cast<TMemoNative*>(native_)->Doc();
+    QTextBlock last = doc->lastBlock();
+    // As Lines()->Add: an empty last line takes the lines and a break after
+    // them; otherwise they go after a new break. Joined in one buffer, made
+    // large enough at once.
+    const bool emptyLast = last.text().isEmpty();
+    qsizetype size = 1;
+    for (const AnsiString& line : NewLines) size += static_cast<qsizetype>(line.size()) + 1;
     QString joined;
+    joined.reserve(size);
+    if (!emptyLast) joined += '\n';
     for (size_t i = 0; i < NewLines.size(); ++i) {
         if (i > 0) joined += '\n';
         joined += ToQText(NewLines[i]);
     }
-    QTextDocument* doc = static_cast<TMemoNative*>(native_)->Doc();
-    QTextBlock last = doc->lastBlock();
+    if (emptyLast) joined += '\n';
     QTextCursor c(doc);
     c.setPosition(last.position() + last.length() - 1);
-    // As Lines()->Add: an empty last line takes the lines and a break after
-    // them; otherwise they go after a new break.
-    if (last.text().isEmpty()) c.insertText(joined + '\n');
-    else c.insertText('\n' + joined);
+    c.insertText(joined);
 }
 
 void TCustomMemo::ScrollCaret() { static_cast<QPlainTextEdit*>(native_->Widget.data())->ensureCursorVisible(); }
