@@ -133,8 +133,8 @@ TEST_F(Painting, ThePartAWindowGrowsByStartsAsTheDialogFace) {
     };
     const Step steps[] = {
         // Smaller, then as large as before: what was cut off does not come back.
-        {100, 15, {{5, 5, kRed}, {99, 12, kBlue}}},
-        {160, 60, {{5, 5, kRed}, {150, 5, face}, {5, 15, face}}},
+        {100, 40, {{5, 5, kRed}, {99, 12, kBlue}}},
+        {160, 60, {{5, 5, kRed}, {150, 5, face}, {5, 45, face}}},
         // Wider and lower at once: a strip at the right of the kept pixels
         // and one below both.
         {200, 90, {{5, 5, kRed}, {99, 12, kBlue}, {190, 5, face}, {190, 50, face}, {5, 80, face}}},
