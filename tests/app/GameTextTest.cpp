@@ -81,7 +81,9 @@ TEST(GameTextTest, CoordinatesArePlainDecimalDigits) {
     for (const Case& c : cases) {
         int v = -1;
         EXPECT_EQ(TryReadCoordinate(c.text, v), c.value >= 0) << c.text;
-        if (c.value >= 0) EXPECT_EQ(v, c.value) << c.text;
+        if (c.value >= 0) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
     }
 }
 

@@ -125,7 +125,9 @@ TEST(ShippedLayoutsTest, AreTheDesignedColumnsArrangedByTheLayoutWriter) {
             EXPECT_NE(field, nullptr) << column->FieldName();
             const bool memo = field && field->DataType() == ftMemo;
             EXPECT_EQ(column->Visible(), !design.Hidden.count(column->FieldName()) && !memo) << column->FieldName();
-            if (i < static_cast<int>(design.Shown.size())) EXPECT_EQ(column->FieldName(), design.Shown[i].Field);
+            if (i < static_cast<int>(design.Shown.size())) {
+                EXPECT_EQ(column->FieldName(), design.Shown[i].Field);
+            }
         }
     }
 }

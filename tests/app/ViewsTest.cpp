@@ -363,8 +363,9 @@ TEST_F(ViewsTest, CombatTitlesKeepTheirCaptionsWholeBesideTheArrow) {
     for (const char* field : {"MetalRaided", "CrystalRaided", "DeuteriumRaided", "DefenderLostRes"}) {
         click(field);
         expectApart(field);
-        if (std::string(field) == "CrystalRaided")
+        if (std::string(field) == "CrystalRaided") {
             EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-combat-sorted-crystal-raided.png"));
+        }
     }
     click("Galaxy");
     for (const char* field : {"Galaxy", "SolarSystem", "Planet"}) expectApart(field);

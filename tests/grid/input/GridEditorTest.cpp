@@ -208,7 +208,9 @@ TEST_F(GridEditor, LeavingACellWritesWhatItsEditorShows) {
             else if (k == 1) Type("zz");
             else Key(k);
         }
-        if (c.ChangesNothing) EXPECT_EQ(query->State(), dsBrowse);
+        if (c.ChangesNothing) {
+            EXPECT_EQ(query->State(), dsBrowse);
+        }
         AnsiString shown = EditorOpen() ? Editor()->Text() : AnsiString("<closed>");
         Key(VK_DOWN);
         EXPECT_EQ(query->State(), dsBrowse);

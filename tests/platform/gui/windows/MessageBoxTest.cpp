@@ -215,7 +215,9 @@ TEST(MessageBox, AValueOfAMegabyteIsCutToAReadableLength) {
         EXPECT_LE(shown.size(), c.longest);
         EXPECT_TRUE(shown.starts_with(c.start)) << shown.substr(0, 200);
         EXPECT_TRUE(shown.ends_with(c.end)) << shown.substr(shown.size() - std::min<size_t>(shown.size(), 200));
-        if (c.text != c.start) EXPECT_NE(shown.find("..."), std::string::npos);
+        if (c.text != c.start) {
+            EXPECT_NE(shown.find("..."), std::string::npos);
+        }
     }
     // The desktop's box shows the cut text.
     WithShownBox(
