@@ -259,12 +259,15 @@ TESK_AVX2_INLINE HeldPlan PlanKept(const NoCasePlan& p) {
             {Load16(p.lanes[kTailMask]), Load16(p.lanes[kTailFolded])},
             EndFilterOf(p.k0, p.g0, p.k1, p.g1), p.up, p.across20, p.size};
 }
-TESK_AVX2_INLINE void KeepLanes(const HeldPlan& h, NoCasePlan& p) {
+// The lanes of the word f (m bytes) kept in the plan p, whose tables are set.
+TESK_AVX2_INLINE void KeepLanes(const Byte* f, size_t m, NoCasePlan& p) {
     auto store = [&](LaneRow row, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(p.lanes[row]), v); };
-    store(kHeadMask, h.head.mask);
-    store(kHeadFolded, h.head.folded);
-    store(kTailMask, h.tail.mask);
-    store(kTailFolded, h.tail.folded);
+    const __m128i across20 = Load16(p.across20);
+    const Lanes head = HeadLanes(f, m, across20), tail = TailLanes(f, m, across20);
+    store(kHeadMask, head.mask);
+    store(kHeadFolded, head.folded);
+    store(kTailMask, tail.mask);
+    store(kTailFolded, tail.folded);
 }
 // The window compare: the window at w holds the word f of the plan.
 TESK_AVX2_INLINE bool SameWord(const Byte* w, const Byte* f, const HeldPlan& p) {
@@ -433,7 +436,7 @@ inline void PlanEnds(const Byte* f, size_t m, const CodePage& page, NoCasePlan& 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) void MakePlanAvx2(const Byte* f, size_t m, const CodePage& page, NoCasePlan& p) {
     PlanEnds(f, m, page, p);
-    KeepLanes(PlanNow(f, m, CaseFoldOf(page), EndBytes{p.k0, p.g0, p.k1, p.g1}), p);
+    KeepLanes(f, m, p);
     if (p.search != SearchCaseless) p.search = SearchAvx2;
 }
 #endif
@@ -471,18 +474,8 @@ inline void MakePlan(const Byte* f, size_t m, const CodePage& page, NoCasePlan& 
 // Kept out of line, so that the AVX2 search's callers need no room for a plan.
 [[gnu::noinline]] int SearchTextPlain(const char* Source, size_t n, size_t from, const char* Word, size_t m) {
     NoCasePlan now;
-    MakePlan(reinterpret_cast<const Byte*>(Word), m, CodePage::Active(), now);
+    PlanEnds(reinterpret_cast<const Byte*>(Word), m, CodePage::Active(), now);
     return now.search(Source, n, from, Word, now);
-}
-
-// The search of the m bytes at Word with a plan made now.
-[[gnu::always_inline]] inline int PosPlannedNow(const AnsiString& Source, size_t n, const char* Word, size_t WordLen, int StartPos) {
-    const size_t from = static_cast<size_t>(StartPos) - 1;
-    if (WordLen == 0 || from >= n || n - from < WordLen) return 0;
-#if defined(__x86_64__) || defined(__i386__)
-    if (ProcessorHasAvx2()) return SearchTextAvx2(Source.data(), n, from, Word, WordLen);
-#endif
-    return SearchTextPlain(Source.data(), n, from, Word, WordLen);
 }
 
 // Raises the assertion of a forward search given a start below 1; kept out
@@ -504,16 +497,17 @@ int FastPosPast(const AnsiString& Source, const AnsiString& Find, const char* Hi
     return hit ? static_cast<int>(hit - Bytes(Source)) + 1 : 0;
 }
 
-int NoCasePosPlannedNow(const AnsiString& Source, size_t n, const char* Word, size_t WordLen, int StartPos) {
-    return PosPlannedNow(Source, n, Word, WordLen, StartPos);
-}
-
 }  // namespace QuickStringsDetail
 
 int FastPosNoCase(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos) {
     if (StartPos < 1) RaiseStartBelowOne(565);
-    return PosPlannedNow(Source, static_cast<size_t>(Clamp(SourceLen, Source)), Find.data(),
-                         static_cast<size_t>(Clamp(FindLen, Find)), StartPos);
+    const size_t n = static_cast<size_t>(Clamp(SourceLen, Source)), m = static_cast<size_t>(Clamp(FindLen, Find));
+    const size_t from = static_cast<size_t>(StartPos) - 1;
+    if (m == 0 || from >= n || n - from < m) return 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (ProcessorHasAvx2()) return SearchTextAvx2(Source.data(), n, from, Find.data(), m);
+#endif
+    return SearchTextPlain(Source.data(), n, from, Find.data(), m);
 }
 
 void TNoCaseWord::MakeReady() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "platform/rtl/CodePage.h"
@@ -109,19 +110,15 @@ private:
     Ready ready_{};
 };
 
-namespace QuickStringsDetail {
-// The search of a word with a plan made now, as for a word given as text.
-int NoCasePosPlannedNow(const AnsiString& Source, size_t n, const char* Word, size_t WordLen, int StartPos);
-}  // namespace QuickStringsDetail
-
 // The whole of Source from StartPos (at least 1) on. Inline, so that a
 // search of a line is one call, as the plain search's memchr is.
 inline int FastPosNoCase(const AnsiString& Source, const TNoCaseWord& Find, int StartPos) {
     if (StartPos < 1) QuickStringsDetail::StartBelowOne(565);
     const TNoCaseWord::Ready& p = Find.ready_;
-    // Made under another page (or empty): planned anew for this search.
+    // Made under another page (or empty): searched as a word given as text,
+    // whole (the lengths are cut to the strings).
     if (p.page != &CodePage::Active())
-        return QuickStringsDetail::NoCasePosPlannedNow(Source, Source.size(), Find.text_.data(), Find.text_.size(), StartPos);
+        return FastPosNoCase(Source, Find.text_, std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), StartPos);
     return p.search(Source.data(), Source.size(), static_cast<size_t>(StartPos) - 1, Find.text_.data(), p);
 }
 // Last occurrence starting at or before StartPos (0 = from the end).
