@@ -11,9 +11,9 @@
 // file outside the timing. After every run the file is compared with the
 // reference's byte for byte, and the fsyncs of both are counted; the end
 // prints both beside the ratios. The two sides run in pairs, one right after
-// the other, and the goal is on the median of the pairs' ratios. The planets are stored already (as a
-// solar-system scan leaves them), since a paste of several reports takes no
-// owner from the boxes.
+// the other, and the goal is on the median of the pairs' ratios. The planets
+// are stored already (as a solar-system scan leaves them), since a paste of
+// several reports takes no owner from the boxes.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -470,13 +470,12 @@ bool PrintPairs() {
             writerCpu.push_back(p.writer.cpu);
             ratio.push_back(p.window.wall / p.writer.wall);
         }
-        windowMedian[count] = Quantile(window, 0.5);
+        windowMedian[count] = Median(window);
         std::printf("%5d reports, %3zu pairs: ratio of a pair: median %5.2f, middle half %4.2f-%4.2f   (goal: median "
                     "at most 1.3)\n",
-                    count, ratio.size(), Quantile(ratio, 0.5), Quantile(ratio, 0.25), Quantile(ratio, 0.75));
+                    count, ratio.size(), Median(ratio), Quantile(ratio, 0.25), Quantile(ratio, 0.75));
         std::printf("               medians: window %.1f ms (processor %.1f), writer %.1f ms (processor %.1f)\n",
-                    windowMedian[count] * 1e3, Quantile(windowCpu, 0.5) * 1e3, Quantile(writer, 0.5) * 1e3,
-                    Quantile(writerCpu, 0.5) * 1e3);
+                    windowMedian[count] * 1e3, Median(windowCpu) * 1e3, Median(writer) * 1e3, Median(writerCpu) * 1e3);
         auto w = windowRuns.find(count), r = referenceRuns.find(count);
         if (w == windowRuns.end() || r == referenceRuns.end()) continue;
         const bool equal = w->second.fileHash == r->second.fileHash && !w->second.varied && !r->second.varied;

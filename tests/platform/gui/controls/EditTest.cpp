@@ -178,8 +178,6 @@ TEST_F(EditTest, MemoTextHasCrLfLineEndsAndPositionsCountThem) {
     EXPECT_EQ(memo->Lines()->Text(), "a\r\nb\r\n");
 }
 
-// The text read after each kind of change is the text the memo holds, also
-// when it was read (and so its long form kept) just before the change.
 // A text set is a change only when it differs from what the control holds:
 // an empty text too, on a memo of many lines as on a one-line box.
 TEST_F(EditTest, SettingTheTextAControlHoldsIsNoChange) {
@@ -205,6 +203,8 @@ TEST_F(EditTest, SettingTheTextAControlHoldsIsNoChange) {
     }
 }
 
+// The text read after each kind of change is the text the memo holds, also
+// when it was read (and so its long form kept) just before the change.
 TEST_F(EditTest, MemoTextReadAfterEveryKindOfChangeIsTheNewText) {
     memo->SetText("Alpha\r\nBeta");
     struct Step {
