@@ -321,14 +321,6 @@ void TIniFile::CheckReadable() const {
 
 bool TIniFile::Utf8(const TParsedFile& f) const { return detectUtf8_ && f.HoldsUtf8(); }
 
-namespace {
-
-bool IsAscii(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-}  // namespace
-
 // The caller's text as the file holds it: the text itself, or its UTF-8 form
 // kept in Scratch.
 std::string_view TIniFile::ToFile(const TParsedFile& f, const AnsiString& Text, AnsiString& Scratch) const {

@@ -73,17 +73,11 @@ AnsiString TableSpelling(const AnsiString& sql, const AnsiString& table) {
     return table;
 }
 
-bool IsAscii(const unsigned char* t, int n) {
-    for (int i = 0; i < n; ++i)
-        if (t[i] >= 0x80) return false;
-    return true;
-}
-
 void BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
     const int n = static_cast<int>(text.size());
     // ASCII reads the same in UTF-8 on every page: bound as it stands, with
     // no converted copy of a long report per write. An empty text is "", not NULL.
-    if (IsAscii(reinterpret_cast<const unsigned char*>(text.data()), n)) {
+    if (IsAscii(text)) {
         sqlite3_bind_text(stmt, index, n ? text.data() : "", n, SQLITE_TRANSIENT);
         return;
     }
@@ -350,7 +344,7 @@ void TCustomADODataSet::Fetch(bool describe) {
                 } else {
                     const unsigned char* text = sqlite3_column_text(h, src);
                     int n = sqlite3_column_bytes(h, src);
-                    if (IsAscii(text, n))
+                    if (IsAscii(std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(n))))
                         col.texts.emplace_back(reinterpret_cast<const char*>(text), static_cast<size_t>(n));
                     else
                         col.texts.push_back(

@@ -238,9 +238,7 @@ bool IsValidUtf8(std::string_view s) {
 }
 
 bool HoldsUtf8Letters(std::string_view s) {
-    const bool beyondAscii =
-        std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    return beyondAscii && IsValidUtf8(s);
+    return !IsAscii(s) && IsValidUtf8(s);
 }
 
 AnsiString FileNameAsText(const AnsiString& FileName) {

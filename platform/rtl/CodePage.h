@@ -91,6 +91,14 @@ bool IsValidUtf8(std::string_view s);
 // surrogate or value past U+10FFFF) holding some character outside ASCII.
 bool HoldsUtf8Letters(std::string_view s);
 
+// True when every byte is ASCII: such text reads the same on every page and
+// in UTF-8, so it crosses the edges below as it stands.
+inline bool IsAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 // Conversions at the edges of the system.
 AnsiString Utf8ToAnsi(const std::string& utf8);
 // The same, telling whether some character had no place in the code page
