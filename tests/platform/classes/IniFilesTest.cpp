@@ -373,8 +373,9 @@ TEST(TIniFile, AFileInUtf8ReadsAndWritesInItsOwnEncoding) {
         ini.SetDetectUtf8(c.detect);
         EXPECT_EQ(ini.IsUtf8(), c.utf8);
         const AnsiString value = ini.ReadString("W", "Key", "");
-        if (c.bytes.find("plain") == std::string::npos)
+        if (c.bytes.find("plain") == std::string::npos) {
             EXPECT_EQ(value, c.utf8 || c.bytes.find(inPage) != std::string::npos ? inPage : AnsiString(word));
+        }
         ini.WriteString("W", "Added", added);
         const std::string written = c.bytes + "Added=" + (c.utf8 ? std::string("\xD0\x94\xD0\xB0") : added) + "\r\n";
         EXPECT_EQ(TempFolder::Read(file), written);
