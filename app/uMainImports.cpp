@@ -257,7 +257,10 @@ void TfrmMain::actPasteExecute(TObject*) {
         // import reads too; replacing the editor's text by nothing would only
         // lose what was there.
         if (page.empty()) page = Clipboard->AsText();
-        if (!page.empty()) memSolarSystem->SetText(page);
+        if (page.empty()) return;
+        memSolarSystem->SetText(page);
+        // Typing goes on after the pasted text, as in the other paste boxes.
+        memSolarSystem->ExecuteCommand(ecEditorBottom, '\0', nullptr);
     } else if (dynamic_cast<TCustomEdit*>(active)) {
         SendMessage(active->Handle(), WM_PASTE, 0, 0);
     }

@@ -9,6 +9,7 @@
 
 #include "editor/TeEdit.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/InputSimulation.h"
 #include "platform/rtl/CodePage.h"
 #include "tests/app/AppTestSupport.h"
 #include "text/uHtmlClipbrd.h"
@@ -128,6 +129,55 @@ TEST_F(MainWindowSolarSystemTest, PasteGivesTheEditorTheHtmlFormAndAnEditItsText
     w->actPaste->Execute();
     EXPECT_EQ(w->edtPlayerName->Text(), "Alpha");
     EXPECT_EQ(w->memSolarSystem->GetText(), kViewText);
+}
+
+// Ctrl+V leaves the caret after the pasted text, in sight, as the other
+// paste boxes do: what the user types next follows the view.
+TEST(MainWindowSolarSystemPaste, TheCaretEndsAfterThePastedText) {
+    std::string longView = kViewText;
+    for (int i = 4; i <= 60; ++i) longView += "\r\n" + std::to_string(i) + "\t \t";
+    struct Case {
+        const char* what;
+        const char* before;  // the editor's text before the paste
+        const char* html;
+        std::string text;
+    } const cases[] = {
+        {"empty editor, a click far right on its first line", "", "", kViewText},
+        {"an old text, the caret inside it", "old text\r\nsecond line", "", kViewText},
+        {"the HTML form", "", kView, kViewText},
+        {"more lines than the editor shows", "", "", longView},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainWindowFixture f;
+        WriteFile(f.folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n");
+        TfrmMain* w = f.Start();
+        w->SetBounds(0, 0, 1000, 700);
+        w->pcMain->SetActivePage(w->tsSolarSystem);
+        Application->ProcessMessages();
+        TTeMemo* memo = w->memSolarSystem;
+        memo->SetText(c.before);
+        memo->SetFocus();
+        ResetDoubleClick();
+        SimulateMouseMove(memo->Handle(), memo->ClientWidth() - 40, 8);
+        SimulateClick(memo->Handle(), memo->ClientWidth() - 40, 8);
+        Application->ProcessMessages();
+        PutOnClipboard(w, c.html, c.text.c_str());
+        SimulateKey(memo->Handle(), 'V', ssCtrl);
+        Application->ProcessMessages();
+        const AnsiString pasted = memo->GetText();
+        if (c.html[0]) ASSERT_NE(pasted.find("<span>\xC8\xE2\xE0\xED</span>"), AnsiString::npos);
+        else ASSERT_EQ(pasted, c.text);
+        const TBufferCoord end = BufferCoord(static_cast<int>(memo->Lines()->Strings(memo->Lines()->Count() - 1).size()) + 1,
+                                             memo->Lines()->Count());
+        EXPECT_EQ(memo->CaretX(), end.Char);
+        EXPECT_EQ(memo->CaretY(), end.Line);
+        EXPECT_GE(memo->CaretY(), memo->TopLine());
+        EXPECT_LT(memo->CaretY(), memo->TopLine() + memo->LinesInWindow());
+        SimulateTyping(memo->Handle(), "Q");
+        Application->ProcessMessages();
+        EXPECT_EQ(memo->GetText(), pasted + "Q");
+    }
 }
 
 TEST_F(MainWindowSolarSystemTest, TheWatcherStoresACopiedView) {
