@@ -849,6 +849,12 @@ void TdmMain::WriteForGrid(TDataSet* DataSet, const AnsiString& Table, const std
 void TdmMain::TableBeforePost(TDataSet* DataSet) {
     AnsiString table = static_cast<TADOTable*>(DataSet)->TableName();
     bool inserting = DataSet->State() == dsInsert;
+    if (DataSet == tblPlayer) {
+        // A player given no alliance joins "<none>", as every such player
+        // does, so that the views' joins find him and his planets.
+        TField* alliance = DataSet->FieldByName("AllianceID");
+        if (alliance->IsNull()) WriteForGrid(DataSet, table, [&] { alliance->SetAsInteger(GetNoneAllianceID()); });
+    }
     std::vector<AnsiString> lines;
     TField* key = nullptr;
     AnsiString names, values;

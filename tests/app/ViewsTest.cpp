@@ -93,6 +93,29 @@ char ArrowIn(TDBGridGx* Grid, const char* FieldName) {
     return '?';
 }
 
+// A mouse click at a point of a control, the mouse moved there first.
+void ClickAt(TWinControl* Control, TPoint At) {
+    ResetDoubleClick();
+    SimulateMouseMove(Control->Handle(), At.X, At.Y);
+    SimulateClick(Control->Handle(), At.X, At.Y);
+    Application->ProcessMessages();
+}
+
+// A click on one of the navigator's buttons, named as its component.
+void ClickNavigatorButton(TDBNavigator* Navigator, const char* Button) {
+    auto* button = dynamic_cast<TControl*>(Navigator->FindComponent(Button));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->Enabled()) << Button << " is greyed out";
+    ClickAt(Navigator, TPoint(button->Left() + button->Width() / 2, button->Top() + button->Height() / 2));
+}
+
+// A click in a grid's cell: the column of FieldName, the data row Record.
+void ClickCell(TDBGridGx* Grid, const char* FieldName, int Record) {
+    const int col = ColumnOf(Grid, FieldName)->Index() + Grid->IndicatorOffset();
+    const TRect cell = Grid->CellRect(col, Grid->TitleOffset() + Record);
+    ClickAt(Grid, TPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+}
+
 class ViewsTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -240,11 +263,7 @@ TEST_F(ViewsTest, SortArrowsShowTheOrderInEveryTitleLayout) {
     auto click = [](TDBGridGx* Grid, const char* FieldName) {
         const int col = ColumnOf(Grid, FieldName)->Index() + Grid->IndicatorOffset();
         const TRect title = Grid->CellRect(col, Grid->TitleOffset() - 1);
-        const TPoint at((title.Left + title.Right) / 2, title.Bottom - 4);
-        ResetDoubleClick();
-        SimulateMouseMove(Grid->Handle(), at.X, at.Y);
-        SimulateClick(Grid->Handle(), at.X, at.Y);
-        Application->ProcessMessages();
+        ClickAt(Grid, TPoint((title.Left + title.Right) / 2, title.Bottom - 4));
     };
     // The columns as shipped beside the program.
     for (const char* name : {"Planet.grd", "Combat.grd"})
@@ -302,11 +321,7 @@ TEST_F(ViewsTest, CombatTitlesKeepTheirCaptionsWholeBesideTheArrow) {
     auto click = [g](const char* FieldName) {
         const int col = ColumnOf(g, FieldName)->Index() + g->IndicatorOffset();
         const TRect title = g->CellRect(col, 0);
-        const TPoint at((title.Left + title.Right) / 2, (title.Top + title.Bottom) / 2);
-        ResetDoubleClick();
-        SimulateMouseMove(g->Handle(), at.X, at.Y);
-        SimulateClick(g->Handle(), at.X, at.Y);
-        Application->ProcessMessages();
+        ClickAt(g, TPoint((title.Left + title.Right) / 2, (title.Top + title.Bottom) / 2));
     };
     // The texts the title's paint wrote, line by line, read back from the
     // recording device.
@@ -977,13 +992,7 @@ TEST_F(ViewsTest, TheRowMarkerFollowsEveryClickedRow) {
         Application->ProcessMessages();
         ASSERT_EQ(MarkedRows(g, c.Rows), std::vector<int>{0});
         for (int record : {1, 2, 0, 2}) {
-            const int col = ColumnOf(g, "Name")->Index() + g->IndicatorOffset();
-            const TRect cell = g->CellRect(col, g->TitleOffset() + record);
-            const TPoint at((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
-            ResetDoubleClick();
-            SimulateMouseMove(g->Handle(), at.X, at.Y);
-            SimulateClick(g->Handle(), at.X, at.Y);
-            Application->ProcessMessages();
+            ClickCell(g, "Name", record);
             ASSERT_EQ(g->Row(), g->TitleOffset() + record);
             EXPECT_EQ(MarkedRows(g, c.Rows), std::vector<int>{record}) << "after a click on record " << record;
         }
@@ -1010,14 +1019,7 @@ TEST_F(ViewsTest, TheNavigatorsPostButtonWritesTheEditedRow) {
         Type(c.NewName);
         Key(VK_RETURN);
         ASSERT_EQ(c.Data->State(), dsEdit);
-        auto* post = dynamic_cast<TControl*>(c.Navigator->FindComponent("Post"));
-        ASSERT_NE(post, nullptr);
-        ASSERT_TRUE(post->Enabled()) << "the post button is greyed out while the row is edited";
-        const TPoint local(post->Left() + post->Width() / 2, post->Top() + post->Height() / 2);
-        ResetDoubleClick();
-        SimulateMouseMove(c.Navigator->Handle(), local.X, local.Y);
-        SimulateClick(c.Navigator->Handle(), local.X, local.Y);
-        Application->ProcessMessages();
+        ClickNavigatorButton(c.Navigator, "Post");
         EXPECT_EQ(c.Data->State(), dsBrowse);
         const std::string written = std::string("SELECT count(*) FROM ") + c.Table + " WHERE Name = '" + c.NewName + "'";
         EXPECT_EQ(QuerySql(db, written), "1");
@@ -1056,6 +1058,29 @@ TEST_F(ViewsTest, ScreenshotsOfTheFourViews) {
         Application->ProcessMessages();
         EXPECT_TRUE(SaveWindowImage(w->Handle(), ("/tmp/tesk-view-" + std::string(page->Name()) + ".png").c_str()));
     }
+}
+
+// A player typed into the blank row of the empty player view is stored, and,
+// given no alliance, joins "<none>" as every player without one does, so that
+// his planets and combats will show in the views that join the alliances.
+TEST(ViewsOfAnEmptyFile, APlayerTypedIntoTheEmptyPlayerViewJoinsNoAlliance) {
+    MainWindowFixture f;
+    TfrmMain* w = f.ShowOn("");
+    const std::string db = f.folder.File("Tesk.mdb");
+    f.ShowPage(w->tsViewPlayer);
+    ASSERT_EQ(dmMain->tblPlayer->RecordCount(), 0);
+    ClickCell(w->grdPlayer, "Name", 0);
+    for (const char* c : {"Z", "o", "r", "g"}) {
+        SimulateTyping(GetFocus(), c);
+        Application->ProcessMessages();
+    }
+    SimulateKey(GetFocus(), VK_RETURN);
+    Application->ProcessMessages();
+    ClickNavigatorButton(w->dbnavPlayers, "Post");
+    EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblPlayer WHERE Name = 'Zorg'"), "1");
+    EXPECT_EQ(QuerySql(db, "SELECT 'in ' || tblAlliance.Name FROM tblPlayer, tblAlliance WHERE tblPlayer.AllianceID = "
+                           "tblAlliance.ID AND tblPlayer.Name = 'Zorg'"),
+              "in <none>");
 }
 
 }  // namespace

@@ -171,6 +171,27 @@ TEST_F(PagesTest, RowWriterInsertsANewRowAndKeepsItsID) {
     EXPECT_EQ(Query("SELECT Rank FROM tblPlayer WHERE ID=" + id), "3");
 }
 
+// A player written from the grid without an alliance joins "<none>", made
+// again when it is gone, whether he is new or his alliance was cleared.
+TEST_F(PagesTest, APlayerGivenNoAllianceJoinsTheNoneAlliance) {
+    Open("DELETE FROM tblAlliance WHERE ID=1;");
+    TADOTable* t = dm->tblPlayer;
+    t->Append();
+    t->FieldByName("Name")->SetAsString("Nomad");
+    t->Post();
+    const std::string none = Query("SELECT ID FROM tblAlliance WHERE Name='<none>'");
+    EXPECT_EQ(Query("SELECT 'in ' || AllianceID FROM tblPlayer WHERE Name='Nomad'"), "in " + none);
+    EXPECT_EQ(t->FieldByName("AllianceID")->AsString(), none);
+
+    Go(t, 3);
+    t->Edit();
+    t->FieldByName("AllianceID")->Clear();
+    t->Post();
+    EXPECT_EQ(Query("SELECT 'in ' || AllianceID FROM tblPlayer WHERE ID=3"), "in " + none);
+    EXPECT_EQ(Query("SELECT Count(*) FROM tblAlliance WHERE Name='<none>'"), "1");
+    EXPECT_FALSE(dm->adoConnection->InTransaction());
+}
+
 TEST_F(PagesTest, AFailedWriteIsLoggedAndTheGridShowsTheStoredRow) {
     Open(RefuseSql("tblAlliance", "UPDATE"));
     TADOTable* t = dm->tblAlliance;
