@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 
+#include "data/uDeleteMasterRecord.h"
 #include "platform/gui/InputSimulation.h"
 #include "platform/gui/RecordingDevice.h"
 #include "tests/app/AppTestSupport.h"
@@ -1024,6 +1025,42 @@ TEST_F(ViewsTest, TheNavigatorsPostButtonWritesTheEditedRow) {
         const std::string written = std::string("SELECT count(*) FROM ") + c.Table + " WHERE Name = '" + c.NewName + "'";
         EXPECT_EQ(QuerySql(db, written), "1");
     }
+}
+
+// The navigators' Delete asks first, then the page's guard asks what becomes
+// of the rows that name the deleted one; answered Delete, no row of the file
+// is left naming an alliance or a player that is gone.
+TEST_F(ViewsTest, TheNavigatorsDeleteLeavesNoRowNamingWhatIsGone) {
+    struct Case {
+        TTabSheet* Page;
+        TDBGridGx* Grid;
+        TDataSet* Data;
+        TDBNavigator* Navigator;
+        const char* Name;
+        const char* Table;
+        const char* Orphans;
+    } const cases[] = {
+        {w->tsViewAlliance, w->grdAlliance, dmMain->tblAlliance, w->dbnavAlliances, "Evil", "tblAlliance",
+         "SELECT count(*) FROM tblPlayer WHERE AllianceID IS NULL OR AllianceID NOT IN (SELECT ID FROM tblAlliance)"},
+        {w->tsViewPlayer, w->grdPlayer, dmMain->tblPlayer, w->dbnavPlayers, "Vega", "tblPlayer",
+         "SELECT count(*) FROM tblPlanet WHERE PlayerID NOT IN (SELECT ID FROM tblPlayer)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Page->Name());
+        Show(c.Page);
+        GoTo(c.Grid, c.Data, c.Name, "Name");
+        f.dialogs->QueueAnswer(mrOk);
+        ModalDriver<TfmMasterDelete> driver({[](TfmMasterDelete* d) {
+            SimulateClick(d->btnDelete->Handle(), d->btnDelete->Width() / 2, d->btnDelete->Height() / 2);
+        }});
+        ClickNavigatorButton(c.Navigator, "Delete");
+        EXPECT_EQ(driver.StepsRun(), 1u);
+        EXPECT_EQ(f.dialogs->Messages.back().Text, "Delete record?");
+        EXPECT_EQ(QuerySql(db, std::string("SELECT count(*) FROM ") + c.Table + " WHERE Name = '" + c.Name + "'"), "0");
+        EXPECT_EQ(QuerySql(db, c.Orphans), "0");
+    }
+    EXPECT_EQ(QuerySql(db, "SELECT group_concat(Name, ',') FROM (SELECT Name FROM tblPlayer ORDER BY ID)"),
+              "Altair,Lone,Deneb");
+    EXPECT_EQ(QuerySql(db, "SELECT AllianceID FROM tblPlayer WHERE Name = 'Altair'"), "1");
 }
 
 // Screenshots at the window's default size, with the shipped column layouts,
