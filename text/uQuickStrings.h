@@ -8,6 +8,9 @@
 #include <utility>
 
 #include "platform/rtl/CodePage.h"
+// Included here so that the processor is asked before a file prepares its
+// words at start-up (see ProcessorHasAvx2).
+#include "platform/rtl/Processor.h"
 
 // The upper-case map of the active code page (256 entries, read-only).
 const unsigned char* UpcaseTable();
