@@ -80,16 +80,7 @@ void ExecSql(const std::string& file, const std::string& sql, bool plainCollatio
 
 std::string QuerySql(const std::string& file, const std::string& sql) {
     Db d(file);
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(d.db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sql + ": " + sqlite3_errmsg(d.db));
-    std::string result = "<none>";
-    if (sqlite3_step(stmt) == SQLITE_ROW) {
-        const unsigned char* t = sqlite3_column_text(stmt, 0);
-        result = t ? reinterpret_cast<const char*>(t) : "<null>";
-    }
-    sqlite3_finalize(stmt);
-    return result;
+    return sqltest::FirstValue(d.db, sql);
 }
 
 std::set<std::string> TableColumns(const std::string& file, const std::string& table) {

@@ -13,6 +13,7 @@
 #include "data/uDatamodule.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Services.h"
+#include "tests/support/SqlValue.h"
 
 namespace datatest {
 
@@ -48,7 +49,8 @@ std::string MarkIndexedSql();
 // The schema the build before 64-bit counts wrote (its counts 32-bit
 // integers), its names indexed as this build does.
 std::string OldCountsSchemaSql();
-// The first column of the first row as text; "<null>" for NULL, "<none>" without a row.
+// The first column of the first row as text; "<null>" for NULL, sqltest::kNoRow
+// without a row.
 std::string QuerySql(const std::string& file, const std::string& sql);
 // The column names of a table, upper-cased so that comparisons ignore case.
 std::set<std::string> TableColumns(const std::string& file, const std::string& table);

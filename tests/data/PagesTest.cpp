@@ -260,7 +260,7 @@ TEST_F(PagesTest, AllianceGuardAsksAboutItsPlayers) {
     EXPECT_TRUE(Delete(dm->tblAlliance));
     EXPECT_EQ(script.shown.back().itemIndex, -1);
     const std::string none = Query("SELECT ID FROM tblAlliance WHERE Name='<none>'");
-    EXPECT_NE(none, "<none>");
+    EXPECT_NE(none, sqltest::kNoRow);
     EXPECT_EQ(Query("SELECT group_concat(DISTINCT AllianceID) FROM tblPlayer"), none);
     EXPECT_EQ(Query("SELECT Count(*) FROM tblAlliance WHERE ID=6"), "0");
     EXPECT_TRUE(dialogs->Messages.empty());

@@ -26,6 +26,7 @@
 
 #include "platform/gui/Forms.h"
 #include "platform/gui/Platform.h"
+#include "tests/support/SqlValue.h"
 #include "text/uHtmlClipbrd.h"
 
 namespace fs = std::filesystem;
@@ -141,17 +142,18 @@ std::string Capture(const std::vector<std::string>& Args, const std::map<std::st
     return out;
 }
 
-// The first column of the first row, or "" while the file cannot be read.
+// The first column of the first row (sqltest::kNoRow without one), or a
+// "<cannot read ...>" text while the program holds the file.
 std::string Query(const std::string& File, const std::string& Sql) {
     sqlite3* db = nullptr;
-    std::string result;
+    std::string result = "<cannot read " + File + ">";
     if (sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(db, 2000);
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, Sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
-            sqlite3_column_text(st, 0))
-            result = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        sqlite3_finalize(st);
+        try {
+            result = sqltest::FirstValue(db, Sql);
+        } catch (const std::exception& e) {
+            result = std::string("<cannot read: ") + e.what() + ">";
+        }
     }
     sqlite3_close(db);
     return result;

@@ -13,6 +13,8 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/InputSimulation.h"
 #include "platform/gui/Services.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "tests/support/SqlValue.h"
 
 namespace edittest {
 
@@ -42,20 +44,12 @@ public:
         sqlite3_exec(db, Sql.c_str(), nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
-    // The stored text of one cell ("NULL" for null).
+    // The stored text of one cell ("NULL" for null, sqltest::kNoRow without the row).
     std::string Stored(const std::string& Column, int Id, const std::string& Table = "Item") const {
         sqlite3* db = nullptr;
         sqlite3_open(path_.c_str(), &db);
-        sqlite3_stmt* st = nullptr;
-        std::string sql = "SELECT " + Column + " FROM " + Table + " WHERE ID = " + std::to_string(Id);
-        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-        std::string out = "?";
-        if (sqlite3_step(st) == SQLITE_ROW)
-            out = sqlite3_column_type(st, 0) == SQLITE_NULL ? "NULL"
-                                                            : reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return out;
+        TScopeGuard close([&] { sqlite3_close(db); });
+        return sqltest::FirstValue(db, "SELECT " + Column + " FROM " + Table + " WHERE ID = " + std::to_string(Id), "NULL");
     }
     AnsiString ConnectionString() const { return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path_ + ";"; }
 

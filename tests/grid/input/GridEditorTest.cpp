@@ -5,7 +5,9 @@
 
 #include "grid/DBGridGxInplaceEdit.h"
 #include "platform/gui/Services.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "tests/grid/input/GridInputSupport.h"
+#include "tests/support/SqlValue.h"
 
 namespace gridtest {
 namespace {
@@ -53,16 +55,8 @@ protected:
     std::string Stored(const char* Column, int Id) {
         sqlite3* file = nullptr;
         sqlite3_open_v2(db.Path().c_str(), &file, SQLITE_OPEN_READONLY, nullptr);
-        std::string sql = std::string("SELECT ") + Column + " FROM Planet WHERE ID = " + std::to_string(Id);
-        sqlite3_stmt* stmt = nullptr;
-        std::string value = "<none>";
-        if (sqlite3_prepare_v2(file, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-            value = sqlite3_column_type(stmt, 0) == SQLITE_NULL
-                        ? "<null>"
-                        : reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        sqlite3_finalize(stmt);
-        sqlite3_close(file);
-        return value;
+        TScopeGuard close([&] { sqlite3_close(file); });
+        return sqltest::FirstValue(file, std::string("SELECT ") + Column + " FROM Planet WHERE ID = " + std::to_string(Id));
     }
 
     std::shared_ptr<TScriptedDialogService> dialogs;

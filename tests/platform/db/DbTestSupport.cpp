@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/ScopeGuard.h"
 
 namespace dbtest {
 
@@ -70,15 +71,8 @@ void TempDatabase::Exec(const std::string& sql) const {
 std::string TempDatabase::Scalar(const std::string& sql) const {
     sqlite3* db = nullptr;
     sqlite3_open(path_.c_str(), &db);
-    sqlite3_stmt* stmt = nullptr;
-    std::string out = "<none>";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
-        const unsigned char* t = sqlite3_column_text(stmt, 0);
-        out = t ? reinterpret_cast<const char*>(t) : "<null>";
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return out;
+    TScopeGuard close([&] { sqlite3_close(db); });
+    return sqltest::FirstValue(db, sql);
 }
 
 const std::vector<SampleRow>& SampleRows() {

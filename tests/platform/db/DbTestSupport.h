@@ -11,6 +11,7 @@
 #include "platform/db/AdoDataSets.h"
 #include "platform/db/DB.h"
 #include "platform/db/StMemoryDataset.h"
+#include "tests/support/SqlValue.h"
 
 namespace dbtest {
 
@@ -23,7 +24,7 @@ public:
     AnsiString ConnectionString() const;
     // Runs statements straight through the C API (not through the code under test).
     void Exec(const std::string& sql) const;
-    // The first column of the first row as text; "<null>" for NULL, "<none>" without a row.
+    // The first column of the first row as text; "<null>" for NULL, sqltest::kNoRow without a row.
     std::string Scalar(const std::string& sql) const;
 
 private:

@@ -287,6 +287,20 @@ TEST_F(SqliteTest, SuccessiveWritesOfOtherColumnsOrTablesWriteOnlyTheirOwn) {
     EXPECT_EQ(db.Scalar("SELECT group_concat(Name) FROM tblAlliance"), "<none>,Cats,Hares");
 }
 
+// The tests' reading of one value tells a missing row from a stored name:
+// "<none>" is the name of the alliance of players without one.
+TEST_F(SqliteTest, OneValueReadForATestTellsNoRowFromAStoredName) {
+    EXPECT_EQ(db.Scalar("SELECT Name FROM tblAlliance WHERE ID = 1"), "<none>");
+    EXPECT_EQ(db.Scalar("SELECT Members FROM tblAlliance WHERE ID = 1"), "0");
+    EXPECT_EQ(db.Scalar("SELECT Note FROM tblPlayer WHERE ID = 1"), "<null>");
+    for (const char* missing : {"SELECT Name FROM tblAlliance WHERE ID = 9", "SELECT Name FROM tblPlayer WHERE 0"}) {
+        EXPECT_EQ(db.Scalar(missing), sqltest::kNoRow) << missing;
+        EXPECT_NE(db.Scalar(missing), "<none>") << missing;
+    }
+    // A statement that fails is no answer either.
+    EXPECT_THROW(db.Scalar("SELECT Name FROM tblAliance"), std::runtime_error);
+}
+
 // A field is found by the name it has now, among the fields the data set has now.
 TEST_F(SqliteTest, FieldsAreFoundByTheirCurrentNamesAfterRenamesAndReopens) {
     TADOQuery* q = Query("select ID, Name, Rank from tblPlayer");
