@@ -83,6 +83,11 @@ bool IsDuplicateColumn(const Exception& E) {
     return Pos("DUPLICATE COLUMN NAME", UpperCase(E.Message())) > 0;
 }
 
+const char* const kNamelessPlayer = "A player without a name cannot be stored";
+
+// The game names every player: an empty name, or blanks, is no player of it.
+bool IsPlayerName(const AnsiString& Name) { return !Trim(Name).empty(); }
+
 AnsiString ReadProgramVersion() {
     TUtFileVersionInfo info(GetModulePath(nullptr));
     return info.GetFileVersion();
@@ -688,7 +693,7 @@ Variant TdmMain::GetAllianceID(const AnsiString& AllianceName) {
 }
 
 int TdmMain::FindOrCreatePlayer(const AnsiString& PlayerName, const AnsiString& AllianceName) {
-    if (Trim(PlayerName).empty()) throw ETeskException("A player without a name cannot be stored");
+    if (!IsPlayerName(PlayerName)) throw ETeskException(kNamelessPlayer);
     TTransactionScope transaction(adoConnection);
     try {
         if (FindPlayerByName(PlayerName)) {
@@ -839,17 +844,24 @@ void TdmMain::WriteForGrid(TDataSet* DataSet, const AnsiString& Table, const std
         transaction.Commit();
         ForgetFinderRows();
     } catch (const Exception& e) {
-        DoLogMessage(Format("%s - Error processing %s: %s", {TimeStamp(), Table, e.Message()}));
-        // The grid goes back to the row as the file holds it.
-        DataSet->Cancel();
-        Abort();
+        RefuseGridWrite(DataSet, Table, e.Message());
     }
+}
+
+void TdmMain::RefuseGridWrite(TDataSet* DataSet, const AnsiString& Table, const AnsiString& Reason) {
+    DoLogMessage(Format("%s - Error processing %s: %s", {TimeStamp(), Table, Reason}));
+    // The grid goes back to the row as the file holds it.
+    DataSet->Cancel();
+    Abort();
 }
 
 void TdmMain::TableBeforePost(TDataSet* DataSet) {
     AnsiString table = static_cast<TADOTable*>(DataSet)->TableName();
     bool inserting = DataSet->State() == dsInsert;
     if (DataSet == tblPlayer) {
+        TField* name = DataSet->FieldByName("Name");
+        if ((inserting || DataSet->FieldModified(name)) && !IsPlayerName(name->AsString()))
+            RefuseGridWrite(DataSet, table, kNamelessPlayer);
         // A player given no alliance joins "<none>", as every such player
         // does, so that the views' joins find him and his planets.
         TField* alliance = DataSet->FieldByName("AllianceID");

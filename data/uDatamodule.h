@@ -234,6 +234,9 @@ private:
     // finders forget the rows it went past; when it fails: a log line, the
     // edit is cancelled and so is the grid's operation (EAbort).
     void WriteForGrid(TDataSet* DataSet, const AnsiString& Table, const std::function<void()>& Write);
+    // A grid's write refused for Reason: a log line, the edit is cancelled
+    // and so is the grid's operation (EAbort).
+    [[noreturn]] void RefuseGridWrite(TDataSet* DataSet, const AnsiString& Table, const AnsiString& Reason);
     // The dialog of a delete guard whose row has dependants: the target ID, -1
     // for none; Abort when the user cancels.
     int AskMasterDelete(const AnsiString& Prompt, const AnsiString& ListStatement, const AnsiString& DeletedName,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 
 #include "data/uDeleteMasterRecord.h"
@@ -1025,6 +1026,47 @@ TEST_F(ViewsTest, TheNavigatorsPostButtonWritesTheEditedRow) {
         const std::string written = std::string("SELECT count(*) FROM ") + c.Table + " WHERE Name = '" + c.NewName + "'";
         EXPECT_EQ(QuerySql(db, written), "1");
     }
+}
+
+// A player is someone the game names: the navigator's Insert and then its
+// Post with nothing typed, a name of blanks, or a name cleared and posted,
+// write no player without a name. The refusal is logged, as a write the file
+// refuses is, and the grid shows the rows as the file holds them.
+TEST_F(ViewsTest, ThePlayerNavigatorsPostWritesNoPlayerWithoutAName) {
+    struct Case {
+        const char* What;
+        std::function<void()> Act;
+    } const cases[] = {
+        {"a new row left empty", [&] { ClickNavigatorButton(w->dbnavPlayers, "Insert"); }},
+        {"a new row given blanks",
+         [&] {
+             ClickNavigatorButton(w->dbnavPlayers, "Insert");
+             Type("  ");
+             Key(VK_RETURN);
+         }},
+        {"a name cleared",
+         [&] {
+             GoTo(w->grdPlayer, dmMain->tblPlayer, "Vega", "Name");
+             Key(VK_F2);
+             Key(VK_DELETE);
+             Key(VK_RETURN);
+         }},
+    };
+    const std::string players = "SELECT group_concat(ID || ':' || Name, ',') FROM (SELECT * FROM tblPlayer ORDER BY ID)";
+    Show(w->tsViewPlayer);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        c.Act();
+        ASSERT_NE(dmMain->tblPlayer->State(), dsBrowse);
+        ClickNavigatorButton(w->dbnavPlayers, "Post");
+        EXPECT_EQ(QuerySql(db, players), "1:Vega,2:Altair,3:Lone,4:Deneb");
+        EXPECT_EQ(LastLog(w), "Error processing tblPlayer: A player without a name cannot be stored");
+        EXPECT_EQ(dmMain->tblPlayer->State(), dsBrowse);
+        EXPECT_EQ(dmMain->tblPlayer->RecordCount(), 4);
+        EXPECT_EQ(PaintedTexts(w->grdPlayer, "Name", 5), (std::vector<std::string>{"Altair", "Deneb", "Lone", "Vega", ""}));
+        w->memLog->Lines()->Clear();
+    }
+    EXPECT_TRUE(f.dialogs->Messages.empty());
 }
 
 // The navigators' Delete asks first, then the page's guard asks what becomes
