@@ -15,6 +15,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Version.h"
 #include "platform/rtti/Published.h"
 #include "platform/rtti/Resources.h"
 #include "text/UtFileUtils.h"
@@ -88,10 +89,6 @@ const char* const kNamelessPlayer = "A player without a name cannot be stored";
 // The game names every player: an empty name, or blanks, is no player of it.
 bool IsPlayerName(const AnsiString& Name) { return !Trim(Name).empty(); }
 
-AnsiString ReadProgramVersion() {
-    TUtFileVersionInfo info(GetModulePath(nullptr));
-    return info.GetFileVersion();
-}
 
 // The path as a connection-string value; quoted when it holds a separator.
 AnsiString ConnectionValue(const AnsiString& Path) {
@@ -100,6 +97,16 @@ AnsiString ConnectionValue(const AnsiString& Path) {
 }
 
 }  // namespace
+
+AnsiString ProgramFileVersion(const AnsiString& ProgramFile) {
+    try {
+        TUtFileVersionInfo info(ProgramFile);
+        return info.GetFileVersion();
+    } catch (const Exception&) {
+        // The file's version resource is made from the build's version.
+        return TESK_VERSION;
+    }
+}
 
 AnsiString FillConnectionFormat(const AnsiString& Format, const AnsiString& Path) {
     AnsiString out;
@@ -266,7 +273,7 @@ bool TdmMain::CheckDatabaseVersion() {
         throw;
     }
 
-    ProgramVersion = ReadProgramVersion();
+    ProgramVersion = ProgramFileVersion(GetModulePath(nullptr));
 
     SetQueryStatement(qryTmp, {"select regvalue from tblRegistry where regkey=:REGK"});
     qryTmp->Parameters()->ParamByName("REGK")->SetValue(AnsiString(kVersionKey));

@@ -263,3 +263,8 @@ extern TdmMain* dmMain;
 // The connection string for a file: Format with its one "%s" replaced by Path
 // ("%%" stands for a percent sign). Nothing else in Format is interpreted.
 AnsiString FillConnectionFormat(const AnsiString& Format, const AnsiString& Path);
+
+// The file version of the program file ("%u.%u.%u.%u"), or the build's
+// version when the file carries none: a program that cannot read its own
+// version still starts, and shows the version it was built as.
+AnsiString ProgramFileVersion(const AnsiString& ProgramFile);

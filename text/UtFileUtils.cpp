@@ -225,7 +225,10 @@ AnsiString GetModulePath(HMODULE /*Module*/) {
 }
 
 bool GetFileVersionResource(const AnsiString& FileName, std::string& Resource) {
-    if (!SameFile(FileName, "/proc/self/exe")) return false;
+    // The running program is the file of /proc/self/exe or the one its link
+    // names: a tool that runs the program in its own process (valgrind) gives
+    // the program's path as the link but its own file to a look at the file.
+    if (!SameFile(FileName, "/proc/self/exe") && !SameFile(FileName, GetModulePath(nullptr).c_str())) return false;
     Resource = OwnVersionResource();
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/rtl/Version.h"
 #include "tests/data/DataTestSupport.h"
+#include "text/UtFileUtils.h"
 
 using namespace datatest;
 
@@ -359,6 +360,21 @@ TEST(DatabaseVersion, MissingFileShowsTheErrorAndRaisesBeforeTouchingTheConnecti
         EXPECT_EQ(dm->ConnectionFormat, "Data Source=%s");
     }
     EXPECT_EQ(caption.calls, 1);
+}
+
+// The program's version is read from its own file; a file that carries no
+// version (as the program's looks to a tool that runs it in its own process)
+// gives the build's version, never an error that stops the start.
+TEST(DatabaseVersion, TheProgramsVersionIsTheBuildsWhenItsFileCarriesNone) {
+    TempFolder folder;
+    const std::string noVersion = folder.File("other.exe");
+    WriteFile(noVersion, "MZ");
+    for (const std::string& file : {std::string(GetModulePath(nullptr)), noVersion, folder.File("missing"),
+                                    std::string()}) {
+        std::string version;
+        EXPECT_NO_THROW(version = ProgramFileVersion(file)) << file;
+        EXPECT_EQ(version, TESK_VERSION) << file;
+    }
 }
 
 TEST(DatabaseVersion, ConnectionFormatTakesThePathAsTextOnly) {
