@@ -89,7 +89,6 @@ const char* const kNamelessPlayer = "A player without a name cannot be stored";
 // The game names every player: an empty name, or blanks, is no player of it.
 bool IsPlayerName(const AnsiString& Name) { return !Trim(Name).empty(); }
 
-
 // The path as a connection-string value; quoted when it holds a separator.
 AnsiString ConnectionValue(const AnsiString& Path) {
     bool quote = Path.find(';') != AnsiString::npos || (!Path.empty() && (Path.front() == ' ' || Path.back() == ' '));
