@@ -85,9 +85,11 @@ bool IsDuplicateColumn(const Exception& E) {
 }
 
 const char* const kNamelessPlayer = "A player without a name cannot be stored";
+const char* const kNamelessAlliance = "An alliance without a name cannot be stored";
 
-// The game names every player: an empty name, or blanks, is no player of it.
-bool IsPlayerName(const AnsiString& Name) { return !Trim(Name).empty(); }
+// The game names every player and alliance: an empty name, or blanks, names
+// none (a report's empty alliance is "<none>").
+bool IsName(const AnsiString& Name) { return !Trim(Name).empty(); }
 
 // The path as a connection-string value; quoted when it holds a separator.
 AnsiString ConnectionValue(const AnsiString& Path) {
@@ -699,7 +701,7 @@ Variant TdmMain::GetAllianceID(const AnsiString& AllianceName) {
 }
 
 int TdmMain::FindOrCreatePlayer(const AnsiString& PlayerName, const AnsiString& AllianceName) {
-    if (!IsPlayerName(PlayerName)) throw ETeskException(kNamelessPlayer);
+    if (!IsName(PlayerName)) throw ETeskException(kNamelessPlayer);
     TTransactionScope transaction(adoConnection);
     try {
         if (FindPlayerByName(PlayerName)) {
@@ -864,10 +866,12 @@ void TdmMain::RefuseGridWrite(TDataSet* DataSet, const AnsiString& Table, const 
 void TdmMain::TableBeforePost(TDataSet* DataSet) {
     AnsiString table = static_cast<TADOTable*>(DataSet)->TableName();
     bool inserting = DataSet->State() == dsInsert;
-    if (DataSet == tblPlayer) {
+    if (DataSet == tblPlayer || DataSet == tblAlliance) {
         TField* name = DataSet->FieldByName("Name");
-        if ((inserting || DataSet->FieldModified(name)) && !IsPlayerName(name->AsString()))
-            RefuseGridWrite(DataSet, table, kNamelessPlayer);
+        if ((inserting || DataSet->FieldModified(name)) && !IsName(name->AsString()))
+            RefuseGridWrite(DataSet, table, DataSet == tblPlayer ? kNamelessPlayer : kNamelessAlliance);
+    }
+    if (DataSet == tblPlayer) {
         // A player given no alliance joins "<none>", as every such player
         // does, so that the views' joins find him and his planets.
         TField* alliance = DataSet->FieldByName("AllianceID");

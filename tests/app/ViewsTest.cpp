@@ -1028,43 +1028,61 @@ TEST_F(ViewsTest, TheNavigatorsPostButtonWritesTheEditedRow) {
     }
 }
 
-// A player is someone the game names: the navigator's Insert and then its
-// Post with nothing typed, a name of blanks, or a name cleared and posted,
-// write no player without a name. The refusal is logged, as a write the file
-// refuses is, and the grid shows the rows as the file holds them.
-TEST_F(ViewsTest, ThePlayerNavigatorsPostWritesNoPlayerWithoutAName) {
-    struct Case {
-        const char* What;
-        std::function<void()> Act;
-    } const cases[] = {
-        {"a new row left empty", [&] { ClickNavigatorButton(w->dbnavPlayers, "Insert"); }},
-        {"a new row given blanks",
-         [&] {
-             ClickNavigatorButton(w->dbnavPlayers, "Insert");
-             Type("  ");
-             Key(VK_RETURN);
-         }},
-        {"a name cleared",
-         [&] {
-             GoTo(w->grdPlayer, dmMain->tblPlayer, "Vega", "Name");
-             Key(VK_F2);
-             Key(VK_DELETE);
-             Key(VK_RETURN);
-         }},
+// Players and alliances are what the game names: the navigator's Insert
+// and then its Post with nothing typed, a name of blanks, or a name cleared
+// and posted, write no row without a name. The refusal is logged, as a
+// write the file refuses is, and the grid shows the rows as the file holds
+// them.
+TEST_F(ViewsTest, TheNavigatorsPostWritesNoRowWithoutAName) {
+    struct Page {
+        TTabSheet* Sheet;
+        TDBGridGx* Grid;
+        TDataSet* Data;
+        TDBNavigator* Navigator;
+        const char* Named;  // the row whose name is cleared
+        std::string Table, Refusal, Rows;
+        std::vector<std::string> Painted;
+    } const pages[] = {
+        {w->tsViewPlayer, w->grdPlayer, dmMain->tblPlayer, w->dbnavPlayers, "Vega", "tblPlayer",
+         "A player without a name cannot be stored", "1:Vega,2:Altair,3:Lone,4:Deneb",
+         {"Altair", "Deneb", "Lone", "Vega", ""}},
+        {w->tsViewAlliance, w->grdAlliance, dmMain->tblAlliance, w->dbnavAlliances, "Evil", "tblAlliance",
+         "An alliance without a name cannot be stored", "1:<none>,2:Evil,3:Good", {"<none>", "Evil", "Good", ""}},
     };
-    const std::string players = "SELECT group_concat(ID || ':' || Name, ',') FROM (SELECT * FROM tblPlayer ORDER BY ID)";
-    Show(w->tsViewPlayer);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.What);
-        c.Act();
-        ASSERT_NE(dmMain->tblPlayer->State(), dsBrowse);
-        ClickNavigatorButton(w->dbnavPlayers, "Post");
-        EXPECT_EQ(QuerySql(db, players), "1:Vega,2:Altair,3:Lone,4:Deneb");
-        EXPECT_EQ(LastLog(w), "Error processing tblPlayer: A player without a name cannot be stored");
-        EXPECT_EQ(dmMain->tblPlayer->State(), dsBrowse);
-        EXPECT_EQ(dmMain->tblPlayer->RecordCount(), 4);
-        EXPECT_EQ(PaintedTexts(w->grdPlayer, "Name", 5), (std::vector<std::string>{"Altair", "Deneb", "Lone", "Vega", ""}));
-        w->memLog->Lines()->Clear();
+    for (const Page& p : pages) {
+        struct Case {
+            const char* What;
+            std::function<void()> Act;
+        } const cases[] = {
+            {"a new row left empty", [&] { ClickNavigatorButton(p.Navigator, "Insert"); }},
+            {"a new row given blanks",
+             [&] {
+                 ClickNavigatorButton(p.Navigator, "Insert");
+                 Type("  ");
+                 Key(VK_RETURN);
+             }},
+            {"a name cleared",
+             [&] {
+                 GoTo(p.Grid, p.Data, p.Named, "Name");
+                 Key(VK_F2);
+                 Key(VK_DELETE);
+                 Key(VK_RETURN);
+             }},
+        };
+        const std::string rows = "SELECT group_concat(ID || ':' || Name, ',') FROM (SELECT * FROM " + p.Table + " ORDER BY ID)";
+        Show(p.Sheet);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(p.Table + ": " + c.What);
+            c.Act();
+            ASSERT_NE(p.Data->State(), dsBrowse);
+            ClickNavigatorButton(p.Navigator, "Post");
+            EXPECT_EQ(QuerySql(db, rows), p.Rows);
+            EXPECT_EQ(LastLog(w), "Error processing " + p.Table + ": " + p.Refusal);
+            EXPECT_EQ(p.Data->State(), dsBrowse);
+            EXPECT_EQ(p.Data->RecordCount(), static_cast<int>(p.Painted.size()) - 1);
+            EXPECT_EQ(PaintedTexts(p.Grid, "Name", static_cast<int>(p.Painted.size())), p.Painted);
+            w->memLog->Lines()->Clear();
+        }
     }
     EXPECT_TRUE(f.dialogs->Messages.empty());
 }
