@@ -138,7 +138,7 @@ public:
     void Rebuild(TMainMenu* menu) {
         clear();
         for (auto& o : owned_)
-            if (o) o->deleteLater();
+            if (o) DeleteWhenOutermost(o);
         owned_.clear();
         Shown = menu;
         Dirty = false;

@@ -5,10 +5,38 @@
 #include "platform/gui/ClipboardWatch.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Services.h"
+#include "platform/gui/WinApi_p.h"
+#include "platform/rtl/ScopeGuard.h"
+
+namespace {
+
+// Counts the events it is delivering, so that the loop knows when none of
+// its handlers is on the stack.
+class TNativeApplication final : public QApplication {
+public:
+    TNativeApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(QObject* Receiver, QEvent* Event) override {
+        TValueRestorer<int> delivering(delivering_, delivering_ + 1);
+        return QApplication::notify(Receiver, Event);
+    }
+    bool Delivering() const { return delivering_ > 0; }
+
+private:
+    int delivering_ = 0;
+};
+
+}  // namespace
+
+bool NativeDeliveryKnown() { return dynamic_cast<TNativeApplication*>(QCoreApplication::instance()) != nullptr; }
+
+bool DeliveringNativeEvent() {
+    auto* app = dynamic_cast<TNativeApplication*>(QCoreApplication::instance());
+    return app && app->Delivering();
+}
 
 void PlatformInitialize(int& argc, char** argv) {
     if (!QCoreApplication::instance()) {
-        static QApplication* app = new QApplication(argc, argv);
+        static QApplication* app = new TNativeApplication(argc, argv);
         (void)app;
     }
     InitializeForms();

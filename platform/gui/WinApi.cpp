@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include "platform/gui/Input.h"
 #include "platform/gui/WinApi_p.h"
 #include "platform/classes/Keys.h"
+#include "platform/rtl/ScopeGuard.h"
 
 const HWND HWND_TOP = nullptr;
 const HWND HWND_BOTTOM = reinterpret_cast<HWND>(1);
@@ -78,6 +80,8 @@ struct TWindowSystem {
     } LastPress;
     bool Quitting = false;
     int PumpDepth = 0;
+    int HandlerDepth = 0;  // messages being handled, sent or taken from the queue
+    std::vector<QPointer<QObject>> Remains;  // freed, deleted at the outermost level
     std::deque<HWND> Graveyard;
 };
 
@@ -268,7 +272,7 @@ BOOL DestroyWindow(HWND Wnd) {
             frame->setParent(nullptr);
         } else {
             frame->setParent(nullptr);
-            frame->deleteLater();
+            DeleteWhenOutermost(frame);
         }
     }
     SendMessage(Wnd, WM_NCDESTROY, 0, 0);
@@ -320,6 +324,8 @@ LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     m.WParam = WParam;
     m.LParam = LParam;
     TWndMethod proc = rec->Proc;
+    TWindowSystem& ws = WS();
+    TValueRestorer<int> handling(ws.HandlerDepth, ws.HandlerDepth + 1);
     ProtectedCall([&] { proc(m); });
     return m.Result;
 }
@@ -374,6 +380,7 @@ void SetMessageProcessor(TMessageProcessor Processor) { WS().Processor = Process
 bool ProcessInputMessage(TMsg& Msg) {
     TWindowSystem& ws = WS();
     bool result = false;
+    TValueRestorer<int> handling(ws.HandlerDepth, ws.HandlerDepth + 1);
     ProtectedCall([&] {
         if (ws.Processor) {
             result = ws.Processor(Msg);
@@ -389,8 +396,32 @@ bool ProcessInputMessage(TMsg& Msg) {
     return result;
 }
 
+void DeleteWhenOutermost(QObject* Object) {
+    if (Object) WS().Remains.emplace_back(Object);
+}
+
+namespace {
+
+// Between messages with nothing of ours or of the native application on the
+// stack: no handler can still use what was freed.
+bool AtOutermostLevel() {
+    const TWindowSystem& ws = WS();
+    return ws.HandlerDepth == 0 && ws.PumpDepth == 0 && NativeDeliveryKnown() && !DeliveringNativeEvent();
+}
+
+void DeleteRemains() {
+    TWindowSystem& ws = WS();
+    if (ws.Remains.empty() || !AtOutermostLevel()) return;
+    std::vector<QPointer<QObject>> remains;
+    remains.swap(ws.Remains);
+    for (QPointer<QObject>& o : remains) delete o.data();
+}
+
+}  // namespace
+
 bool PumpMessages(bool Wait) {
     TWindowSystem& ws = WS();
+    DeleteRemains();
     CheckTimers();
     // One queued message per pass, as a message loop takes them.
     if (!ws.Queue.empty()) {

@@ -94,6 +94,15 @@ HWND CreateWrappedWindowHandle(const TCreateParams& Params, TWndMethod Proc, QWi
 // Returns false when the message did not come from a native event.
 bool PassToNativeWidget(HWND Wnd, UINT Msg);
 
+// Deletes Object, with everything it holds, once the loop is back at its
+// outermost level between messages: a handler still on the stack (its native
+// event among them) may use it until then.
+void DeleteWhenOutermost(QObject* Object);
+// True while the native application delivers an event (false when the
+// application object is not the platform's own, which then cannot tell).
+bool DeliveringNativeEvent();
+bool NativeDeliveryKnown();
+
 // The bridge: native events of our widgets become messages.
 void InstallEventBridge(QWidget* Widget, HWND Wnd);
 void RemoveEventBridge(QWidget* Widget);

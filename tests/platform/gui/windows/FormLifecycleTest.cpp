@@ -2,6 +2,8 @@
 // order; KeyPreview; window state and placement; alignment and anchors.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include "tests/platform/gui/windows/WindowTestSupport.h"
 
 namespace {
@@ -122,6 +124,59 @@ TEST_F(Forms, ShowModalRunsUntilAResultIsSetAndHonoursCloseQuery) {
     f->Show();
     EXPECT_THROW(f->ShowModal(), EInvalidOperation);
     FreeObject(f);
+}
+
+// The native widgets of a freed window leave the process when the loop is
+// back between messages, shown plainly or modally, however many times.
+TEST_F(Forms, FreedWindowsLeaveTheProcess) {
+    Application->ProcessMessages();
+    const auto before = QApplication::allWidgets().size();
+    for (int i = 0; i < 20; ++i) {
+        TLifeForm* f = Make();
+        auto* inner = new TLogControl(f);
+        inner->SetParent(f);
+        inner->SetBounds(0, 0, 50, 20);
+        if (i % 2 == 0) {
+            f->Show();
+        } else {
+            f->HandleNeeded();
+            PostMessage(f->Handle(), WM_USER + 1, 0, 0);
+            EXPECT_EQ(f->ShowModal(), mrOk);
+        }
+        FreeObject(f);
+        Application->ProcessMessages();
+    }
+    EXPECT_EQ(QApplication::allWidgets().size(), before);
+}
+
+// A form released from its own mouse handler, which then lets the loop run
+// (as a progress window does), is destroyed there; its native widgets, still
+// on the stack under the handler, go only once the loop is back outside it.
+TEST_F(Forms, AFormFreedFromItsOwnHandlerKeepsItsWidgetsUntilTheHandlerReturns) {
+    Application->ProcessMessages();
+    const auto before = QApplication::allWidgets().size();
+    TLifeForm* f = Make();
+    f->SetBounds(10, 10, 200, 100);
+    f->Show();
+    struct TReleaser {
+        TLifeForm* Form;
+        HWND Window;
+        bool Destroyed = false;
+        qsizetype WidgetsInHandler = 0;
+        void MouseDown(TObject*, TMouseButton, TShiftState, int, int) {
+            Form->Release();
+            Application->ProcessMessages();
+            Destroyed = !IsWindow(Window);
+            WidgetsInHandler = QApplication::allWidgets().size();
+        }
+    } releaser{f, f->Handle()};
+    f->OnMouseDown = MakeEvent(&releaser, &TReleaser::MouseDown);
+    SimulateMouseDown(f->Handle(), TSimButton::Left, 20, 20);
+    EXPECT_TRUE(releaser.Destroyed);
+    EXPECT_GT(releaser.WidgetsInHandler, before);
+    Application->ProcessMessages();
+    EXPECT_EQ(QApplication::allWidgets().size(), before);
+    EXPECT_EQ(log.back(), "Destroy window=1");
 }
 
 TEST_F(Forms, KeyPreviewLetsTheFormSeeKeysFirst) {
