@@ -1,5 +1,6 @@
 #include "app/uPower.h"
 
+#include <iterator>
 #include <utility>
 
 #include "platform/db/DB.h"
@@ -77,20 +78,43 @@ int64_t CalcAssaultPower(int64_t SmallCargoShip, int64_t LargeCargoShip, int64_t
                                          {ColonyShip, 50}}));
 }
 
+namespace {
+
+// Each count fitted, their figure does not: the message names the figure
+// rather than quote a number the report does not hold.
+template <class F>
+int64_t Figure(const char* TooLarge, F&& Compute) {
+    try {
+        return Compute();
+    } catch (const EConvertError&) {
+        throw EConvertError(AnsiString("The report's ") + TooLarge + " too large to store");
+    }
+}
+
+}  // namespace
+
 int64_t PlanetTotalResources(TDataSet* Planet) {
-    return SumOfCounts({Count(Planet, "Metal"), Count(Planet, "Crystal"), Count(Planet, "Deuterium")});
+    const int64_t metal = Count(Planet, "Metal"), crystal = Count(Planet, "Crystal"),
+                  deuterium = Count(Planet, "Deuterium");
+    return Figure("total resources are", [&] { return SumOfCounts({metal, crystal, deuterium}); });
 }
 
 int64_t PlanetAssaultPower(TDataSet* Planet) {
-    return CalcAssaultPower(Count(Planet, "SmallCargoShip"), Count(Planet, "LargeCargoShip"),
-                            Count(Planet, "LightFighter"), Count(Planet, "HeavyFighter"), Count(Planet, "Cruiser"),
-                            Count(Planet, "BattleShip"), Count(Planet, "Destroyer"), Count(Planet, "Bomber"),
-                            Count(Planet, "SolarSatellite"), Count(Planet, "DeathStar"), Count(Planet, "Recycler"),
-                            Count(Planet, "EspionageProbe"), Count(Planet, "ColonyShip"));
+    const char* const ships[] = {"SmallCargoShip", "LargeCargoShip", "LightFighter", "HeavyFighter", "Cruiser",
+                                 "BattleShip",     "Destroyer",      "Bomber",       "SolarSatellite", "DeathStar",
+                                 "Recycler",       "EspionageProbe", "ColonyShip"};
+    int64_t n[std::size(ships)];
+    for (size_t i = 0; i < std::size(ships); ++i) n[i] = Count(Planet, ships[i]);
+    return Figure("fleet power is", [&] {
+        return CalcAssaultPower(n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9], n[10], n[11], n[12]);
+    });
 }
 
 int64_t PlanetDefencePower(TDataSet* Planet) {
-    return CalcDefencePower(Count(Planet, "MissileLauncher"), Count(Planet, "SmallLaser"), Count(Planet, "HeavyLaser"),
-                            Count(Planet, "GaussCannon"), Count(Planet, "IonCannon"), Count(Planet, "PlasmaCannon"),
-                            Count(Planet, "SmallShieldDome"), Count(Planet, "LargeShieldDome"));
+    const char* const defences[] = {"MissileLauncher", "SmallLaser",   "HeavyLaser",      "GaussCannon",
+                                    "IonCannon",       "PlasmaCannon", "SmallShieldDome", "LargeShieldDome"};
+    int64_t n[std::size(defences)];
+    for (size_t i = 0; i < std::size(defences); ++i) n[i] = Count(Planet, defences[i]);
+    return Figure("defence power is",
+                  [&] { return CalcDefencePower(n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7]); });
 }

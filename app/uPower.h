@@ -23,8 +23,9 @@ int64_t CalcAssaultPower(int64_t SmallCargoShip, int64_t LargeCargoShip, int64_t
                          int64_t EspionageProbe, int64_t ColonyShip);
 
 // The figures of the current planet row, from the counts its columns hold
-// (every import and the reprocessing compute them alike); EConvertError as
-// above.
+// (every import and the reprocessing compute them alike); a figure beyond 64
+// bits raises EConvertError naming the figure ("The report's fleet power is
+// too large to store").
 int64_t PlanetTotalResources(TDataSet* Planet);
 int64_t PlanetAssaultPower(TDataSet* Planet);
 int64_t PlanetDefencePower(TDataSet* Planet);

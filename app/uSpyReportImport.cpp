@@ -272,15 +272,7 @@ private:
             // The column refuses a count it cannot hold.
             planet->FieldByName(columns[i])->SetAsString(ExtractBetweenInt(*words[i], *words[i + 1], Report, Pos, false));
         }
-        // Each count fits, their sum may not: the message says so, rather
-        // than quote a number the report does not hold.
-        int64_t total = 0;
-        try {
-            total = PlanetTotalResources(planet);
-        } catch (const EConvertError&) {
-            throw EConvertError("The report's total resources are too large to store");
-        }
-        planet->FieldByName("TotalResources")->SetAsLargeInt(total);
+        planet->FieldByName("TotalResources")->SetAsLargeInt(PlanetTotalResources(planet));
     }
 
     void WriteFleet(const AnsiString& Report) {

@@ -189,6 +189,36 @@ TEST_F(CombatReportImportTest, AStockPast32BitsIsAdjustedWhole) {
               "2999999000/7000/100/3000006100 2250000000,2,2,4,8,0,1,1 180000010102 0,3,0 0 3 2024-07-24 10:00:00");
 }
 
+// Counts that each fit, as a file of an earlier build may hold them, whose
+// figure after the battle passes 64 bits: the message names the figure, the
+// report is refused and nothing changes.
+TEST_F(CombatReportImportTest, AFigurePast64BitsIsNamed) {
+    struct Case {
+        const char* what;
+        const char* stock;
+        std::string log;
+    } cases[] = {
+        {"defence power", "PlasmaCannon=200000000000000000",
+         "Error processing combat report: The report's defence power is too large to store"},
+        {"total resources", "Metal=9223372036854775807, Crystal=9223372036854775807",
+         "Error processing combat report: The report's total resources are too large to store"},
+    };
+    for (const Case& c : cases) {
+        ImportDatabase fresh(kDefender);
+        fresh.Exec(std::string("UPDATE tblPlanet SET ") + c.stock);
+        const char* const stock =
+            "SELECT Metal||'/'||Crystal||'/'||PlasmaCannon||' '||NumberOfAttacks||' '||IFNULL(LastAttacked,'-') "
+            "FROM tblPlanet WHERE ID=1";
+        const std::string before = fresh.Query(stock);
+        FakeCombatPage p;
+        p.text = Report(Battle());
+        ProcessCombatReport(fresh.dm(), p);
+        EXPECT_EQ(Bodies(p.Log), std::vector<std::string>{c.log}) << c.what;
+        EXPECT_EQ(fresh.Query(stock), before) << c.what;
+        EXPECT_EQ(fresh.Query("SELECT count(*) FROM tblCombat"), "0") << c.what;
+    }
+}
+
 TEST_F(CombatReportImportTest, RefusalsStoreNothing) {
     struct Case {
         const char* you;

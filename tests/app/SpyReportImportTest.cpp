@@ -355,7 +355,7 @@ TEST(SpyReportPasteTest, CountsPast32BitsAreStoredWhole) {
         {"the largest count and a little more", report("9,223,372,036,854,775,807", "5", "7", "0"), unchanged,
          "Error processing spy report: The report's total resources are too large to store"},
         {"a power beyond 64 bits", report("1", "2", "3", "9,000,000,000,000,000,000"), unchanged,
-         "Error processing spy report: '450000000000000000002' is not a valid integer value"},
+         "Error processing spy report: The report's fleet power is too large to store"},
     };
     for (const Case& c : cases) {
         ImportDatabase db(kTwoOwners);
