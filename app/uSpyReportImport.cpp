@@ -201,6 +201,10 @@ private:
     void ImportReport(const AnsiString& Report) {
         TTransactionScope transaction(dm_->adoConnection);
         int playerID = GetSpyReportPlayerID(dm_, Report, &page_);
+        // Coordinates that cannot be read fail the report for what they are,
+        // before an empty player box could be named as the cause.
+        int pos = 1;
+        const ReportHeader h = ReadHeader(Report, pos);
         if (dm_->FindPlayerByID(playerID)) {
             page_.ShowPlanetFound(true);
             page_.SelectPlayer(dm_->qryPlayer->FieldByName("Name")->AsString(), false);
@@ -212,8 +216,6 @@ private:
             playerID = dm_->FindOrCreatePlayer(page_.PlayerText(), page_.AllianceText());
         }
 
-        int pos = 1;
-        const ReportHeader h = ReadHeader(Report, pos);
         const TDateTime reportTime = ParseReportDateTime(ExtractBetween(ESAt, Marks().LineEnd, Report, pos, false));
 
         TADOQuery* planet = dm_->qryPlanet;

@@ -413,11 +413,14 @@ TEST(MainWindowImportTest, WatchedCopyIsInTheMemoBehindABoxAndItsRestAfterwards)
     ASSERT_EQ(probe->memoBehindBoxes.size(), 1u);
     EXPECT_EQ(probe->memoBehindBoxes[0], pasted);
     EXPECT_TRUE(probe->spyPageShown);
-    // The refused report's owner is unknown, so the paste stops there.
+    // The refused report's coordinates cannot be read, so the paste stops
+    // there and says so.
     std::string rest = refused + "\r\n" + SpyOn(2, "07-23 14:05:09");
     rest.erase(rest.size() - 2);
     EXPECT_EQ(w->memSpy->Text(), rest);
-    EXPECT_EQ(LogLines(w).back(), "Error processing spy report: No player selected or entered");
+    EXPECT_EQ(LogLines(w).back(),
+              "Error processing spy report: This spy report is incomplete or badly formatted. Make sure you copy from "
+              "\"Intel on ... \" untill \"... Counter-espionage chance::xx%\"");
     Application->ProcessMessages();
     EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-spy-watched-rest.png"));
 

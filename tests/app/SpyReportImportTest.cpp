@@ -141,9 +141,10 @@ TEST_F(SpyReportImportTest, ABrokenThirdReportKeepsTheFirstTwoAndLeavesItselfInT
     Run();
     EXPECT_EQ(db.Query("SELECT group_concat(PlanetName, ',') FROM tblPlanet"), "Alpha,Beta,C,D");
     EXPECT_EQ(page.memo, broken + "\r\n" + later);
-    // The broken header names no stored planet and the boxes are empty.
+    // The broken header is the cause, not the empty boxes.
     ASSERT_EQ(page.Log.size(), 3u);
-    EXPECT_EQ(Bodies(page.Log)[2], "Error processing spy report: No player selected or entered");
+    EXPECT_EQ(Bodies(page.Log)[2],
+              "Error processing spy report: Couldn't find ] in text starting from position 22 (uMain, line 938)");
     EXPECT_EQ(page.Beeps, std::vector<UINT>{MB_ICONHAND});
     // The owner lookup met the same fault and said so in a box.
     ASSERT_EQ(db.Dialogs().Messages.size(), 1u);
@@ -219,6 +220,13 @@ TEST_F(SpyReportImportTest, NoOwnerAndTruncatedReportsChangeNothing) {
          "This spy report is incomplete or badly formatted. Make sure you copy from \"Intel on ... \" untill \"... "
          "Counter-espionage chance::xx%\""},
         {"Intel on Home [1:2:3 time 07-23 14:05:09\r\nCounter-espionage chance: 3%", "Bravo",
+         "Couldn't find ] in text starting from position 20 (uMain, line 938)"},
+        // Coordinates that cannot be read are the cause, whether or not an
+        // owner was chosen.
+        {"Intel on Home [1:2x:3] time 07-23 14:05:09\r\nCounter-espionage chance: 3%", "",
+         "This spy report is incomplete or badly formatted. Make sure you copy from \"Intel on ... \" untill \"... "
+         "Counter-espionage chance::xx%\""},
+        {"Intel on Home [1:2:3 time 07-23 14:05:09\r\nCounter-espionage chance: 3%", "",
          "Couldn't find ] in text starting from position 20 (uMain, line 938)"},
         {"Intel on Home [1:2:3] time 07-23 99:05:09\r\nCounter-espionage chance: 3%", "Bravo",
          "'99' is not a valid ..."},
