@@ -50,10 +50,12 @@ TfrmMain::~TfrmMain() {
 }
 
 // ---------------------------------------------------------------- log pane
+AnsiString LogPaneText(const AnsiString& Text) { return CutLongRuns(Text, 100, 1000); }
+
 void TfrmMain::AddToLog(const AnsiString& Text) {
     // Each write lays out and paints the pane's last lines: four a second
     // show a long import going on at a fraction of what ten cost.
-    batchedLogLines_.push_back(Text);
+    batchedLogLines_.push_back(LogPaneText(Text));
     if (logBatches_ == 0 || std::chrono::steady_clock::now() - logWritten_ >= std::chrono::milliseconds(250))
         FlushLog();
 }

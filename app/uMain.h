@@ -369,6 +369,7 @@ public:
     std::unique_ptr<TKeyValueList> CombatFilters;
 
     // ---- Window shell ----
+    // Appends a line to the log pane, as LogPaneText holds it.
     void AddToLog(const AnsiString& Text);
     // While a batch is open (they nest), the lines of AddToLog are held and
     // laid out together: when the outermost batch ends, on FlushLog (before
@@ -585,6 +586,11 @@ private:
 };
 
 extern TfrmMain* frmMain;
+
+// Log lines as the pane holds them: a piece of pasted input quoted in a line
+// (a number or a name a megabyte long) keeps its start and end around "...",
+// so that the pane neither keeps nor lays out the whole of it.
+AnsiString LogPaneText(const AnsiString& Text);
 
 // Settings, start-up and shutdown keep these for the active database group.
 extern AnsiString ActiveGroup;

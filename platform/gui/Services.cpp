@@ -98,45 +98,8 @@ bool TScriptedDialogService::FileDialog(TFileDialogRequest& Request) {
 namespace {
 
 // A value quoted whole (a path, a setting a megabyte long) would keep the box
-// laying its text out for seconds and show nothing readable: a run of text
-// without a blank longer than LongestWord, and a line longer than LongestLine,
-// keep their start and end around "...".
-constexpr size_t LongestWord = 100, LongestLine = 10000;
-
-bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
-bool IsBlankOrBreak(char c) { return c == ' ' || c == '\t' || IsLineBreak(c); }
-
-void AppendCut(AnsiString& Out, std::string_view Text, size_t Limit) {
-    if (Text.size() <= Limit) {
-        Out += Text;
-        return;
-    }
-    const size_t tail = Limit / 4, head = Limit - tail - 3;
-    Out += Text.substr(0, head);
-    Out += "...";
-    Out += Text.substr(Text.size() - tail);
-}
-
-// Text cut into pieces at the characters Separates, each piece cut to Limit;
-// the separators are kept.
-template <class F>
-AnsiString CutPieces(std::string_view Text, F&& Separates, size_t Limit) {
-    AnsiString out;
-    size_t at = 0;
-    while (at < Text.size()) {
-        size_t end = at;
-        while (end < Text.size() && !Separates(Text[end])) ++end;
-        AppendCut(out, Text.substr(at, end - at), Limit);
-        at = end;
-        while (at < Text.size() && Separates(Text[at])) out += Text[at++];
-    }
-    return out;
-}
-
-AnsiString ReadableMessageText(const AnsiString& Text) {
-    if (Text.size() <= LongestWord) return Text;
-    return CutPieces(CutPieces(Text, IsBlankOrBreak, LongestWord), IsLineBreak, LongestLine);
-}
+// laying its text out for seconds and show nothing readable.
+AnsiString ReadableMessageText(const AnsiString& Text) { return CutLongRuns(Text, 100, 10000); }
 
 }  // namespace
 

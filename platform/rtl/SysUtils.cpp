@@ -401,6 +401,45 @@ AnsiString TrimRight(const AnsiString& s) {
     return s.substr(0, e);
 }
 
+namespace {
+
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+bool IsBlankOrBreak(char c) { return c == ' ' || c == '\t' || IsLineBreak(c); }
+
+void AppendCut(AnsiString& Out, std::string_view Text, size_t Limit) {
+    if (Text.size() <= Limit) {
+        Out += Text;
+        return;
+    }
+    const size_t tail = Limit / 4, head = Limit - tail - 3;
+    Out += Text.substr(0, head);
+    Out += "...";
+    Out += Text.substr(Text.size() - tail);
+}
+
+// Text cut into pieces at the characters Separates, each piece cut to Limit;
+// the separators are kept.
+template <class F>
+AnsiString CutPieces(std::string_view Text, F&& Separates, size_t Limit) {
+    AnsiString out;
+    size_t at = 0;
+    while (at < Text.size()) {
+        size_t end = at;
+        while (end < Text.size() && !Separates(Text[end])) ++end;
+        AppendCut(out, Text.substr(at, end - at), Limit);
+        at = end;
+        while (at < Text.size() && Separates(Text[at])) out += Text[at++];
+    }
+    return out;
+}
+
+}  // namespace
+
+AnsiString CutLongRuns(const AnsiString& s, size_t LongestWord, size_t LongestLine) {
+    if (s.size() <= LongestWord) return s;
+    return CutPieces(CutPieces(s, IsBlankOrBreak, LongestWord), IsLineBreak, LongestLine);
+}
+
 AnsiString QuotedStr(const AnsiString& s) { return AnsiQuotedStr(s, '\''); }
 
 AnsiString AnsiQuotedStr(const AnsiString& s, char quote) {

@@ -191,6 +191,12 @@ AnsiString Trim(const AnsiString& s);
 AnsiString TrimLeft(const AnsiString& s);
 AnsiString TrimRight(const AnsiString& s);
 
+// The text cut to a readable length: a run without a blank longer than
+// LongestWord, and then a line longer than LongestLine, keep their start and
+// end around "..." (a value quoted whole, a megabyte long, would be laid out
+// and shown whole). Blanks and line breaks are kept.
+AnsiString CutLongRuns(const AnsiString& s, size_t LongestWord, size_t LongestLine);
+
 AnsiString QuotedStr(const AnsiString& s);  // 'it''s'
 AnsiString AnsiQuotedStr(const AnsiString& s, char quote);
 // The text inside a leading quote up to its closing quote, doubled quotes made single;

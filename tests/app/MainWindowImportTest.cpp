@@ -234,6 +234,54 @@ TEST(MainWindowImportTest, PasteLogsEveryReportInOrderAndKeepsWhatWasStoredBefor
     EXPECT_EQ(w->memSpy->Text().find("[1:234:3]"), AnsiString::npos);
 }
 
+// A paste with a line a megabyte long whose content a log line quotes: the
+// pane holds the line with the quoted piece cut around "...", its start, its
+// end and the cause kept; the file and the memo are untouched by the cut.
+TEST(MainWindowImportTest, AMegabyteOfPasteQuotedInALogLineIsCutInThePane) {
+    MainWindowFixture f;
+    TfrmMain* w = StartOnDatabase(f);
+    const std::string db = f.folder.File("Tesk.mdb");
+    StoreOwners(db);
+    w->pcMain->SetActivePage(w->tsProcessSpyReports);
+    w->memLog->Lines()->Clear();
+    std::string paste = SpyOn(1, "07-23 14:05:09");
+    paste.replace(paste.find("12000"), 5, "1" + std::string(1 << 20, '7') + "2");
+    w->memSpy->SetText(paste);
+    w->actProcessSpyReport->Execute();
+    ASSERT_EQ(LogLines(w).size(), 1u);
+    const std::string line = LogLines(w)[0];
+    EXPECT_LE(line.size(), 200u);
+    EXPECT_EQ(line.rfind("Error processing spy report: '1777", 0), 0u) << line;
+    EXPECT_NE(line.find("777...777"), std::string::npos) << line;
+    EXPECT_TRUE(line.ends_with("7772' is not a valid integer value")) << line;
+    EXPECT_EQ(QuerySql(db, "SELECT IFNULL(Metal, '-') FROM tblPlanet WHERE PlanetID=1"), "-");
+    EXPECT_EQ(w->memSpy->Text(), Trim(paste));
+    Application->ProcessMessages();
+    EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-log-cut-spy.png"));
+
+    // Many short words on one line: the line keeps its ends.
+    w->pcMain->SetActivePage(w->tsProcessCombatReports);
+    w->memLog->Lines()->Clear();
+    w->edtPlayerName->SetText("Zed");
+    std::string names;
+    for (int i = 0; i < 100000; ++i) names += "Alpha ";
+    w->memCombat->SetText("The following fleets clashed at 07-24 10:00:00:\r\nAttacker " + names +
+                          "(1:100:5)\r\nWeapon: 100% Shields: 90% Armour: 110%\r\nDefender Bravo (1:234:5)\r\n"
+                          "Weapon: 80% Shields: 70% Armour: 60%\r\nDefender wins.\r\nAttacker losses: 3000 units\r\n"
+                          "Defender losses: 15000 units\r\nDebris field: 4500 metal and 3000 crystal.");
+    w->actProcessCombatReport->Execute();
+    ASSERT_EQ(w->memLog->Lines()->Count(), 1);
+    const std::string combat = w->memLog->Lines()->Strings(0);
+    EXPECT_LE(combat.size(), 1000u);
+    EXPECT_NE(combat.find(" - Error processing combat report: This combat took place between Alpha Alpha"),
+              std::string::npos)
+        << combat.substr(0, 200);
+    EXPECT_TRUE(combat.ends_with("Alpha and Bravo, your name Zed doesn't match")) << combat.substr(combat.size() - 200);
+    EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblCombat"), "0");
+    Application->ProcessMessages();
+    EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-log-cut.png"));
+}
+
 // A new owner made inside a report that is rolled back leaves no row behind,
 // and no lookup of a later paste answers from it: the player that the next
 // paste makes for the same planet is the one stored and written to.
