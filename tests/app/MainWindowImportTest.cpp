@@ -194,17 +194,22 @@ void StoreOwners(const std::string& db) {
             "(1, 234, 5, 0, 'P', 2);");
 }
 
+// The window on the spy-report paste page, the owners stored, the log empty.
+TfrmMain* StartOnSpyPaste(MainWindowFixture& f) {
+    TfrmMain* w = StartOnDatabase(f);
+    StoreOwners(f.folder.File("Tesk.mdb"));
+    w->pcMain->SetActivePage(w->tsProcessSpyReports);
+    w->memLog->Lines()->Clear();
+    return w;
+}
+
 // A paste's log lines are all in the pane, in the order of the reports, the
 // refused ones among them; a report that fails ends the paste with the ones
 // before it stored and itself and those after it left in the memo.
 TEST(MainWindowImportTest, PasteLogsEveryReportInOrderAndKeepsWhatWasStoredBeforeAFailure) {
     MainWindowFixture f;
-    TfrmMain* w = StartOnDatabase(f);
+    TfrmMain* w = StartOnSpyPaste(f);
     const std::string db = f.folder.File("Tesk.mdb");
-    StoreOwners(db);
-    w->pcMain->SetActivePage(w->tsProcessSpyReports);
-
-    w->memLog->Lines()->Clear();
     w->memSpy->SetText(SpyOn(1, "07-23 14:05:09") + SpyOn(4, "07-23 14:05:09") + SpyOn(1, "07-23 14:05:09") +
                        SpyOn(2, "07-23 14:05:09"));
     w->actProcessSpyReport->Execute();
@@ -239,11 +244,8 @@ TEST(MainWindowImportTest, PasteLogsEveryReportInOrderAndKeepsWhatWasStoredBefor
 // end and the cause kept; the file and the memo are untouched by the cut.
 TEST(MainWindowImportTest, AMegabyteOfPasteQuotedInALogLineIsCutInThePane) {
     MainWindowFixture f;
-    TfrmMain* w = StartOnDatabase(f);
+    TfrmMain* w = StartOnSpyPaste(f);
     const std::string db = f.folder.File("Tesk.mdb");
-    StoreOwners(db);
-    w->pcMain->SetActivePage(w->tsProcessSpyReports);
-    w->memLog->Lines()->Clear();
     std::string paste = SpyOn(1, "07-23 14:05:09");
     paste.replace(paste.find("12000"), 5, "1" + std::string(1 << 20, '7') + "2");
     w->memSpy->SetText(paste);

@@ -131,6 +131,20 @@ protected:
         w->Hide();
     }
     void Show(TTabSheet* Page) { f.ShowPage(Page); }
+    // A view the user edits through its grid and its navigator.
+    struct TNavigatedView {
+        TTabSheet* Page;
+        TDBGridGx* Grid;
+        TDataSet* Data;
+        TDBNavigator* Navigator;
+        std::string Table;
+    };
+    TNavigatedView AllianceView() const {
+        return {w->tsViewAlliance, w->grdAlliance, dmMain->tblAlliance, w->dbnavAlliances, "tblAlliance"};
+    }
+    TNavigatedView PlayerView() const {
+        return {w->tsViewPlayer, w->grdPlayer, dmMain->tblPlayer, w->dbnavPlayers, "tblPlayer"};
+    }
     // The planet grid refreshed with the limits typed so far, in ID order from
     // its first record, showing only the columns of Fields.
     TDBGridGx* PlanetsByIdShowing(std::initializer_list<const char*> Fields) {
@@ -1004,26 +1018,21 @@ TEST_F(ViewsTest, TheRowMarkerFollowsEveryClickedRow) {
 // A cell edit closed with Enter is written by the navigator's post button.
 TEST_F(ViewsTest, TheNavigatorsPostButtonWritesTheEditedRow) {
     struct Case {
-        TTabSheet* Page;
-        TDBGridGx* Grid;
-        TDataSet* Data;
-        TDBNavigator* Navigator;
+        TNavigatedView View;
         const char* Name;
         const char* NewName;
-        const char* Table;
-    } const cases[] = {
-        {w->tsViewAlliance, w->grdAlliance, dmMain->tblAlliance, w->dbnavAlliances, "Evil", "Wicked", "tblAlliance"},
-        {w->tsViewPlayer, w->grdPlayer, dmMain->tblPlayer, w->dbnavPlayers, "Vega", "Rigel", "tblPlayer"}};
+    } const cases[] = {{AllianceView(), "Evil", "Wicked"}, {PlayerView(), "Vega", "Rigel"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Page->Name());
-        Show(c.Page);
-        GoTo(c.Grid, c.Data, c.Name, "Name");
+        const TNavigatedView& v = c.View;
+        SCOPED_TRACE(v.Table);
+        Show(v.Page);
+        GoTo(v.Grid, v.Data, c.Name, "Name");
         Type(c.NewName);
         Key(VK_RETURN);
-        ASSERT_EQ(c.Data->State(), dsEdit);
-        ClickNavigatorButton(c.Navigator, "Post");
-        EXPECT_EQ(c.Data->State(), dsBrowse);
-        const std::string written = std::string("SELECT count(*) FROM ") + c.Table + " WHERE Name = '" + c.NewName + "'";
+        ASSERT_EQ(v.Data->State(), dsEdit);
+        ClickNavigatorButton(v.Navigator, "Post");
+        EXPECT_EQ(v.Data->State(), dsBrowse);
+        const std::string written = "SELECT count(*) FROM " + v.Table + " WHERE Name = '" + c.NewName + "'";
         EXPECT_EQ(QuerySql(db, written), "1");
     }
 }
@@ -1035,21 +1044,18 @@ TEST_F(ViewsTest, TheNavigatorsPostButtonWritesTheEditedRow) {
 // them.
 TEST_F(ViewsTest, TheNavigatorsPostWritesNoRowWithoutAName) {
     struct Page {
-        TTabSheet* Sheet;
-        TDBGridGx* Grid;
-        TDataSet* Data;
-        TDBNavigator* Navigator;
+        TNavigatedView View;
         const char* Named;  // the row whose name is cleared
-        std::string Table, Refusal, Rows;
+        std::string Refusal, Rows;
         std::vector<std::string> Painted;
     } const pages[] = {
-        {w->tsViewPlayer, w->grdPlayer, dmMain->tblPlayer, w->dbnavPlayers, "Vega", "tblPlayer",
-         "A player without a name cannot be stored", "1:Vega,2:Altair,3:Lone,4:Deneb",
+        {PlayerView(), "Vega", "A player without a name cannot be stored", "1:Vega,2:Altair,3:Lone,4:Deneb",
          {"Altair", "Deneb", "Lone", "Vega", ""}},
-        {w->tsViewAlliance, w->grdAlliance, dmMain->tblAlliance, w->dbnavAlliances, "Evil", "tblAlliance",
-         "An alliance without a name cannot be stored", "1:<none>,2:Evil,3:Good", {"<none>", "Evil", "Good", ""}},
+        {AllianceView(), "Evil", "An alliance without a name cannot be stored", "1:<none>,2:Evil,3:Good",
+         {"<none>", "Evil", "Good", ""}},
     };
-    for (const Page& p : pages) {
+    for (const Page& page : pages) {
+        const TNavigatedView& p = page.View;
         struct Case {
             const char* What;
             std::function<void()> Act;
@@ -1063,24 +1069,24 @@ TEST_F(ViewsTest, TheNavigatorsPostWritesNoRowWithoutAName) {
              }},
             {"a name cleared",
              [&] {
-                 GoTo(p.Grid, p.Data, p.Named, "Name");
+                 GoTo(p.Grid, p.Data, page.Named, "Name");
                  Key(VK_F2);
                  Key(VK_DELETE);
                  Key(VK_RETURN);
              }},
         };
         const std::string rows = "SELECT group_concat(ID || ':' || Name, ',') FROM (SELECT * FROM " + p.Table + " ORDER BY ID)";
-        Show(p.Sheet);
+        Show(p.Page);
         for (const Case& c : cases) {
             SCOPED_TRACE(p.Table + ": " + c.What);
             c.Act();
             ASSERT_NE(p.Data->State(), dsBrowse);
             ClickNavigatorButton(p.Navigator, "Post");
-            EXPECT_EQ(QuerySql(db, rows), p.Rows);
-            EXPECT_EQ(LastLog(w), "Error processing " + p.Table + ": " + p.Refusal);
+            EXPECT_EQ(QuerySql(db, rows), page.Rows);
+            EXPECT_EQ(LastLog(w), "Error processing " + p.Table + ": " + page.Refusal);
             EXPECT_EQ(p.Data->State(), dsBrowse);
-            EXPECT_EQ(p.Data->RecordCount(), static_cast<int>(p.Painted.size()) - 1);
-            EXPECT_EQ(PaintedTexts(p.Grid, "Name", static_cast<int>(p.Painted.size())), p.Painted);
+            EXPECT_EQ(p.Data->RecordCount(), static_cast<int>(page.Painted.size()) - 1);
+            EXPECT_EQ(PaintedTexts(p.Grid, "Name", static_cast<int>(page.Painted.size())), page.Painted);
             w->memLog->Lines()->Clear();
         }
     }
@@ -1092,30 +1098,27 @@ TEST_F(ViewsTest, TheNavigatorsPostWritesNoRowWithoutAName) {
 // is left naming an alliance or a player that is gone.
 TEST_F(ViewsTest, TheNavigatorsDeleteLeavesNoRowNamingWhatIsGone) {
     struct Case {
-        TTabSheet* Page;
-        TDBGridGx* Grid;
-        TDataSet* Data;
-        TDBNavigator* Navigator;
+        TNavigatedView View;
         const char* Name;
-        const char* Table;
         const char* Orphans;
     } const cases[] = {
-        {w->tsViewAlliance, w->grdAlliance, dmMain->tblAlliance, w->dbnavAlliances, "Evil", "tblAlliance",
+        {AllianceView(), "Evil",
          "SELECT count(*) FROM tblPlayer WHERE AllianceID IS NULL OR AllianceID NOT IN (SELECT ID FROM tblAlliance)"},
-        {w->tsViewPlayer, w->grdPlayer, dmMain->tblPlayer, w->dbnavPlayers, "Vega", "tblPlayer",
+        {PlayerView(), "Vega",
          "SELECT count(*) FROM tblPlanet WHERE PlayerID NOT IN (SELECT ID FROM tblPlayer)"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Page->Name());
-        Show(c.Page);
-        GoTo(c.Grid, c.Data, c.Name, "Name");
+        const TNavigatedView& v = c.View;
+        SCOPED_TRACE(v.Table);
+        Show(v.Page);
+        GoTo(v.Grid, v.Data, c.Name, "Name");
         f.dialogs->QueueAnswer(mrOk);
         ModalDriver<TfmMasterDelete> driver({[](TfmMasterDelete* d) {
             SimulateClick(d->btnDelete->Handle(), d->btnDelete->Width() / 2, d->btnDelete->Height() / 2);
         }});
-        ClickNavigatorButton(c.Navigator, "Delete");
+        ClickNavigatorButton(v.Navigator, "Delete");
         EXPECT_EQ(driver.StepsRun(), 1u);
         EXPECT_EQ(f.dialogs->Messages.back().Text, "Delete record?");
-        EXPECT_EQ(QuerySql(db, std::string("SELECT count(*) FROM ") + c.Table + " WHERE Name = '" + c.Name + "'"), "0");
+        EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM " + v.Table + " WHERE Name = '" + c.Name + "'"), "0");
         EXPECT_EQ(QuerySql(db, c.Orphans), "0");
     }
     EXPECT_EQ(QuerySql(db, "SELECT group_concat(Name, ',') FROM (SELECT Name FROM tblPlayer ORDER BY ID)"),
