@@ -70,12 +70,7 @@ struct Db {
 
 void ExecSql(const std::string& file, const std::string& sql, bool plainCollation) {
     Db d(file, plainCollation);
-    char* error = nullptr;
-    if (sqlite3_exec(d.db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string message = error ? error : "?";
-        sqlite3_free(error);
-        throw std::runtime_error(sql + ": " + message);
-    }
+    sqltest::Exec(d.db, sql);
 }
 
 std::string QuerySql(const std::string& file, const std::string& sql) {

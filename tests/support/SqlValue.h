@@ -1,6 +1,6 @@
 #pragma once
-// One value read with SQL straight through the C API, for tests that check
-// what a file holds. A query that finds no row answers kNoRow, which holds a
+// SQL run and one value read straight through the C API, for tests that
+// set up and check what a file holds. A query that finds no row answers kNoRow, which holds a
 // zero byte: no text read from SQLite can, so a stored name such as "<none>"
 // (the alliance of players without one) is never taken for a missing row.
 #include <sqlite3.h>
@@ -9,6 +9,17 @@
 #include <string>
 
 namespace sqltest {
+
+// Runs the statements; one that fails raises, so that a fixture whose SQL is
+// wrong cannot pass for one that holds its rows.
+inline void Exec(sqlite3* Db, const std::string& Sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : sqlite3_errmsg(Db);
+        sqlite3_free(error);
+        throw std::runtime_error(Sql + ": " + message);
+    }
+}
 
 inline const std::string kNoRow{"\0(no row)", 9};
 

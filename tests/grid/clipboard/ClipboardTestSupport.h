@@ -16,6 +16,7 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Services.h"
+#include "tests/support/SqlValue.h"
 
 namespace cliptest {
 
@@ -71,7 +72,7 @@ public:
     AnsiString ConnectionString() const { return "Data Source=" + path_; }
 
 private:
-    static void Exec(sqlite3* db, const std::string& sql) { sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
+    static void Exec(sqlite3* db, const std::string& sql) { sqltest::Exec(db, sql); }
     std::filesystem::path dir_;
     std::string path_;
 };

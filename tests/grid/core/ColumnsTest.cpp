@@ -27,11 +27,10 @@ protected:
 TEST_F(Columns, DisplayMasksKeepEveryDigitOfACountPast2To53) {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(db.Path().c_str(), &raw), SQLITE_OK);
-    sqlite3_exec(raw,
+    sqltest::Exec(raw,
                  "ALTER TABLE Planet ADD COLUMN Stock BIGINT; UPDATE Planet SET Stock = 9007199254740993 WHERE ID = 1;"
                  "UPDATE Planet SET Stock = -9223372036854775807 WHERE ID = 2;"
-                 "UPDATE Planet SET Stock = 123456789012345678 WHERE ID = 3;",
-                 nullptr, nullptr, nullptr);
+                 "UPDATE Planet SET Stock = 123456789012345678 WHERE ID = 3;");
     sqlite3_close(raw);
     TDBGridGx* g = OpenGrid();
     g->SetFooterRowCount(1);

@@ -16,6 +16,7 @@
 #include "platform/db/StMemoryDataset.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/InputSimulation.h"
+#include "tests/support/SqlValue.h"
 
 namespace gridtest {
 
@@ -43,7 +44,7 @@ public:
                    (i % 5 == 0 ? std::string("NULL") : std::to_string(i * 1.5)) + ", 'note');";
         }
         sql += "COMMIT;";
-        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        sqltest::Exec(db, sql);
         sqlite3_close(db);
     }
     ~PlanetDatabase() {

@@ -41,8 +41,8 @@ public:
     void Exec(const std::string& Sql) const {
         sqlite3* db = nullptr;
         sqlite3_open(path_.c_str(), &db);
-        sqlite3_exec(db, Sql.c_str(), nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        TScopeGuard close([&] { sqlite3_close(db); });
+        sqltest::Exec(db, Sql);
     }
     // The stored text of one cell ("NULL" for null, sqltest::kNoRow without the row).
     std::string Stored(const std::string& Column, int Id, const std::string& Table = "Item") const {

@@ -14,6 +14,7 @@
 #include "platform/db/AdoDataSets.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/InputSimulation.h"
+#include "tests/support/SqlValue.h"
 
 namespace featuretest {
 
@@ -34,7 +35,7 @@ public:
         path_ = (dir_ / "fleet.mdb").string();
         sqlite3* db = nullptr;
         sqlite3_open(path_.c_str(), &db);
-        sqlite3_exec(db,
+        sqltest::Exec(db,
                      "CREATE TABLE Fleet (ID INTEGER PRIMARY KEY, Name VARCHAR(30), Metal INTEGER, Debris REAL, "
                      "Seen DATETIME);"
                      "INSERT INTO Fleet VALUES (1, 'Alpha', 100, 1.5, '2024-03-01 00:00:00');"
@@ -42,8 +43,7 @@ public:
                      "INSERT INTO Fleet VALUES (3, 'O''Neil', 500, 3.25, '2024-03-09 00:00:00');"
                      "INSERT INTO Fleet VALUES (4, 'Gamma', 750, 4, NULL);"
                      "INSERT INTO Fleet VALUES (5, NULL, 1000, 5, '2024-04-01 00:00:00');"
-                     "INSERT INTO Fleet VALUES (6, 'Alpha Prime', 50, NULL, '2023-12-31 00:00:00');",
-                     nullptr, nullptr, nullptr);
+                     "INSERT INTO Fleet VALUES (6, 'Alpha Prime', 50, NULL, '2023-12-31 00:00:00');");
         sqlite3_close(db);
     }
     ~FleetDatabase() {

@@ -12,6 +12,7 @@
 #include "platform/db/AdoDataSets.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/InputSimulation.h"
+#include "tests/support/SqlValue.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::string MakeTable(const std::filesystem::path& dir, int Count) {
                std::to_string(1 + i % 499) + "," + std::to_string(1 + i % 15) + ",'Planet " + std::to_string(i) +
                "','Player " + std::to_string(i % 37) + "'," + std::to_string(i * 1375 % 100000) + ");";
     sql += "COMMIT;";
-    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    sqltest::Exec(db, sql);
     sqlite3_close(db);
     return path;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "tests/support/SqlValue.h"
 
 namespace dbtest {
 
@@ -40,12 +41,8 @@ TempDatabase::TempDatabase(const std::string& schema) {
     path_ = (dir_ / "test.mdb").string();
     sqlite3* db = nullptr;
     if (sqlite3_open(path_.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot create the test database");
-    char* error = nullptr;
-    int rc = sqlite3_exec(db, schema.c_str(), nullptr, nullptr, &error);
-    std::string message = error ? error : "";
-    sqlite3_free(error);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK) throw std::runtime_error("schema: " + message);
+    TScopeGuard close([&] { sqlite3_close(db); });
+    sqltest::Exec(db, schema);
 }
 
 TempDatabase::~TempDatabase() {
@@ -60,12 +57,8 @@ AnsiString TempDatabase::ConnectionString() const {
 void TempDatabase::Exec(const std::string& sql) const {
     sqlite3* db = nullptr;
     sqlite3_open(path_.c_str(), &db);
-    char* error = nullptr;
-    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    std::string message = error ? error : "";
-    sqlite3_free(error);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK) throw std::runtime_error(sql + ": " + message);
+    TScopeGuard close([&] { sqlite3_close(db); });
+    sqltest::Exec(db, sql);
 }
 
 std::string TempDatabase::Scalar(const std::string& sql) const {

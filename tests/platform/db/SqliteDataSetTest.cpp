@@ -288,7 +288,8 @@ TEST_F(SqliteTest, SuccessiveWritesOfOtherColumnsOrTablesWriteOnlyTheirOwn) {
 }
 
 // The tests' reading of one value tells a missing row from a stored name:
-// "<none>" is the name of the alliance of players without one.
+// "<none>" is the name of the alliance of players without one. Neither it
+// nor the fixtures' writing takes a statement that fails for an answer.
 TEST_F(SqliteTest, OneValueReadForATestTellsNoRowFromAStoredName) {
     EXPECT_EQ(db.Scalar("SELECT Name FROM tblAlliance WHERE ID = 1"), "<none>");
     EXPECT_EQ(db.Scalar("SELECT Members FROM tblAlliance WHERE ID = 1"), "0");
@@ -299,6 +300,8 @@ TEST_F(SqliteTest, OneValueReadForATestTellsNoRowFromAStoredName) {
     }
     // A statement that fails is no answer either.
     EXPECT_THROW(db.Scalar("SELECT Name FROM tblAliance"), std::runtime_error);
+    EXPECT_THROW(db.Exec("INSERT INTO tblAliance (Name) VALUES ('Evil')"), std::runtime_error);
+    EXPECT_EQ(db.Scalar("SELECT count(*) FROM tblAlliance WHERE Name = 'Evil'"), "0");
 }
 
 // A field is found by the name it has now, among the fields the data set has now.
