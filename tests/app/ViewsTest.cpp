@@ -676,6 +676,31 @@ TEST_F(ViewsTest, DeletesAskAndRemoveTheSelectedRows) {
     EXPECT_EQ(dmMain->viewCombat->RecordCount(), 0);
 }
 
+// The status bar counts the combats left after the page's Delete button, with
+// and without a filter narrowing the view.
+TEST_F(ViewsTest, DeletingCombatsCountsTheRowsLeft) {
+    ExecSql(db, "INSERT INTO tblCombat(ID, DefenderPlanetID, AttackerPlanetID, DateTime, MetalRaided, Report) VALUES "
+                "(3, 7, 1, '2026-07-20 08:00:00', 300, 'a'), (4, 7, 1, '2026-07-21 09:00:00', 4400, 'b');");
+    Show(w->tsViewCombatReports);
+    ASSERT_EQ(w->sbMain->Panels()->Items(1)->Text(), "Records: 4");
+    auto deleteTheFirstRow = [&] {
+        ClickCell(w->grdCombat, "MetalRaided", 0);
+        f.dialogs->QueueAnswer(mrYes);
+        ClickAt(w->btnDeleteCombat, TPoint(w->btnDeleteCombat->Width() / 2, w->btnDeleteCombat->Height() / 2));
+    };
+    deleteTheFirstRow();
+    ASSERT_EQ(f.dialogs->Messages.back().Text, "Sure you want to delete 1 selected combatreport(s)?");
+    ASSERT_EQ(QuerySql(db, "SELECT count(*) FROM tblCombat"), "3");
+    EXPECT_EQ(w->sbMain->Panels()->Items(1)->Text(), "Records: 3");
+
+    w->edtCombatFilter->SetText("MetalRaided > 500");
+    w->actApplyFilter->Execute();
+    ASSERT_EQ(w->sbMain->Panels()->Items(1)->Text(), "Records: 2");
+    deleteTheFirstRow();
+    ASSERT_EQ(QuerySql(db, "SELECT count(*) FROM tblCombat"), "2");
+    EXPECT_EQ(w->sbMain->Panels()->Items(1)->Text(), "Records: 1");
+}
+
 // The grids as their window defines them; the combat grid keeps the sums of
 // its debris columns up to date while its footer row stays hidden.
 TEST_F(ViewsTest, TheGridsAsDefinedAndTheCombatGridsDebrisSums) {
