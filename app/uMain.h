@@ -554,6 +554,9 @@ private:
     void ShowSortText(TLabel* Label, const AnsiString& Text);
     // "Records: N" for the rows a view shows.
     void ShowRecordCount(TDataSet* View);
+    // The sums of the combat grid's selected rows, in the boxes under it and
+    // for the summary's tags.
+    void SumSelectedCombats();
     // The planet view failed to open: on research columns left in the planet
     // table, says so and offers reprocessing.
     bool OfferReprocessing();

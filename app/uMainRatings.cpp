@@ -66,8 +66,9 @@ void TfrmMain::actDeleteCombatExecute(TObject*) {
     DeleteSelectedRows(grdCombat, dmMain->viewCombat, "tblCombat.ID", dmMain->qryTmp);
     dmMain->viewCombat->Close();
     dmMain->viewCombat->Open();
-    // The status bar would otherwise still count the deleted rows.
+    // The status bar and the sums would otherwise still count the deleted rows.
     ShowRecordCount(dmMain->viewCombat);
+    SumSelectedCombats();
 }
 
 // ---------------------------------------------------------------- ratings

@@ -38,7 +38,11 @@ AnsiString TemplateBase(TObject* Sender) {
 
 }  // namespace
 
-void TfrmMain::grdCombatCellClick(TColumnGx*) {
+void TfrmMain::grdCombatCellClick(TColumnGx*) { SumSelectedCombats(); }
+
+// Also run whenever the view reopens, which empties the grid's selection, so
+// the boxes and the summary's sums never count rows no longer selected.
+void TfrmMain::SumSelectedCombats() {
     TdmMain* dm = dmMain;
     TBookmarkListGx* selected = grdCombat->SelectedRows();
     dm->SelectionCount = selected->Count();

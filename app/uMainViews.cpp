@@ -111,6 +111,7 @@ void TfrmMain::pcMainChange(TObject*) {
         }
         openWithOrder(v);
         SetStatusText(iRecord, v.DataSet->RecordCount());
+        if (v.DataSet == dmMain->viewCombat) SumSelectedCombats();
     }
 }
 

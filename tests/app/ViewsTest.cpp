@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 
+#include "app/uReportTemplates.h"
 #include "data/uDeleteMasterRecord.h"
 #include "platform/gui/InputSimulation.h"
 #include "platform/gui/RecordingDevice.h"
@@ -96,10 +97,10 @@ char ArrowIn(TDBGridGx* Grid, const char* FieldName) {
 }
 
 // A mouse click at a point of a control, the mouse moved there first.
-void ClickAt(TWinControl* Control, TPoint At) {
+void ClickAt(TWinControl* Control, TPoint At, TShiftState Shift = 0) {
     ResetDoubleClick();
-    SimulateMouseMove(Control->Handle(), At.X, At.Y);
-    SimulateClick(Control->Handle(), At.X, At.Y);
+    SimulateMouseMove(Control->Handle(), At.X, At.Y, Shift);
+    SimulateClick(Control->Handle(), At.X, At.Y, Shift);
     Application->ProcessMessages();
 }
 
@@ -112,10 +113,10 @@ void ClickNavigatorButton(TDBNavigator* Navigator, const char* Button) {
 }
 
 // A click in a grid's cell: the column of FieldName, the data row Record.
-void ClickCell(TDBGridGx* Grid, const char* FieldName, int Record) {
+void ClickCell(TDBGridGx* Grid, const char* FieldName, int Record, TShiftState Shift = 0) {
     const int col = ColumnOf(Grid, FieldName)->Index() + Grid->IndicatorOffset();
     const TRect cell = Grid->CellRect(col, Grid->TitleOffset() + Record);
-    ClickAt(Grid, TPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+    ClickAt(Grid, TPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2), Shift);
 }
 
 class ViewsTest : public testing::Test {
@@ -699,6 +700,36 @@ TEST_F(ViewsTest, DeletingCombatsCountsTheRowsLeft) {
     deleteTheFirstRow();
     ASSERT_EQ(QuerySql(db, "SELECT count(*) FROM tblCombat"), "2");
     EXPECT_EQ(w->sbMain->Panels()->Items(1)->Text(), "Records: 1");
+}
+
+// The sums under the combat grid, and the summary's tags, add the rows the
+// grid shows selected: none once a delete or a return to the page has
+// emptied the selection, never a deleted combat's loot.
+TEST_F(ViewsTest, TheCombatSumsFollowTheSelectionTheGridShows) {
+    auto sums = [&] {
+        AnsiString count = "selectioncount", metal = "summetalraided";
+        ResolveCombatTag(count, reinterpret_cast<intptr_t>(dmMain));
+        ResolveCombatTag(metal, reinterpret_cast<intptr_t>(dmMain));
+        return w->edtMetalRaided->Text() + "|" + w->edtCrystalDebris->Text() + "|" + count + "|" + metal;
+    };
+    auto selectBothRows = [&] {
+        ClickCell(w->grdCombat, "MetalRaided", 0);
+        ClickCell(w->grdCombat, "MetalRaided", 1, ssCtrl);
+        ASSERT_EQ(w->grdCombat->SelectedRows()->Count(), 2);
+        ASSERT_EQ(sums(), "3,500|12,600|2|3,500");
+    };
+    Show(w->tsViewCombatReports);
+    selectBothRows();
+    Show(w->tsViewSpyReports);
+    Show(w->tsViewCombatReports);
+    EXPECT_EQ(w->grdCombat->SelectedRows()->Count(), 0);
+    EXPECT_EQ(sums(), "||0|0");
+
+    selectBothRows();
+    f.dialogs->QueueAnswer(mrYes);
+    ClickAt(w->btnDeleteCombat, TPoint(w->btnDeleteCombat->Width() / 2, w->btnDeleteCombat->Height() / 2));
+    ASSERT_EQ(QuerySql(db, "SELECT count(*) FROM tblCombat"), "0");
+    EXPECT_EQ(sums(), "||0|0");
 }
 
 // The grids as their window defines them; the combat grid keeps the sums of
