@@ -455,6 +455,9 @@ void TfrmMain::actLoadSettingsExecute(TObject*) {
     dmMain->AllianceSort = ini.ReadString("ViewAlliances", "AllianceSort", DefaultAllianceSort);
     loadLayout(grdAlliance, "Alliance.grd");
     for (const TTextKey& k : PowerKeys) (this->*k.Edit)->SetText(ini.ReadString("Power", k.Key, k.Default));
+    // The boxes of a page not yet shown report no change: figure them here.
+    edtoLFChange(nullptr);
+    edtoMLChange(nullptr);
 
     // Saved filters of older versions move into "Filter". Their keys are
     // only looked for, never written back: a file without them is left alone.

@@ -478,3 +478,23 @@ TEST_F(SavingTest, ACloseThatChangesNothingLeavesTheSettingsFileAlone) {
         EXPECT_EQ(ReadFile(f.folder.File("Tesk.ini")), c.ini);
     }
 }
+
+// The power page shows the figures of the counts a start brings back, and the
+// counts typed before a close come back with their figures.
+TEST_F(SavingTest, ThePowerPageShowsTheFiguresOfTheCountsItBringsBack) {
+    WriteFile(f.folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n"
+                                         "[Power]\r\nLightFighter=10\r\nDeathStar=1\r\nMissileLauncher=5\r\n");
+    TfrmMain* w = f.Start();
+    ASSERT_TRUE(w->Shown);
+    f.ShowPage(w->tsCalculatePower);
+    EXPECT_EQ(w->edtoLF->Text(), "10");
+    EXPECT_EQ(w->edtoAssault->Text(), "10500");
+    EXPECT_EQ(w->edtoDefence->Text(), "400");
+
+    w->edtoHF->SetText("2");
+    w->edtoGC->SetText("1");
+    w->Close();
+    w = f.Start();
+    EXPECT_EQ(w->edtoAssault->Text(), "10800");
+    EXPECT_EQ(w->edtoDefence->Text(), "1500");
+}
