@@ -293,6 +293,9 @@ void TfrmMain::actSelectAllExecute(TObject*) {
         edit->SelectAll();
     } else if (auto* editor = dynamic_cast<TCustomTeEdit*>(control)) {
         editor->SelectAll();
+    } else if (auto* combo = dynamic_cast<TCustomComboBox*>(control)) {
+        // A box the user types a name into is an edit too; a pick-only list has no text to select.
+        combo->SelectAll();
     } else if (auto* grid = dynamic_cast<TDBGridGx*>(control)) {
         TDataSet* data = grid->DataSource() ? grid->DataSource()->DataSet() : nullptr;
         if (!data || !data->Active()) return;

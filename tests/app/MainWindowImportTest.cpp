@@ -517,3 +517,41 @@ TEST(MainWindowImportTest, TheAllianceViewAfterAnImportFollowsTheClickedRow) {
     Application->ProcessMessages();
     EXPECT_EQ(nameAt(), "Some Name");
 }
+
+// Ctrl+A in a box the user types into selects its text, so a name typed next
+// replaces the old one: the spy paste page's owner boxes are editable combo
+// boxes, and a report pasted after Ctrl+A and a new name is stored for that
+// name, not for the two names run together.
+TEST(MainWindowImportTest, CtrlAInAnOwnerBoxSelectsItsTextSoATypedNameReplacesIt) {
+    MainWindowFixture f;
+    TfrmMain* w = StartOnDatabase(f);
+    const std::string db = f.folder.File("Tesk.mdb");
+    w->pcMain->SetActivePage(w->tsProcessSpyReports);
+    Application->ProcessMessages();
+    struct {
+        TWinControl* Box;
+        const char* Old;
+        const char* Typed;
+    } const cases[] = {
+        {w->cmbPlayer, "Bravo", "Charlie"},
+        {w->cmbAlliance, "ABC", "XYZ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        c.Box->SetText(c.Old);
+        c.Box->SetFocus();
+        Application->ProcessMessages();
+        SimulateKey(GetFocus(), 'A', ssCtrl);
+        Application->ProcessMessages();
+        SimulateTyping(GetFocus(), c.Typed);
+        Application->ProcessMessages();
+        EXPECT_EQ(c.Box->Text(), c.Typed);
+    }
+    w->memSpy->SetText(kSpy);
+    w->actProcessSpyReport->Execute();
+    EXPECT_EQ(LastLog(w), "Message: Spy report on 1:234:5 processed successfully");
+    EXPECT_EQ(QuerySql(db, "SELECT p.Name || '/' || a.Name FROM tblPlanet t JOIN tblPlayer p ON p.ID=t.PlayerID "
+                           "JOIN tblAlliance a ON a.ID=p.AllianceID"),
+              "Charlie/XYZ");
+    EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-spy-owner-ctrl-a.png"));
+}
