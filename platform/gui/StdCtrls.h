@@ -466,6 +466,8 @@ public:
     void SelectAll();
     void Clear();
     void AddItem(const AnsiString& Item, TObject* AObject) { items_->AddObject(Item, AObject); }
+    // The width at which the box shows Text whole beside its drop-down button.
+    int WidthToShow(const AnsiString& Text);
 
     TNotifyEvent OnChange;
     TNotifyEvent OnSelect;

@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -263,6 +265,16 @@ AnsiString TCustomComboBox::SelText() {
 
 void TCustomComboBox::SelectAll() {
     if (QLineEdit* e = static_cast<TComboNative*>(native_)->Combo()->lineEdit()) e->selectAll();
+}
+
+int TCustomComboBox::WidthToShow(const AnsiString& Text) {
+    QComboBox* combo = static_cast<TComboNative*>(native_)->Combo();
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.currentText = ToQString(Text);
+    const QSize text(combo->fontMetrics().horizontalAdvance(option.currentText), combo->fontMetrics().height());
+    return combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, combo).width();
 }
 
 void TCustomComboBox::Clear() {

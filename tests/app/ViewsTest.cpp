@@ -445,6 +445,24 @@ TEST_F(ViewsTest, TabsAndCheckBoxesShowTheirWholeCaptions) {
     EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-view-combat-page.png"));
 }
 
+// The planet view's bar under the grid shows every age choice whole, and
+// the lists and labels after it do not cover one another.
+TEST_F(ViewsTest, FilterBarListsShowTheirLongestChoiceWhole) {
+    w = f.Start();
+    Show(w->tsViewSpyReports);
+    TComboBox* age = w->cmbAge;
+    for (int i = 0; i < age->Items()->Count(); ++i) {
+        SCOPED_TRACE(age->Items()->Strings(i));
+        EXPECT_GE(age->Width(), age->WidthToShow(age->Items()->Strings(i)));
+    }
+    EXPECT_LE(w->cmbPlanetFilter->Left() + w->cmbPlanetFilter->Width(), w->Label37->Left());
+    EXPECT_LE(w->cmbAge->Left() + w->cmbAge->Width(), w->lblSorted->Left());
+    w->SetBounds(0, 0, 1000, 700);
+    w->cmbAge->SetItemIndex(3);
+    Application->ProcessMessages();
+    EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-view-planet-filter-bar.png"));
+}
+
 TEST_F(ViewsTest, TitleClicksSortTheViewsAsTheFileWould) {
     TADOQuery* view = dmMain->viewPlanet;
     struct {
