@@ -215,8 +215,10 @@ void TfrmMain::ApplyLanguageToMainForm(TMyIniFile& Ini) {
     edtPlanetFilter->SetWidth(std::max(room, MinimumFilterWidth));
     if (room < MinimumFilterWidth) Chain({edtPlanetFilter, Label2});
     // The age list is as wide as its longest choice, so the chosen one shows whole.
+    int ageWidth = cmbAge->Width();
     for (int i = 0; i < cmbAge->Items()->Count(); ++i)
-        cmbAge->SetWidth(std::max(cmbAge->Width(), cmbAge->WidthToShow(cmbAge->Items()->Strings(i))));
+        ageWidth = std::max(ageWidth, cmbAge->WidthToShow(cmbAge->Items()->Strings(i)));
+    cmbAge->SetWidth(ageWidth);
     Chain({Label2, cmbPlanetFilter, Label37, cmbAge, lblSorted, lblSort});
     // The sort text takes the rest of the bar and ends in "..." when longer.
     lblSort->SetWidth(std::max(0, lblSort->Parent()->ClientWidth() - lblSort->Left() - ControlGap));
