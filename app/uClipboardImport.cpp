@@ -1,6 +1,8 @@
 #include "app/uClipboardImport.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "app/uGameText.h"
 #include "app/uSolarSystemImport.h"
@@ -162,6 +164,54 @@ void ClipboardChanged(IClipboardWindow& Window, const AnsiString& Html, const An
     }
 }
 
+namespace {
+
+// The statistics line: rank, trend marker, name, members, points, average.
+// A number may carry group separators; GameNumberText decides whether its
+// grouping is one the game writes.
+constexpr const char* AllianceLinePattern =
+    "(\\d[\\d.,]*\\d|\\d)\\s+.\\s+([\\w.\\s-]+)\\s+(\\d[\\d.,]*\\d|\\d)\\s+(\\d[\\d.,]*\\d|\\d)\\s+"
+    "(\\d[\\d.,]*\\d|\\d)";
+// Lines not read are told one by one up to here, the rest by their count.
+constexpr int AllianceLinesTold = 20;
+
+AnsiString LineCount(int Count) { return IntToStr(Count) + (Count == 1 ? " line" : " lines"); }
+
+// Whether a line the pattern did not read still looks like a statistics line
+// (a rank first, a name, and at least three numbers after the rank), so the
+// user is told; headers, page footers and blank lines are not.
+bool HoldsRankNameAndNumbers(const AnsiString& Line) {
+    std::vector<AnsiString> words;
+    size_t from = 0;
+    while (from < Line.size()) {
+        const size_t blank = Line.find(' ', from);
+        const size_t end = blank == AnsiString::npos ? Line.size() : blank;
+        if (end > from) words.push_back(Line.substr(from, end - from));
+        from = end + 1;
+    }
+    auto isCount = [](const AnsiString& Word) { return Word[0] != '-' && !GameNumberText(Word).empty(); };
+    auto isName = [](const AnsiString& Word) { return Word.find_first_not_of("0123456789+-*.,") != AnsiString::npos; };
+    if (words.empty() || !isCount(words[0])) return false;
+    int numbers = 0;
+    bool named = false;
+    for (size_t i = 1; i < words.size(); ++i) {
+        if (isCount(words[i])) ++numbers;
+        named = named || isName(words[i]);
+    }
+    return named && numbers >= 3;
+}
+
+// A count of the line as a number of the alliance table; a grouping the game
+// does not write leaves the line unread, a number too large refuses the paste.
+bool ReadLineNumber(const AnsiString& Text, const AnsiString& Line, int& Value) {
+    const AnsiString digits = GameNumberText(Text);
+    if (digits.empty()) return false;
+    if (!TryStrToInt(digits, Value)) throw ETeskException(Line);
+    return true;
+}
+
+}  // namespace
+
 void ProcessAlliances(TdmMain* dm, IAlliancePage& Page) {
     try {
         if (Page.AllianceText().empty()) throw ETeskException("Nothing to process");
@@ -169,7 +219,9 @@ void ProcessAlliances(TdmMain* dm, IAlliancePage& Page) {
         Page.SetAllianceText(text);
         TRegex line;
         line.SetModifierStr("igs");
-        line.SetExpression("(\\d+)\\s+.\\s+([\\w.\\s-]+)\\s+(\\d+)\\s+(\\d+)\\s+(\\d+)");
+        line.SetExpression(AllianceLinePattern);
+        std::vector<AnsiString> unread;
+        int stored = 0;
         TTransactionScope transaction(dm->adoConnection);
         TADOQuery* alliance = dm->qryAlliance;
         size_t start = 0;
@@ -178,14 +230,17 @@ void ProcessAlliances(TdmMain* dm, IAlliancePage& Page) {
             if (end == AnsiString::npos) end = text.size();
             const AnsiString l = Trim(text.substr(start, end - start));
             start = end + 2;
-            if (l.empty() || !line.Exec(l)) continue;
+            if (l.empty()) continue;
+            int ranking = 0, members = 0, average = 0;
+            const bool read = line.Exec(l) && ReadLineNumber(line.Match(5), l, average) &&
+                              ReadLineNumber(line.Match(1), l, ranking) && ReadLineNumber(line.Match(3), l, members);
+            if (!read) {
+                if (HoldsRankNameAndNumbers(l)) unread.push_back(l);
+                continue;
+            }
             const AnsiString name = Trim(line.Match(2));
             // No alliance is made without a name.
             if (name.empty()) continue;
-            int average, ranking, members;
-            if (!TryStrToInt(line.Match(5), average) || !TryStrToInt(line.Match(1), ranking) ||
-                !TryStrToInt(line.Match(3), members))
-                throw ETeskException(l);
             if (dm->FindAllianceByName(name)) {
                 alliance->Edit();
             } else {
@@ -196,11 +251,28 @@ void ProcessAlliances(TdmMain* dm, IAlliancePage& Page) {
             alliance->FieldByName("Ranking")->SetAsInteger(ranking);
             alliance->FieldByName("Members")->SetAsInteger(members);
             alliance->Post();
+            ++stored;
         }
         transaction.Commit();
-        Page.SetAllianceText("");
+        // The lines not read stay in the box for the user to mend.
+        AnsiString kept;
+        for (const AnsiString& l : unread) kept += (kept.empty() ? "" : "\r\n") + l;
+        Page.SetAllianceText(kept);
         Page.RefillAlliances();
-        Page.AddToLog(Format("%s - Message: Alliance statistics processed successfully", {LogTimeStamp()}));
+        const int notRead = static_cast<int>(unread.size());
+        const int shown = std::min(notRead, AllianceLinesTold);
+        for (int i = 0; i < shown; ++i)
+            Page.AddToLog(Format("%s - Warning: Alliance line not read: %s", {LogTimeStamp(), unread[i]}));
+        if (notRead > shown)
+            Page.AddToLog(Format("%s - Warning: %d more alliance %s not read",
+                                 {LogTimeStamp(), notRead - shown,
+                                  AnsiString(notRead - shown == 1 ? "line" : "lines")}));
+        if (notRead == 0)
+            Page.AddToLog(Format("%s - Message: Alliance statistics processed successfully: %s stored",
+                                 {LogTimeStamp(), LineCount(stored)}));
+        else
+            Page.AddToLog(Format("%s - Warning: Alliance statistics: %s stored, %d not read and left in the box",
+                                 {LogTimeStamp(), LineCount(stored), notRead}));
     } catch (const std::exception& e) {
         dm->qryAlliance->Cancel();
         Page.ReportError("alliances", e);

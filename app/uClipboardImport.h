@@ -49,5 +49,8 @@ public:
 };
 
 // Every line "rank marker name members points average" updates or adds its
-// alliance; one bad number rolls back the whole paste.
+// alliance (numbers perhaps with group separators); one number too large
+// rolls back the whole paste. A line with a rank, a name and numbers that
+// the pattern cannot read is logged and stays in the box; the closing line
+// counts the lines stored and those not read.
 void ProcessAlliances(TdmMain* dm, IAlliancePage& Page);

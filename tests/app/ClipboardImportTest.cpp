@@ -2,6 +2,8 @@
 // statistics import.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/uClipboardImport.h"
 #include "app/uVocabulary.h"
 #include "platform/rtl/CodePage.h"
@@ -179,8 +181,10 @@ TEST(AllianceImportTest, LinesUpdateOrAddAndOneBadNumberRollsBackAll) {
         page.text = stats;
         ProcessAlliances(db.dm(), page);
         EXPECT_EQ(rows(), "<none>=-/-/-, ABC=13/5/200, Some Name=12/10/4321, Team 7=14/3/5");
-        EXPECT_EQ(Bodies(page.Log).back(), "Message: Alliance statistics processed successfully");
-        EXPECT_EQ(page.text, "");
+        // The bracketed name is no line the pattern reads: it is told and kept.
+        EXPECT_EQ(Bodies(page.Log).back(),
+                  "Warning: Alliance statistics: 3 lines stored, 1 not read and left in the box");
+        EXPECT_EQ(page.text, "15 - [Brackets]  1 2 3");
     }
     EXPECT_EQ(page.refills, 2);
     EXPECT_TRUE(page.Beeps.empty());
@@ -191,6 +195,85 @@ TEST(AllianceImportTest, LinesUpdateOrAddAndOneBadNumberRollsBackAll) {
     EXPECT_FALSE(page.text.empty());
     EXPECT_EQ(page.Beeps, std::vector<UINT>{MB_ICONHAND});
     EXPECT_FALSE(db.dm()->adoConnection->InTransaction());
+}
+
+// Points and averages as the game writes them, with "." or "," between the
+// groups of three digits: every line is read as its whole numbers.
+TEST(AllianceImportTest, NumbersWithGroupSeparatorsAreRead) {
+    ImportDatabase db("INSERT INTO tblAlliance (ID, Name) VALUES (1, '<none>');");
+    FakeAlliancePage page;
+    page.text = Crlf("Place||Alliance||Members|Points|Average\n"
+                     "1|*|Alpha| |41|12.345.678|301114\n"
+                     "2|-|Bravo| |38|9.876.543|259.909\n"
+                     "3|+|Charlie| |1.041|8,765,432|8,420\n"
+                     "4|*|Delta| |12|765.432|63.786\n"
+                     "5|*|Echo| |9|54.321|6.035\n"
+                     "6|-|Foxtrot| |7|4.321|617\n"
+                     "1.007|+|Golf| |3|999|333\n"
+                     "1,008|*|Hotel| |2|1.000|500\n");
+    ProcessAlliances(db.dm(), page);
+    EXPECT_EQ(db.Query("SELECT group_concat(Name||'='||Ranking||'/'||Members||'/'||AverageScore, ', ') FROM "
+                       "(SELECT * FROM tblAlliance WHERE ID > 1 ORDER BY Name)"),
+              "Alpha=1/41/301114, Bravo=2/38/259909, Charlie=3/1041/8420, Delta=4/12/63786, Echo=5/9/6035, "
+              "Foxtrot=6/7/617, Golf=1007/3/333, Hotel=1008/2/500");
+    EXPECT_EQ(Bodies(page.Log), std::vector<std::string>{"Message: Alliance statistics processed successfully: "
+                                                         "8 lines stored"});
+    EXPECT_EQ(page.text, "");
+}
+
+// A line with a rank, a name and numbers that the line pattern cannot read
+// (a trend of two characters, a bracket or Cyrillic letters in the name,
+// numbers grouped wrongly) is logged with its text and stays in the box; the
+// header, blank lines and a page footer are no statistics lines and pass
+// without a word.
+TEST(AllianceImportTest, LinesNotReadAreToldAndKeptAndHeadersPassSilently) {
+    ImportDatabase db("INSERT INTO tblAlliance (ID, Name) VALUES (1, '<none>');");
+    FakeAlliancePage page;
+    const AnsiString northern = FromUtf8Literal("Северный Альянс");
+    page.text = Crlf("Place||Alliance||Members|Points|Average\n\n"
+                     "1|*|Alpha| |41|12345678|301114\n"
+                     "2|+3|Bravo| |38|9876543|259909\n"
+                     "3|-|Charlie| |30|8765432|292181\n"
+                     "4|-1|Delta| |12|765432|63786\n"
+                     "5|*|[RED] Legion| |9|54321|6035\n"
+                     "6|-|Foxtrot| |7|4321|617\n"
+                     "7|*|") + northern + Crlf("| |3|999|333\n"
+                     "8|*|Hotel| |2|1000|500\n"
+                     " \n"
+                     "1 - 100|101 - 200\n");
+    ProcessAlliances(db.dm(), page);
+    EXPECT_EQ(db.Query("SELECT group_concat(Name, ', ') FROM (SELECT * FROM tblAlliance WHERE ID > 1 ORDER BY Name)"),
+              "Alpha, Charlie, Foxtrot, Hotel");
+    const std::vector<std::string> unread = {"2 +3 Bravo  38 9876543 259909", "4 -1 Delta  12 765432 63786",
+                                             "5 * [RED] Legion  9 54321 6035", "7 * " + northern + "  3 999 333"};
+    std::vector<std::string> expected;
+    for (const std::string& line : unread) expected.push_back("Warning: Alliance line not read: " + line);
+    expected.push_back("Warning: Alliance statistics: 4 lines stored, 4 not read and left in the box");
+    EXPECT_EQ(Bodies(page.Log), expected);
+    EXPECT_EQ(page.text, unread[0] + "\r\n" + unread[1] + "\r\n" + unread[2] + "\r\n" + unread[3]);
+    EXPECT_EQ(page.refills, 1);
+    EXPECT_TRUE(page.Beeps.empty());
+
+    // The first twenty are told one by one, the rest by their count.
+    std::string many;
+    for (int i = 1; i <= 23; ++i) many += std::to_string(i) + "\t++\tTeam" + std::to_string(i) + "\t \t1\t2\t3\r\n";
+    page.text = many;
+    page.Log.clear();
+    ProcessAlliances(db.dm(), page);
+    const std::vector<std::string> told = Bodies(page.Log);
+    ASSERT_EQ(told.size(), 22u);
+    EXPECT_EQ(told[0], "Warning: Alliance line not read: 1 ++ Team1  1 2 3");
+    EXPECT_EQ(told[19], "Warning: Alliance line not read: 20 ++ Team20  1 2 3");
+    EXPECT_EQ(told[20], "Warning: 3 more alliance lines not read");
+    EXPECT_EQ(told[21], "Warning: Alliance statistics: 0 lines stored, 23 not read and left in the box");
+    EXPECT_EQ(std::count(page.text.begin(), page.text.end(), '\n'), 22);
+
+    // Nothing but a header and blank lines: no warning, nothing stored.
+    page.text = Crlf("Place||Alliance||Members|Points|Average\n\n \n");
+    page.Log.clear();
+    ProcessAlliances(db.dm(), page);
+    EXPECT_EQ(Bodies(page.Log), std::vector<std::string>{"Message: Alliance statistics processed successfully: "
+                                                         "0 lines stored"});
 }
 
 }  // namespace

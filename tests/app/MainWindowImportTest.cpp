@@ -81,8 +81,45 @@ TEST(MainWindowImportTest, SpyAndCombatReportsThroughTheirPages) {
 
     w->memAlliance->SetText("12\t-\tSome Name\t \t10\t99\t4321");
     w->actProcessAlliances->Execute();
-    EXPECT_EQ(LastLog(w), "Message: Alliance statistics processed successfully");
+    EXPECT_EQ(LastLog(w), "Message: Alliance statistics processed successfully: 1 line stored");
     EXPECT_GE(w->cmbAlliance->Items()->IndexOf("Some Name"), 0);
+}
+
+// Eight statistics lines pasted with Ctrl+V and processed by a click on the
+// button: the four the line pattern reads are stored, the four it cannot
+// read are told in the log and stay in the box.
+TEST(MainWindowImportTest, AlliancePasteKeepsTheLinesItCouldNotReadInTheBox) {
+    MainWindowFixture f;
+    TfrmMain* w = StartOnDatabase(f);
+    w->SetBounds(0, 0, 1000, 700);
+    f.ShowPage(w->tsParseAlliances);
+    const std::string stats =
+        "Place\t\tAlliance\t\tMembers\tPoints\tAverage\r\n"
+        "1\t*\tAlpha\t \t41\t12.345.678\t301.114\r\n"
+        "2\t+3\tBravo\t \t38\t9.876.543\t259.909\r\n"
+        "3\t-\tCharlie\t \t30\t8.765.432\t292.181\r\n"
+        "4\t-1\tDelta\t \t12\t765.432\t63.786\r\n"
+        "5\t*\t[RED] Legion\t \t9\t54.321\t6.035\r\n"
+        "6\t-\tFoxtrot\t \t7\t4.321\t617\r\n"
+        "7\t*\t" + std::string(FromUtf8Literal("Северный Альянс")) + "\t \t3\t999\t333\r\n"
+        "8\t*\tHotel\t \t2\t1.000\t500\r\n";
+    w->memAlliance->SetFocus();
+    w->Clipboard->SetAsText(stats);
+    SimulateKey(w->memAlliance->Handle(), 'V', ssCtrl);
+    Application->ProcessMessages();
+    ASSERT_EQ(w->memAlliance->Text(), stats);
+    SimulateClick(w->btnProcessAlliances->Handle(), 10, 10);
+    Application->ProcessMessages();
+    EXPECT_EQ(QuerySql(f.folder.File("Tesk.mdb"),
+                       "SELECT group_concat(Name||'='||Ranking||'/'||Members||'/'||AverageScore, ', ') FROM "
+                       "(SELECT * FROM tblAlliance WHERE Ranking IS NOT NULL ORDER BY Name)"),
+              "Alpha=1/41/301114, Charlie=3/30/292181, Foxtrot=6/7/617, Hotel=8/2/500");
+    EXPECT_EQ(LastLog(w), "Warning: Alliance statistics: 4 lines stored, 4 not read and left in the box");
+    EXPECT_EQ(w->memAlliance->Text(), "2 +3 Bravo  38 9.876.543 259.909\r\n4 -1 Delta  12 765.432 63.786\r\n"
+                                      "5 * [RED] Legion  9 54.321 6.035\r\n7 * " +
+                                          std::string(FromUtf8Literal("Северный Альянс")) + "  3 999 333");
+    EXPECT_GE(w->cmbAlliance->Items()->IndexOf("Alpha"), 0);
+    SaveWindowImage(w->Handle(), "/tmp/tesk-alliance-partly-read.png");
 }
 
 TEST(MainWindowImportTest, NoSecondImportStartsInsideTheMoonQuestion) {
@@ -140,7 +177,7 @@ TEST(MainWindowImportTest, EnterTypedInAPasteBoxRunsItsImportOnce) {
         {w->tsProcessCombatReports, w->memCombat, kCombat, "Message: Combat report on 1:234:5 processed successfully",
          1},
         {w->tsParseAlliances, w->memAlliance, "12\t-\tSome Name\t \t10\t99\t4321",
-         "Message: Alliance statistics processed successfully", 0},
+         "Message: Alliance statistics processed successfully: 1 line stored", 0},
         {w->tsSolarSystem, w->memSolarSystem, "Solar system 2:345\r\nPos\tPlanet\tName\r\n1\t \tHarbour", nullptr, 0},
         // An empty box fails once, with one error sound.
         {w->tsProcessSpyReports, w->memSpy, "", "Error processing spy report: Nothing to process", 1},
@@ -494,7 +531,7 @@ TEST(MainWindowImportTest, TheAllianceViewAfterAnImportFollowsTheClickedRow) {
     f.ShowPage(w->tsParseAlliances);
     w->memAlliance->SetText("12\t-\tSome Name\t \t10\t99\t4321\r\n13\t-\tOther Guild\t \t8\t50\t1234");
     w->actProcessAlliances->Execute();
-    ASSERT_EQ(LastLog(w), "Message: Alliance statistics processed successfully");
+    ASSERT_EQ(LastLog(w), "Message: Alliance statistics processed successfully: 2 lines stored");
     f.ShowPage(w->tsViewAlliance);
     TDBGridGx* g = w->grdAlliance;
     auto nameAt = [&] { return std::string(dmMain->tblAlliance->FieldByName("Name")->AsString()); };
