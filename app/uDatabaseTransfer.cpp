@@ -61,10 +61,13 @@ void CheckImportVersion(TADOConnection* Connection, const AnsiString& FileName) 
                              "\"; open it once with this program before importing it");
 }
 
+// A path with a separator in it is quoted, so the connection reads it whole.
+AnsiString DataSource(const AnsiString& FileName) {
+    return FileName.find(';') == AnsiString::npos ? FileName : "\"" + FileName + "\"";
+}
+
 AnsiString ImportConnectionString(const AnsiString& FileName) {
-    // A path with a separator in it is quoted, so the connection reads it whole.
-    AnsiString source = FileName.find(';') == AnsiString::npos ? FileName : "\"" + FileName + "\"";
-    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + source + ";Persist Security Info=False";
+    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + DataSource(FileName) + ";Persist Security Info=False";
 }
 
 // An empty local scan time counts as the earliest; a source row without one
@@ -120,12 +123,17 @@ void CopyPlanetFields(TDataSet* Source, TDataSet* Planet) {
     }
 }
 
-void ImportRow(TdmMain& Data, TDataSet* Source) {
+enum class TImportedRow { Added, Updated, Skipped };
+
+TImportedRow ImportRow(TdmMain& Data, TDataSet* Source) {
     TDataSet* planet = Data.qryPlanet;
+    TImportedRow result = TImportedRow::Added;
     if (Data.FindPlanet(Source->FieldByName("GalaxyID")->AsString(), Source->FieldByName("SolarsystemID")->AsString(),
                         Source->FieldByName("PlanetID")->AsString(), Source->FieldByName("IsMoon")->AsString())) {
-        if (!SourceIsNewer(Source->FieldByName("LastScanned"), planet->FieldByName("LastScanned"))) return;
+        if (!SourceIsNewer(Source->FieldByName("LastScanned"), planet->FieldByName("LastScanned")))
+            return TImportedRow::Skipped;
         planet->Edit();
+        result = TImportedRow::Updated;
     } else {
         planet->Append();
     }
@@ -139,6 +147,30 @@ void ImportRow(TdmMain& Data, TDataSet* Source) {
         planet->Cancel();
         throw;
     }
+    return result;
+}
+
+// ---------------------------------------------------------------- export
+// The written file is read back on a read-only connection of its own.
+TExportedRows CountExportedRows(const AnsiString& FileName) {
+    TADOConnection file(nullptr);
+    file.SetMode(cmRead);
+    file.SetConnectionString("Data Source=" + DataSource(FileName));
+    file.Open();
+    auto count = [&](const char* Table) {
+        TADOQuery rows(nullptr);
+        rows.SetConnection(&file);
+        rows.SQL()->Add(AnsiString("SELECT count(*) FROM ") + Table);
+        rows.Open();
+        return rows.Fields()->Fields(0)->AsLargeInt();
+    };
+    TExportedRows written;
+    written.Written = true;
+    written.Alliances = count("tblAlliance");
+    written.Players = count("tblPlayer");
+    written.Planets = count("tblPlanet");
+    written.Combats = count("tblCombat");
+    return written;
 }
 
 // ---------------------------------------------------------------- reprocessing
@@ -220,8 +252,12 @@ void NotePlanetResearchDropped() {
 
 }  // namespace
 
-void ImportDatabaseFile(TdmMain& Data, const AnsiString& FileName, ITransferProgress& Progress) {
+TImportedPlanets ImportDatabaseFile(TdmMain& Data, const AnsiString& FileName, ITransferProgress& Progress) {
     if (!IsRegularFile(FileName)) throw ETeskException("Access database doesn't exist");
+    // Its rows would be read while they are written; not one would be newer.
+    if (SameDatabaseFile(FileName, Data.DatabasePath))
+        throw ETeskException("\"" + FileNameAsText(FileName) +
+                             "\" is the open database; choose another database file to import from");
     TADOConnection* source = Data.ImportConnection;
     TDataSet* rows = Data.qryImport;
     struct CloseSource {
@@ -235,15 +271,22 @@ void ImportDatabaseFile(TdmMain& Data, const AnsiString& FileName, ITransferProg
     source->Open();
     CheckImportVersion(source, FileName);
     rows->Open();
-    Progress.Start(rows->RecordCount());
+    TImportedPlanets planets;
+    planets.Total = rows->RecordCount();
+    Progress.Start(planets.Total);
     while (!rows->Eof() && !Progress.Stopped()) {
         TTransactionScope transaction(Data.adoConnection);
         Progress.ShowRow(Position(rows));
-        ImportRow(Data, rows);
+        const TImportedRow row = ImportRow(Data, rows);
         Progress.RowDone();
         rows->Next();
         transaction.Commit();
+        int& count = row == TImportedRow::Added     ? planets.Added
+                     : row == TImportedRow::Updated ? planets.Updated
+                                                    : planets.Skipped;
+        ++count;
     }
+    return planets;
 }
 
 bool SameDatabaseFile(const AnsiString& A, const AnsiString& B) {
@@ -252,11 +295,11 @@ bool SameDatabaseFile(const AnsiString& A, const AnsiString& B) {
     return std::filesystem::equivalent(A, B, error);
 }
 
-void ExportDatabase(TdmMain& Data, const AnsiString& FileName) {
-    if (SameDatabaseFile(FileName, Data.DatabasePath)) return;
+TExportedRows ExportDatabase(TdmMain& Data, const AnsiString& FileName) {
+    if (SameDatabaseFile(FileName, Data.DatabasePath)) return {};
     if (Data.adoConnection->Connected()) {
         Data.adoConnection->BackupTo(FileName);
-        return;
+        return CountExportedRows(FileName);
     }
     const std::filesystem::path target = FileName;
     std::filesystem::path temporary = target;
@@ -269,6 +312,7 @@ void ExportDatabase(TdmMain& Data, const AnsiString& FileName) {
         std::filesystem::remove(temporary);
         throw ETeskException("Cannot copy the database to \"" + FileNameAsText(FileName) + "\": " + error.message());
     }
+    return CountExportedRows(FileName);
 }
 
 bool PlanetTableHoldsResearch(TdmMain& Data) {

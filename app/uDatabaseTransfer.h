@@ -4,6 +4,8 @@
 // open database to a file, and reprocessing every stored planet. Import and
 // reprocessing go row by row, one transaction per row, and report each row to
 // a progress that may stop them after the current row.
+#include <cstdint>
+
 #include "platform/rtl/CodePage.h"
 
 class TdmMain;
@@ -20,21 +22,42 @@ public:
     virtual bool Stopped() const = 0;
 };
 
+// What an import did with the source's planets and moons: Total were in the
+// file; fewer than Total were read when the user stopped it.
+struct TImportedPlanets {
+    int Total = 0;
+    int Added = 0;
+    int Updated = 0;
+    // Read and left: the stored spy report is as new or newer.
+    int Skipped = 0;
+    int Read() const { return Added + Updated + Skipped; }
+};
+
 // Copies every planet and moon of the file whose spy report is newer than the
 // stored one (or that is not stored), finding its player and alliance by name
 // or adding them; attack data and combats stay as they are. A file that does
-// not exist raises ETeskException "Access database doesn't exist"; a file
-// that is no database of ours raises ETeskException and changes nothing. A
-// failing row is rolled back and raised; the rows before it stay.
-void ImportDatabaseFile(TdmMain& Data, const AnsiString& FileName, ITransferProgress& Progress);
+// not exist raises ETeskException "Access database doesn't exist"; the open
+// database itself, or a file that is no database of ours, raises
+// ETeskException and changes nothing. A failing row is rolled back and
+// raised; the rows before it stay.
+TImportedPlanets ImportDatabaseFile(TdmMain& Data, const AnsiString& FileName, ITransferProgress& Progress);
 
 // Whether two names are the same file (text first, then the file system).
 bool SameDatabaseFile(const AnsiString& A, const AnsiString& B);
 
+// The rows of each table that an export wrote, counted in the written file.
+struct TExportedRows {
+    bool Written = false;
+    int64_t Alliances = 0;
+    int64_t Players = 0;
+    int64_t Planets = 0;
+    int64_t Combats = 0;
+};
+
 // Copies the open database (or, with none open, its file) to FileName,
-// replacing it; nothing when FileName is the database itself. Raises with
-// the reason when the copy fails; the target is then as it was.
-void ExportDatabase(TdmMain& Data, const AnsiString& FileName);
+// replacing it; nothing (Written false) when FileName is the database itself.
+// Raises with the reason when the copy fails; the target is then as it was.
+TExportedRows ExportDatabase(TdmMain& Data, const AnsiString& FileName);
 
 // Recomputes each planet's total resources and power figures and raises its
 // player's research levels to the planet's. After a complete pass every

@@ -3,7 +3,8 @@
 // reprocessing show the progress window, which pumps the message loop once
 // per row inside that row's transaction: the window's commands stay disabled
 // and clipboard notices are ignored meanwhile. Failures are shown to the
-// user, never passed over in silence.
+// user, never passed over in silence; an import or export that went through
+// ends with a message naming the file and what was written.
 #include <memory>
 
 #include "app/uCommandGuard.h"
@@ -40,19 +41,41 @@ private:
 
 void ShowFailure(const Exception& E) { MessageDlg(E.Message(), mtError, MsgDlgButtons({mbOK})); }
 
+void ShowDone(const AnsiString& Text) { MessageDlg(Text, mtInformation, MsgDlgButtons({mbOK})); }
+
 // A pass over rows with the progress window up; a failure is shown once the
-// window is gone.
+// window is gone. False after a failure.
 template <class Pass>
-void RunWithProgress(const char* Caption, Pass Run) {
+bool RunWithProgress(const char* Caption, Pass Run) {
     std::unique_ptr<TfrmProgress, TFormFree> progress(CreateForm<TfrmProgress>(nullptr));
     if (Caption) progress->SetCaption(Caption);
     ProgressWindow window(progress.get());
     try {
         Run(window);
+        return true;
     } catch (const Exception& E) {
         progress.reset();
         ShowFailure(E);
+        return false;
     }
+}
+
+// The import merges; it is no restore, so the message says what it leaves.
+AnsiString ImportSummary(const AnsiString& FileName, const TImportedPlanets& Planets) {
+    AnsiString text =
+        Planets.Read() < Planets.Total
+            ? Format("Import from \"%s\" stopped after %d of %d planets and moons: ",
+                     {FileNameAsText(FileName), Planets.Read(), Planets.Total})
+            : Format("Imported from \"%s\": ", {FileNameAsText(FileName)});
+    text += Format("%d planets and moons added, %d updated, %d skipped (the stored spy report was as new or newer).",
+                   {Planets.Added, Planets.Updated, Planets.Skipped});
+    return text + "\r\rOnly planets and moons are merged, with the players and alliances they belong to; combats "
+                  "and attack counts are not imported, and nothing stored here is removed.";
+}
+
+AnsiString ExportSummary(const AnsiString& FileName, const TExportedRows& Rows) {
+    return Format("Database exported to \"%s\": alliances %d, players %d, planets and moons %d, combats %d.",
+                  {FileNameAsText(FileName), Rows.Alliances, Rows.Players, Rows.Planets, Rows.Combats});
 }
 
 }  // namespace
@@ -61,21 +84,27 @@ void TfrmMain::actImportDataExecute(TObject*) {
     if (CommandRunning()) return;
     foImport->SetInitialDir(ProgramFolder());
     if (!foImport->Execute()) return;
+    const AnsiString fileName = foImport->FileName();
+    TImportedPlanets planets;
+    bool done;
     {
         TCommandGuard guard(alMain);
-        RunWithProgress(nullptr,
-                        [&](ProgressWindow& window) { ImportDatabaseFile(*dmMain, foImport->FileName(), window); });
+        done = RunWithProgress(
+            nullptr, [&](ProgressWindow& window) { planets = ImportDatabaseFile(*dmMain, fileName, window); });
         FillPlayerCombo();
         FillAllianceCombo();
     }
     if (pcMain->ActivePage() == tsViewSpyReports) actRefreshPlanetGrid->Execute();
+    if (done) ShowDone(ImportSummary(fileName, planets));
 }
 
 void TfrmMain::actExportDataExecute(TObject*) {
     fsaExport->SetInitialDir(ProgramFolder());
     if (!fsaExport->Execute()) return;
+    const AnsiString fileName = fsaExport->FileName();
     try {
-        ExportDatabase(*dmMain, fsaExport->FileName());
+        const TExportedRows rows = ExportDatabase(*dmMain, fileName);
+        if (rows.Written) ShowDone(ExportSummary(fileName, rows));
     } catch (const Exception& E) {
         ShowFailure(E);
     }

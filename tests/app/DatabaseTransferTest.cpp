@@ -70,6 +70,7 @@ class TransferTest : public ::testing::Test {
 protected:
     TransferTest() : local(kLocal) { datatest::MakeGameDatabase(source(), kSource); }
     std::string source() const { return folder.File("Source.mdb"); }
+    std::string localFolder() const { return std::filesystem::path(local.File()).parent_path().string(); }
 
     datatest::TempFolder folder;
     importtest::ImportDatabase local;
@@ -77,8 +78,13 @@ protected:
 
 TEST_F(TransferTest, ImportTakesNewerRowsMatchesNamesAndLeavesAttackData) {
     FakeProgress progress;
-    ImportDatabaseFile(*local.dm(), source(), progress);
+    TImportedPlanets planets = ImportDatabaseFile(*local.dm(), source(), progress);
     EXPECT_EQ(progress.Count, 5);
+    // Home and its moon newer, Far older, Rig as new, Den new.
+    EXPECT_EQ(planets.Total, 5);
+    EXPECT_EQ(planets.Added, 2);
+    EXPECT_EQ(planets.Updated, 1);
+    EXPECT_EQ(planets.Skipped, 2);
     EXPECT_EQ(progress.Rows, (std::vector<std::string>{"1:2:3", "1:2:3 moon", "2:5:7", "3:3:3", "4:4:4"}));
     EXPECT_EQ(Planets(local.File()),
               "Home:100:3:2024-07-02 10:00:00:vega | Moon:200:-:-:vega | Far:2:0:-:Altair | Rig:3:0:-:Rigel | "
@@ -99,8 +105,10 @@ TEST_F(TransferTest, ImportTakesNewerRowsMatchesNamesAndLeavesAttackData) {
 
     // The same file again finds nothing newer: the file does not change.
     const uint32_t counter = ChangeCounter(local.File());
-    ImportDatabaseFile(*local.dm(), source(), progress);
+    planets = ImportDatabaseFile(*local.dm(), source(), progress);
     EXPECT_EQ(ChangeCounter(local.File()), counter);
+    EXPECT_EQ(planets.Added + planets.Updated, 0);
+    EXPECT_EQ(planets.Skipped, 5);
 }
 
 TEST_F(TransferTest, ImportRefusesFilesThatAreNotOursAndChangesNothing) {
@@ -123,8 +131,13 @@ TEST_F(TransferTest, ImportRefusesFilesThatAreNotOursAndChangesNothing) {
         {foreign, "\"" + foreign + "\" is no database of this program"},
         {older, "\"" + older + "\" holds database version \"0.9.0.133\"; open it once with this program before "
                 "importing it"},
+        // The open database itself, by its name or another path to it.
+        {local.File(), "\"" + local.File() + "\" is the open database; choose another database file to import from"},
+        {localFolder() + "/./Tesk.mdb",
+         "\"" + localFolder() + "/./Tesk.mdb\" is the open database; choose another database file to import from"},
     };
     const uint32_t counter = ChangeCounter(local.File());
+    const std::string bytes = apptest::ReadFile(local.File());
     const std::string before = Planets(local.File());
     for (const Case& c : cases) {
         FakeProgress progress;
@@ -139,13 +152,17 @@ TEST_F(TransferTest, ImportRefusesFilesThatAreNotOursAndChangesNothing) {
     }
     EXPECT_EQ(ChangeCounter(local.File()), counter);
     EXPECT_EQ(Planets(local.File()), before);
+    EXPECT_TRUE(apptest::ReadFile(local.File()) == bytes);
     EXPECT_EQ(apptest::ReadFile(text), "These are no planets.\r\n");
 }
 
 TEST_F(TransferTest, ImportStopsAfterTheCurrentRowAndAFailingRowKeepsTheRowsBefore) {
     FakeProgress stopped(1);
-    ImportDatabaseFile(*local.dm(), source(), stopped);
+    const TImportedPlanets read = ImportDatabaseFile(*local.dm(), source(), stopped);
     EXPECT_EQ(stopped.Rows.size(), 1u);
+    EXPECT_EQ(read.Total, 5);
+    EXPECT_EQ(read.Read(), 1);
+    EXPECT_EQ(read.Updated, 1);
     EXPECT_EQ(local.Query("SELECT Metal FROM tblPlanet WHERE PlanetName = 'Home'"), "100");
     EXPECT_EQ(local.Query("SELECT count(*) FROM tblPlanet"), "3");
 
@@ -164,14 +181,20 @@ TEST_F(TransferTest, ImportStopsAfterTheCurrentRowAndAFailingRowKeepsTheRowsBefo
 TEST_F(TransferTest, ExportCopiesTheOpenDatabaseAndSaysWhenItCannot) {
     const std::string copy = folder.File("Copy.mdb");
     apptest::WriteFile(copy, "an older export");
-    ExportDatabase(*local.dm(), copy);
+    local.Exec("INSERT INTO tblCombat (ID, DateTime, DefenderPlanetID) VALUES (1, '2024-07-10 00:00:00', 1);");
+    const TExportedRows rows = ExportDatabase(*local.dm(), copy);
     EXPECT_EQ(Planets(copy), Planets(local.File()));
+    EXPECT_TRUE(rows.Written);
+    EXPECT_EQ(rows.Alliances, 2);
+    EXPECT_EQ(rows.Players, 3);
+    EXPECT_EQ(rows.Planets, 3);
+    EXPECT_EQ(rows.Combats, 1);
     EXPECT_FALSE(std::filesystem::exists(copy + ".tmp"));
 
     // The database itself, by its name or another path to it: nothing happens.
     const uint32_t counter = ChangeCounter(local.File());
-    ExportDatabase(*local.dm(), local.dm()->DatabasePath);
-    ExportDatabase(*local.dm(), std::filesystem::path(local.File()).parent_path().string() + "/./Tesk.mdb");
+    EXPECT_FALSE(ExportDatabase(*local.dm(), local.dm()->DatabasePath).Written);
+    EXPECT_FALSE(ExportDatabase(*local.dm(), localFolder() + "/./Tesk.mdb").Written);
     EXPECT_EQ(ChangeCounter(local.File()), counter);
 
     const std::string nowhere = folder.File("missing/Copy.mdb");
@@ -184,7 +207,7 @@ TEST_F(TransferTest, ExportCopiesTheOpenDatabaseAndSaysWhenItCannot) {
     // With no connection open the file itself is copied.
     local.dm()->CloseDatabase();
     const std::string closedCopy = folder.File("Closed.mdb");
-    ExportDatabase(*local.dm(), closedCopy);
+    EXPECT_EQ(ExportDatabase(*local.dm(), closedCopy).Planets, 3);
     EXPECT_EQ(Planets(closedCopy), Planets(local.File()));
 }
 

@@ -42,7 +42,7 @@ public:
     std::vector<std::string> captions;
 };
 
-TEST_F(TransferWindowTest, ImportShowsProgressKeepsCommandsOffAndRefillsTheBoxes) {
+TEST_F(TransferWindowTest, ImportShowsProgressKeepsCommandsOffRefillsTheBoxesAndSaysWhatItDid) {
     const std::string source = f.folder.File("Other.mdb");
     datatest::MakeGameDatabase(source);
     dmMain->qryPlanet->AfterPost = MakeEvent(static_cast<TransferWindowTest*>(this), &TransferWindowTest::Watch);
@@ -50,7 +50,13 @@ TEST_F(TransferWindowTest, ImportShowsProgressKeepsCommandsOffAndRefillsTheBoxes
     w->actImportData->Execute();
     ASSERT_EQ(f.dialogs->FileDialogs.size(), 1u);
     EXPECT_EQ(f.dialogs->FileDialogs[0].Filter, "Microsoft Access Databases (*.mdb)|*.mdb|All files (*.*)|*.*");
-    EXPECT_TRUE(f.dialogs->Messages.empty());
+    // It ends by saying what it did, and that it merged planets only.
+    ASSERT_EQ(f.dialogs->Messages.size(), 1u);
+    EXPECT_EQ(f.dialogs->Messages[0].Type, mtInformation);
+    EXPECT_EQ(f.dialogs->Messages[0].Text,
+              "Imported from \"" + source + "\": 4 planets and moons added, 0 updated, 0 skipped (the stored spy "
+              "report was as new or newer).\r\rOnly planets and moons are merged, with the players and alliances "
+              "they belong to; combats and attack counts are not imported, and nothing stored here is removed.");
     EXPECT_EQ(QuerySql(db(), "SELECT count(*) FROM tblPlanet"), "4");
     EXPECT_EQ(busy, std::vector<bool>(4, true));
     ASSERT_EQ(captions.size(), 4u);
@@ -67,38 +73,62 @@ TEST_F(TransferWindowTest, ImportShowsProgressKeepsCommandsOffAndRefillsTheBoxes
     WriteFile(foreign, "la la la");
     f.dialogs->QueueFile(foreign);
     w->actImportData->Execute();
-    ASSERT_EQ(f.dialogs->Messages.size(), 1u);
-    EXPECT_EQ(f.dialogs->Messages[0].Type, mtError);
-    EXPECT_EQ(f.dialogs->Messages[0].Text, "\"" + foreign + "\" is no database of this program");
+    ASSERT_EQ(f.dialogs->Messages.size(), 2u);
+    EXPECT_EQ(f.dialogs->Messages[1].Type, mtError);
+    EXPECT_EQ(f.dialogs->Messages[1].Text, "\"" + foreign + "\" is no database of this program");
     EXPECT_TRUE(w->actFind->Enabled());
+
+    // The open database itself is refused, and its file stays as it was.
+    const std::string bytes = ReadFile(db());
+    f.dialogs->QueueFile(dmMain->DatabasePath);
+    w->actImportData->Execute();
+    ASSERT_EQ(f.dialogs->Messages.size(), 3u);
+    EXPECT_EQ(f.dialogs->Messages[2].Type, mtError);
+    EXPECT_EQ(f.dialogs->Messages[2].Text,
+              "\"" + dmMain->DatabasePath + "\" is the open database; choose another database file to import from");
+    EXPECT_TRUE(ReadFile(db()) == bytes);
+    EXPECT_TRUE(w->actFind->Enabled());
+
+    // The same file again: every planet is skipped, and the message says so.
+    f.dialogs->QueueFile(source);
+    w->actImportData->Execute();
+    ASSERT_EQ(f.dialogs->Messages.size(), 4u);
+    EXPECT_EQ(f.dialogs->Messages[3].Text.rfind("Imported from \"" + source + "\": 0 planets and moons added, 0 "
+                                                "updated, 4 skipped",
+                                                0),
+              0u);
 
     // A cancelled dialog does nothing.
     w->actImportData->Execute();
-    EXPECT_EQ(f.dialogs->Messages.size(), 1u);
+    EXPECT_EQ(f.dialogs->Messages.size(), 4u);
 }
 
-TEST_F(TransferWindowTest, ExportWarnsOnTheDatabaseItselfAndShowsAFailure) {
+TEST_F(TransferWindowTest, ExportSaysWhatItWroteWarnsOnTheDatabaseItselfAndShowsAFailure) {
     ExecSql(db(), "INSERT INTO tblAlliance (Name) VALUES ('Evil');");
     const std::string copy = f.folder.File("Export.mdb");
     f.dialogs->QueueFile(copy);
     w->actExportData->Execute();
     EXPECT_EQ(QuerySql(copy, "SELECT Name FROM tblAlliance"), "Evil");
-    EXPECT_TRUE(f.dialogs->Messages.empty());
+    ASSERT_EQ(f.dialogs->Messages.size(), 1u);
+    EXPECT_EQ(f.dialogs->Messages[0].Type, mtInformation);
+    EXPECT_EQ(f.dialogs->Messages[0].Text,
+              "Database exported to \"" + copy + "\": alliances 1, players 0, planets and moons 0, combats 0.");
 
+    // Onto itself: the warning only, nothing written and nothing said done.
     f.dialogs->QueueFile(dmMain->DatabasePath);
     const uint32_t counter = datatest::ChangeCounter(db());
     w->actExportData->Execute();
-    ASSERT_EQ(f.dialogs->Messages.size(), 1u);
-    EXPECT_EQ(f.dialogs->Messages[0].Text, "You can export to the source database dummy");
-    EXPECT_EQ(f.dialogs->Messages[0].Type, mtWarning);
+    ASSERT_EQ(f.dialogs->Messages.size(), 2u);
+    EXPECT_EQ(f.dialogs->Messages[1].Text, "You can export to the source database dummy");
+    EXPECT_EQ(f.dialogs->Messages[1].Type, mtWarning);
     EXPECT_EQ(datatest::ChangeCounter(db()), counter);
 
     const std::string nowhere = f.folder.File("gone/Export.mdb");
     f.dialogs->QueueFile(nowhere);
     w->actExportData->Execute();
-    ASSERT_EQ(f.dialogs->Messages.size(), 2u);
-    EXPECT_EQ(f.dialogs->Messages[1].Type, mtError);
-    EXPECT_NE(f.dialogs->Messages[1].Text.find(nowhere), std::string::npos);
+    ASSERT_EQ(f.dialogs->Messages.size(), 3u);
+    EXPECT_EQ(f.dialogs->Messages[2].Type, mtError);
+    EXPECT_NE(f.dialogs->Messages[2].Text.find(nowhere), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(nowhere));
 }
 
