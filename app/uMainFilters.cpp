@@ -144,8 +144,16 @@ void TfrmMain::actFindExecute(TObject*) {
     for (;;) {
         int result = find->ShowModal();
         if (result == FindResultCancel) break;
-        // Only the planet view searches; on another page it is closed and the command ends.
-        if (result == FindResultFind && (!dmMain->viewPlanet->Active() || FindInPlanetView(find.get()))) break;
+        if (result != FindResultFind) continue;
+        // Only the planet view searches: from any other page (where it is
+        // closed, or open but out of sight) its page is shown first, so the
+        // row found is the row the user sees.
+        if (pcMain->ActivePage() != tsViewSpyReports) {
+            pcMain->SetActivePage(tsViewSpyReports);
+            pcMainChange(pcMain);
+        }
+        // A view that cannot open has been reported by the page change.
+        if (!dmMain->viewPlanet->Active() || FindInPlanetView(find.get())) break;
     }
 }
 

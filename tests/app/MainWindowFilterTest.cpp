@@ -399,7 +399,7 @@ TEST_F(FilterWindowTest, FindByEachFieldWithAndWithoutClearingTheFilter) {
     }
 }
 
-TEST_F(FilterWindowTest, FindNamesTheNewOrderAndEndsOnAnotherPage) {
+TEST_F(FilterWindowTest, FindNamesTheNewOrderAndShowsThePlanetPageFromAnother) {
     using Step = ModalDriver<TfrmFind>::Step;
     auto find = [&](int Field, const char* Value) {
         ModalDriver<TfrmFind> driver({[&](TfrmFind* d) {
@@ -419,11 +419,53 @@ TEST_F(FilterWindowTest, FindNamesTheNewOrderAndEndsOnAnotherPage) {
     EXPECT_EQ(w->lblSort->Caption(), "Coordinates asc");
     EXPECT_EQ(w->PrimaryOrderBy, "GalaxyID, SolarSystemID, PlanetID");
 
-    // The planet view is closed on the combat page: one Find ends the command.
+    // The planet view is closed on the combat page: Find shows the planet
+    // page with the row it found.
     w->pcMain->SetActivePage(w->tsViewCombatReports);
     w->pcMainChange(w->pcMain);
     ASSERT_FALSE(dmMain->viewPlanet->Active());
     EXPECT_EQ(find(2, "Ace"), 1u);
+    EXPECT_EQ(w->pcMain->ActivePage(), w->tsViewSpyReports);
+    ASSERT_TRUE(dmMain->viewPlanet->Active());
+    EXPECT_EQ(dmMain->viewPlanet->FieldByName("PlanetName")->AsString(), "Ace");
+}
+
+// Ctrl+F typed on a page without a grid: the paste pages reached by their
+// tab (the planet view closed) or by a watched copy (the view left open out
+// of sight), and the power page. Find shows the planet page on the row found.
+TEST(FindFromAPageWithoutAGridTest, CtrlFShowsThePlanetPageOnTheRowFound) {
+    MainWindowFixture f;
+    TfrmMain* w = f.ShowOn(kGame);
+    struct Case {
+        TTabSheet* Page;
+        bool ByTab;
+    } cases[] = {
+        {w->tsProcessSpyReports, true}, {w->tsProcessSpyReports, false}, {w->tsSolarSystem, true},
+        {w->tsProcessCombatReports, false}, {w->tsParseAlliances, true}, {w->tsCalculatePower, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Page->Name() + (c.ByTab ? " by its tab" : " by a watched copy"));
+        f.ShowPage(w->tsViewSpyReports);
+        ASSERT_TRUE(dmMain->viewPlanet->Locate("PlanetName", AnsiString("Ace"), TLocateOptions()));
+        if (c.ByTab)
+            f.ShowPage(c.Page);
+        else
+            w->pcMain->SetActivePage(c.Page);
+        ModalDriver<TfrmFind> driver({[](TfrmFind* d) {
+            d->grpField->SetItemIndex(2);
+            d->edtValue->SetText("Cove");
+            d->SetModalResult(FindResultFind);
+        }});
+        SimulateKey(GetFocus() ? GetFocus() : w->Handle(), 'F', ssCtrl);
+        Application->ProcessMessages();
+        EXPECT_EQ(driver.StepsRun(), 1u);
+        EXPECT_EQ(w->pcMain->ActivePage(), w->tsViewSpyReports);
+        EXPECT_TRUE(w->grdPlanet->Showing());
+        ASSERT_TRUE(dmMain->viewPlanet->Active());
+        EXPECT_EQ(dmMain->viewPlanet->FieldByName("PlanetName")->AsString(), "Cove");
+        EXPECT_EQ(w->sbMain->Panels()->Items(1)->Text(), "Records: 5");
+    }
+    SaveWindowImage(w->Handle(), "/tmp/tesk-find-from-paste-page.png");
 }
 
 // ---------------------------------------------------------------- restart
