@@ -64,10 +64,10 @@ bool RunWithProgress(const char* Caption, Pass Run) {
 AnsiString ImportSummary(const AnsiString& FileName, const TImportedPlanets& Planets) {
     AnsiString text =
         Planets.Read() < Planets.Total
-            ? Format("Import from \"%s\" stopped after %d of %d planets and moons: ",
+            ? Format("Import from \"%s\" stopped after %d of %d planets and moons. ",
                      {FileNameAsText(FileName), Planets.Read(), Planets.Total})
-            : Format("Imported from \"%s\": ", {FileNameAsText(FileName)});
-    text += Format("%d planets and moons added, %d updated, %d skipped (the stored spy report was as new or newer).",
+            : Format("Imported from \"%s\". ", {FileNameAsText(FileName)});
+    text += Format("Planets and moons: %d added, %d updated, %d skipped (the stored spy report was as new or newer).",
                    {Planets.Added, Planets.Updated, Planets.Skipped});
     return text + "\r\rOnly planets and moons are merged, with the players and alliances they belong to; combats "
                   "and attack counts are not imported, and nothing stored here is removed.";
@@ -95,7 +95,8 @@ void TfrmMain::actImportDataExecute(TObject*) {
         FillAllianceCombo();
     }
     if (pcMain->ActivePage() == tsViewSpyReports) actRefreshPlanetGrid->Execute();
-    if (done) ShowDone(ImportSummary(fileName, planets));
+    // Closed meanwhile, the window has saved and is going: no box after it.
+    if (done && !closing_) ShowDone(ImportSummary(fileName, planets));
 }
 
 void TfrmMain::actExportDataExecute(TObject*) {

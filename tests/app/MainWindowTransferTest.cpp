@@ -54,7 +54,7 @@ TEST_F(TransferWindowTest, ImportShowsProgressKeepsCommandsOffRefillsTheBoxesAnd
     ASSERT_EQ(f.dialogs->Messages.size(), 1u);
     EXPECT_EQ(f.dialogs->Messages[0].Type, mtInformation);
     EXPECT_EQ(f.dialogs->Messages[0].Text,
-              "Imported from \"" + source + "\": 4 planets and moons added, 0 updated, 0 skipped (the stored spy "
+              "Imported from \"" + source + "\". Planets and moons: 4 added, 0 updated, 0 skipped (the stored spy "
               "report was as new or newer).\r\rOnly planets and moons are merged, with the players and alliances "
               "they belong to; combats and attack counts are not imported, and nothing stored here is removed.");
     EXPECT_EQ(QuerySql(db(), "SELECT count(*) FROM tblPlanet"), "4");
@@ -93,7 +93,7 @@ TEST_F(TransferWindowTest, ImportShowsProgressKeepsCommandsOffRefillsTheBoxesAnd
     f.dialogs->QueueFile(source);
     w->actImportData->Execute();
     ASSERT_EQ(f.dialogs->Messages.size(), 4u);
-    EXPECT_EQ(f.dialogs->Messages[3].Text.rfind("Imported from \"" + source + "\": 0 planets and moons added, 0 "
+    EXPECT_EQ(f.dialogs->Messages[3].Text.rfind("Imported from \"" + source + "\". Planets and moons: 0 added, 0 "
                                                 "updated, 4 skipped",
                                                 0),
               0u);
@@ -101,6 +101,29 @@ TEST_F(TransferWindowTest, ImportShowsProgressKeepsCommandsOffRefillsTheBoxesAnd
     // A cancelled dialog does nothing.
     w->actImportData->Execute();
     EXPECT_EQ(f.dialogs->Messages.size(), 4u);
+}
+
+// Closing the progress window stops the import after the current row; the
+// closing message says where it stopped.
+TEST_F(TransferWindowTest, AnImportStoppedByClosingItsProgressSaysWhereItStopped) {
+    const std::string source = f.folder.File("Other.mdb");
+    datatest::MakeGameDatabase(source);
+    struct Stop {
+        void AfterPost(TDataSet*) {
+            for (int i = 0; i < Screen->FormCount(); ++i)
+                if (auto* p = dynamic_cast<TfrmProgress*>(Screen->Forms(i))) p->Close();
+        }
+    } stop;
+    dmMain->qryPlanet->AfterPost = MakeEvent(&stop, &Stop::AfterPost);
+    f.dialogs->QueueFile(source);
+    w->actImportData->Execute();
+    dmMain->qryPlanet->AfterPost = nullptr;
+    EXPECT_EQ(QuerySql(db(), "SELECT count(*) FROM tblPlanet"), "1");
+    ASSERT_EQ(f.dialogs->Messages.size(), 1u);
+    EXPECT_EQ(f.dialogs->Messages[0].Text.rfind("Import from \"" + source + "\" stopped after 1 of 4 planets and "
+                                                "moons. Planets and moons: 1 added, 0 updated, 0 skipped",
+                                                0),
+              0u);
 }
 
 TEST_F(TransferWindowTest, ExportSaysWhatItWroteWarnsOnTheDatabaseItselfAndShowsAFailure) {
