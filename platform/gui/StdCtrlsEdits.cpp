@@ -20,6 +20,7 @@
 
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/ControlProps_p.h"
+#include "platform/gui/EditMenu.h"
 #include "platform/gui/StdCtrls_p.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/QtGraphics.h"
@@ -577,6 +578,7 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
                 native->DeleteSelection();
             }
             return;
+        case WM_CONTEXTMENU: EditContextMenu(this, Message, {readOnly_, passwordChar_ != 0}); return;
         case WM_CHAR: {
             auto c = static_cast<unsigned char>(Message.WParam & 0xFF);
             if (c >= 32 && c != 127) {

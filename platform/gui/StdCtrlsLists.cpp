@@ -22,6 +22,8 @@
 
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/ControlProps_p.h"
+#include "platform/gui/Controls_p.h"
+#include "platform/gui/EditMenu.h"
 #include "platform/gui/StdCtrls_p.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/QtGraphics.h"
@@ -356,6 +358,53 @@ void TCustomComboBox::DefaultHandler(TMessage& Message) {
                 }
             }
             return;
+        // The edit's own messages, which its menu sends.
+        case EM_GETSEL:
+            if (QLineEdit* e = combo->lineEdit()) {
+                const int start = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+                const int end = e->hasSelectedText() ? e->selectionEnd() : start;
+                StoreSel(Message, start, end);
+                Message.Result = MAKELPARAM(std::min(start, 0xFFFF), std::min(end, 0xFFFF));
+                return;
+            }
+            break;
+        case EM_SETSEL:
+            if (QLineEdit* e = combo->lineEdit()) {
+                const int length = static_cast<int>(e->text().size());
+                const int start = std::clamp(static_cast<int>(static_cast<int32_t>(Message.WParam)), 0, length);
+                const int end = Message.LParam < 0 ? length : std::clamp(static_cast<int>(Message.LParam), 0, length);
+                e->setSelection(start, end - start);
+                return;
+            }
+            break;
+        case EM_CANUNDO:
+            Message.Result = combo->lineEdit() && combo->lineEdit()->isUndoAvailable() ? 1 : 0;
+            return;
+        case EM_UNDO:
+        case WM_UNDO:
+            if (QLineEdit* e = combo->lineEdit(); e && e->isUndoAvailable()) {
+                e->undo();
+                Change();
+            }
+            Message.Result = 1;
+            return;
+        case WM_CLEAR:
+            if (QLineEdit* e = combo->lineEdit(); e && e->hasSelectedText()) {
+                e->del();
+                Change();
+            }
+            return;
+        case WM_CONTEXTMENU:
+            // Over the edit, the edit's menu; over the arrow, what any window does.
+            if (QLineEdit* e = combo->lineEdit()) {
+                const TPoint p = MessagePoint(Message);
+                const bool keyboard = p.X == -1 && p.Y == -1;
+                if (keyboard || e->rect().contains(e->mapFromGlobal(QPoint(p.X, p.Y)))) {
+                    EditContextMenu(this, Message, {});
+                    return;
+                }
+            }
+            break;
         case WM_CHAR:
             // The clipboard characters go through the program's clipboard.
             if (combo->isEditable()) {
