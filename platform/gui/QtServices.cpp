@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -17,7 +18,9 @@
 #include <algorithm>
 
 #include "platform/gui/QtText_p.h"
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Menus.h"
 #include "platform/gui/Services.h"
 #include "platform/gui/WinApi_p.h"
 
@@ -82,9 +85,11 @@ public:
         top->addWidget(scroll_, 1);
         auto* row = new QHBoxLayout();
         row->addStretch(1);
+        AnsiString buttons;
         for (int b = mbYes; b <= mbHelp; ++b) {
             auto btn = static_cast<TMsgDlgBtn>(b);
             if (!HasButton(r.Buttons, btn)) continue;
+            buttons += StripHotkey(ButtonCaption(btn)) + "   ";
             auto* pb = new QPushButton(ToQString(ButtonCaption(btn)), this);
             const int result = ModalResultOfButton(btn);
             QObject::connect(pb, &QPushButton::clicked, this, [this, result] { done(result); });
@@ -98,10 +103,28 @@ public:
         auto* all = new QVBoxLayout(this);
         all->addLayout(top, 1);
         all->addLayout(row, 0);
+        copy_ = AsText(r.Caption, FromQString(text_->text()), buttons);
         FitToScreen();
     }
 
+protected:
+    // Ctrl+C copies the whole box, as the desktop's boxes do; the box stays.
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->matches(QKeySequence::Copy)) {
+            Clipboard()->SetAsText(copy_);
+            return;
+        }
+        QDialog::keyPressEvent(e);
+    }
+
 private:
+    // The box as text: title, text and buttons between lines of dashes.
+    static AnsiString AsText(const AnsiString& caption, const AnsiString& text, const AnsiString& buttons) {
+        const AnsiString dashes = "---------------------------\r\n";
+        AnsiString lines;
+        for (char c : text) lines += c == '\n' ? AnsiString("\r\n") : AnsiString(1, c);
+        return dashes + caption + "\r\n" + dashes + lines + "\r\n" + dashes + buttons + "\r\n" + dashes;
+    }
     static bool IconOf(TMsgDlgType type, QStyle::StandardPixmap& kind) {
         switch (type) {
             case mtWarning: kind = QStyle::SP_MessageBoxWarning; return true;
@@ -148,6 +171,7 @@ private:
     }
     QLabel* text_ = nullptr;
     QScrollArea* scroll_ = nullptr;
+    AnsiString copy_;
 };
 
 class TQtDialogService final : public IDialogService {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Services.h"
@@ -131,6 +132,32 @@ TEST(MessageBox, KeysAndButtonsAnswerAsTheRequestSays) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(WithShownBox(c.act, "Save the changes?", mbYesNoCancel), c.answer);
     }
+}
+
+// Ctrl+C in a box puts the box on the clipboard as the desktop's boxes do:
+// the title, the text and the buttons between lines of dashes, CR LF line
+// ends; the box stays open for its answer.
+TEST(MessageBox, CtrlCCopiesTheTitleTextAndButtons) {
+    SetClipboardBackend(std::make_shared<TMemoryClipboardBackend>());
+    bool open = false;
+    const int answer = WithShownBox(
+        [&](QDialog* box) {
+            QWidget* focused = QApplication::focusWidget();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, "\x03");
+            QApplication::sendEvent(focused ? focused : box, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_C, Qt::ControlModifier, "\x03");
+            QApplication::sendEvent(focused ? focused : box, &release);
+            open = box->isVisible();
+            if (QPushButton* no = Button(box, "&No")) no->click();
+        },
+        "Cannot open the browser.\rPlease visit http://example.org/forum", mbYesNoCancel);
+    const std::string dashes = "---------------------------\r\n";
+    EXPECT_EQ(Clipboard()->AsText(), dashes + "Error\r\n" + dashes +
+                                         "Cannot open the browser.\r\nPlease visit http://example.org/forum\r\n" +
+                                         dashes + "Yes   No   Cancel   \r\n" + dashes);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(answer, mrNo);
+    SetClipboardBackend(nullptr);
 }
 
 // A box shown just after the active window was freed stands on its own: the
