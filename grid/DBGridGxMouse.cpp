@@ -852,7 +852,9 @@ void TCustomDBGridGx::CMHintShow(TMessage& Message) {
     TAlignment alignment = taLeftJustify;
     TFont* font = nullptr;
     bool ctrl = GetKeyState(VK_CONTROL) & 0x8000;
-    if (MouseCapture() || ctrl || !CellToolTip(cell, text, box, alignment, font) || text.empty()) {
+    // A cell that gives no tooltip leaves the grid's own hint.
+    if (!MouseCapture() && !ctrl && !CellToolTip(cell, text, box, alignment, font)) return;
+    if (MouseCapture() || ctrl || text.empty()) {
         info->HintStr.clear();
         Message.Result = 1;
         return;

@@ -1054,9 +1054,10 @@ void TControl::CMParentColorChanged(TMessage&) {
 }
 
 void TControl::CMParentShowHintChanged(TMessage&) {
-    if (parentShowHint_ && parent_) {
-        showHint_ = parent_->ShowHint();
-    }
+    if (!parentShowHint_ || !parent_ || showHint_ == parent_->ShowHint()) return;
+    showHint_ = parent_->ShowHint();
+    // On down to the controls that follow this one.
+    Perform(CM_SHOWHINTCHANGED, 0, 0);
 }
 
 void TControl::CMHitTest(TMessage& Message) { Message.Result = HTCLIENT; }

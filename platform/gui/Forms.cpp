@@ -884,8 +884,13 @@ void TApplication::HintTimerExpired() {
 void TApplication::HintMouseMessage(TControl* Control, TMessage& Message) {
     if (!showHint_) return;
     TPoint screen = MessageScreenPos();
-    TControl* hintControl = HintControlOf(Control);
     (void)Message;
+    // A disabled control without a window (a navigator's greyed button) gets
+    // no mouse messages but still has its hint.
+    TControl* under = Control;
+    if (auto* window = dynamic_cast<TWinControl*>(Control))
+        if (TControl* inner = window->ControlAtPos(window->ScreenToClient(screen), true)) under = inner;
+    TControl* hintControl = HintControlOf(under);
     if (!hintControl) {
         CancelHint();
         return;

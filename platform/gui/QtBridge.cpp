@@ -700,6 +700,11 @@ bool TEventBridge::eventFilter(QObject* watched, QEvent* event) {
             case QEvent::MouseButtonDblClick:
                 if (isClient || rec->Wrapped) handled = HandleMouse(wnd, widget, static_cast<QMouseEvent*>(event));
                 else handled = true;  // the border takes no clicks
+                // The messages went to the window under the pointer. A wrapped
+                // widget that ignored the event it got back (a button under a
+                // moving pointer) would have Qt hand it on to each parent,
+                // whose filter would make it a message of the parent window.
+                if (handled) event->accept();
                 break;
             case QEvent::Wheel:
                 handled = HandleWheel(wnd, widget, static_cast<QWheelEvent*>(event));

@@ -135,6 +135,7 @@ void TWinControl::Dispatch(TMessage& Message) {
         case CM_DIALOGKEY: CMDialogKey(Message); break;
         case CM_DIALOGCHAR: CMDialogChar(Message); break;
         case CM_FOCUSCHANGED: CMFocusChanged(Message); break;
+        case CM_SHOWHINTCHANGED: NotifyControls(CM_PARENTSHOWHINTCHANGED); break;
         case CM_SHOWINGCHANGED: CMShowingChanged(Message); break;
         case CM_RECREATEWND: CMRecreateWnd(Message); break;
         case CM_CHILDKEY: CMChildKey(Message); break;

@@ -349,6 +349,8 @@ TEST_F(GridMouseMore, CutTextsGetATooltipAndTextsThatFitDoNot) {
     EXPECT_EQ(cut.CursorRect, g->CellRect(1, top + 2));
     EXPECT_EQ(cut.HintPos, g->ClientToScreen(TPoint(g->CellRect(1, top + 2).Left - 1, g->CellRect(1, top + 2).Top)));
     EXPECT_EQ(hint(2, top + 2).HintStr, "");  // "1" fits its cell
+    // A column without tooltips leaves the grid's own hint.
+    EXPECT_EQ(hint(3, top + 2).HintStr, "grid hint");
     // A title's own hint: its short part over the title cell.
     name->Title()->SetHint("Planet name|The name the game shows");
     EXPECT_EQ(hint(1, 0).HintStr, "Planet name");

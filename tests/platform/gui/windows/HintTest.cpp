@@ -2,6 +2,9 @@
 // hidden by a key, by time, or when the mouse leaves.
 #include <gtest/gtest.h>
 
+#include "platform/gui/Buttons.h"
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/StdCtrls.h"
 #include "tests/platform/gui/windows/WindowTestSupport.h"
 
 namespace {
@@ -40,6 +43,14 @@ protected:
         plain = Add("Plain", 20, 100, 100, 30);
         form->Show();
         Application->ProcessMessages();
+    }
+    // The hint shown once the pointer has rested on the window's point; "" for none.
+    std::string HintAfterRest(HWND Wnd, int X, int Y) {
+        SimulateMouseMove(plain->Handle(), 1, 1);
+        Rest(Application->HintPause());
+        SimulateMouseMove(Wnd, X, Y);
+        Rest(Application->HintPause());
+        return HintVisible() ? std::string(Application->HintWindow()->Caption()) : std::string();
     }
     bool HintVisible() {
         THintWindow* w = Application->HintWindow();
@@ -82,6 +93,32 @@ TEST_F(Hints, TheControlMayRewriteTheHintAndAKeyHidesIt) {
     EXPECT_EQ(Application->HintWindow()->Caption(), "Cut-off cell text");
     SimulateKey(hinted->Handle(), 'A', 0, "a");
     EXPECT_FALSE(HintVisible());
+}
+
+// A button that shows a native widget, and a greyed button without a window
+// (which gets no mouse messages), on a panel that has no hint of its own:
+// each shows its own hint, and the window's ShowHint reaches them through
+// the panel both ways.
+TEST_F(Hints, ButtonsOnAPanelShowTheirOwnHintsAndFollowTheWindow) {
+    auto* panel = Add<TPanel>("Panel", 20, 150, 300, 60);
+    auto* button = new TButton(form);
+    button->SetParent(panel);
+    button->SetBounds(10, 10, 100, 25);
+    button->SetHint("Run it");
+    auto* greyed = new TSpeedButton(form);
+    greyed->SetParent(panel);
+    greyed->SetBounds(150, 10, 40, 25);
+    greyed->SetHint("Faster");
+    greyed->SetEnabled(false);
+    Application->ProcessMessages();
+    ASSERT_FALSE(form->ShowHint());
+    EXPECT_EQ(HintAfterRest(button->Handle(), 10, 10), "");
+    form->SetShowHint(true);
+    EXPECT_EQ(HintAfterRest(button->Handle(), 10, 10), "Run it");
+    EXPECT_EQ(HintAfterRest(panel->Handle(), 160, 20), "Faster");
+    form->SetShowHint(false);
+    EXPECT_EQ(HintAfterRest(button->Handle(), 10, 10), "");
+    EXPECT_EQ(HintAfterRest(panel->Handle(), 160, 20), "");
 }
 
 TEST_F(Hints, MovingToAControlWithoutHintsCancelsIt) {
