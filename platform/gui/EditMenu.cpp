@@ -8,14 +8,17 @@
 
 namespace {
 
-// The menu's words and the message each item sends; "-" is a line.
+// The menu's words, the one place they are kept, and the message each item
+// sends; a message of 0 is a line.
 struct TEditCommand {
     const char* Caption;
     UINT Msg;
 };
 constexpr TEditCommand kEditCommands[] = {
-    {"&Undo", WM_UNDO}, {"-", 0},          {"Cu&t", WM_CUT}, {"&Copy", WM_COPY},
-    {"&Paste", WM_PASTE}, {"&Delete", WM_CLEAR}, {"-", 0}, {"Select &All", EM_SETSEL},
+    {"&Undo", WM_UNDO},   {"-", 0},
+    {"Cu&t", WM_CUT},     {"&Copy", WM_COPY},
+    {"&Paste", WM_PASTE}, {"&Delete", WM_CLEAR},
+    {"-", 0},             {"Select &All", EM_SETSEL},
 };
 
 // What each command may do now, from the box's answers.
