@@ -49,11 +49,11 @@ private:
 
 // The wrapped or single-line text of WriteCellText through DrawTextEx.
 void DrawMultiLineText(TCanvas* ACanvas, const TRect& B, int DX, int DY, const AnsiString& Text, TAlignment Alignment,
-                       TTextLayout Layout, bool MultiLine, bool EndEllipsis, int LeftMarg, int RightMarg,
-                       bool RightToLeft) {
+                       TTextLayout Layout, bool MultiLine, int LeftMarg, int RightMarg, bool RightToLeft) {
     UINT flags = kAlignFlagsGx[Alignment];
     if (MultiLine) flags |= DT_WORDBREAK;
-    if (EndEllipsis) flags |= DT_END_ELLIPSIS;
+    // A line wider than the cell ends in "..." rather than being cut unmarked.
+    flags |= DT_END_ELLIPSIS;
     if (RightToLeft) flags |= DT_RTLREADING;
     DRAWTEXTPARAMS params;
     params.cbSize = 20;
@@ -92,16 +92,28 @@ void WriteCellText(TCanvas* ACanvas, TRect ARect, bool FillRect, int DX, int DY,
                 ACanvas->FillRect(b);
             else
                 ACanvas->Brush()->SetStyle(bsClear);
-            DrawMultiLineText(ACanvas, b, DX, DY, Text, Alignment, Layout, MultiLine, EndEllipsis, LeftMarg,
-                              RightMarg, RightToLeft);
+            DrawMultiLineText(ACanvas, b, DX, DY, Text, Alignment, Layout, MultiLine, LeftMarg, RightMarg,
+                              RightToLeft);
             if (ACanvas->Brush()->Style() != oldStyle) ACanvas->Brush()->SetStyle(oldStyle);
             return;
         }
-        if (EndEllipsis) Text = EllipsisText(Text, ACanvas, ARect.Width() - DX);
         TFontStyles style = ACanvas->Font()->Style();
-        int width = Alignment != taLeftJustify && (style.Contains(fsBold) || style.Contains(fsItalic))
-                        ? TextWidthByDrawText(ACanvas, Text)
-                        : ACanvas->TextWidth(Text);
+        const bool measureByDrawText =
+            Alignment != taLeftJustify && (style.Contains(fsBold) || style.Contains(fsItalic));
+        auto widthOf = [&](const AnsiString& S) {
+            return measureByDrawText ? TextWidthByDrawText(ACanvas, S) : ACanvas->TextWidth(S);
+        };
+        // A text cut at the cell's edge would read as whole: "543210123" for
+        // 9876543210123. It keeps its leading characters and ends in "..."
+        // instead; widening the column shows it all.
+        const int room = Alignment == taLeftJustify ? ARect.Width() - DX
+                         : Alignment == taRightJustify ? ARect.Width() - 3
+                                                       : ARect.Width();
+        if (EndEllipsis)
+            Text = EllipsisText(Text, ACanvas, ARect.Width() - DX);
+        else if (!Text.empty() && widthOf(Text) > room)
+            Text = EllipsisText(Text, ACanvas, room);
+        int width = widthOf(Text);
         int x = 0;
         switch (Alignment) {
             case taLeftJustify: x = ARect.Left + DX; break;
@@ -133,8 +145,7 @@ void WriteCellText(TCanvas* ACanvas, TRect ARect, bool FillRect, int DX, int DY,
     canvas->Brush()->SetStyle(bsSolid);
     SetBkMode(CanvasDC(canvas), TRANSPARENT);
     canvas->FillRect(b);
-    DrawMultiLineText(canvas, b, DX, DY, Text, Alignment, Layout, MultiLine, EndEllipsis, LeftMarg, RightMarg,
-                      RightToLeft);
+    DrawMultiLineText(canvas, b, DX, DY, Text, Alignment, Layout, MultiLine, LeftMarg, RightMarg, RightToLeft);
     ACanvas->CopyRect(ARect, canvas, b);
 }
 

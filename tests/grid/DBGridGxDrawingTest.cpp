@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 
 #include "grid/DBGridGxDrawing.h"
 #include "platform/gui/RecordingDevice.h"
@@ -59,11 +60,36 @@ TEST_F(CellDrawingTest, SingleLinePlacement) {
         auto texts = Texts();
         ASSERT_EQ(texts.size(), 1u) << rec->Dump();
         EXPECT_EQ(texts[0].Points.at(0), c.At);
-        EXPECT_EQ(texts[0].Text, text);
+        // Nothing fits in an empty rectangle: what is drawn there is the mark of a cut text.
+        EXPECT_EQ(texts[0].Text, IsRectEmpty(c.Cell) ? AnsiString("...") : text);
         // Clipped to the cell, which is filled with the brush.
         EXPECT_EQ(texts[0].SourceRect, c.Cell);
         EXPECT_EQ(texts[0].Flags, static_cast<UINT>(ETO_CLIPPED | ETO_OPAQUE));
     }
+}
+
+// A text wider than its cell is never cut at the cell's edge, where its
+// visible part would read as a whole text (the last digits of a number read
+// as a smaller number): it keeps its leading characters and ends in "...",
+// drawn wholly inside the cell, in every alignment and when it wraps.
+TEST_F(CellDrawingTest, ATextTooWideForItsCellKeepsItsLeadAndEndsInDots) {
+    const AnsiString text = "9876543210123";
+    const TRect cell(10, 20, 70, 40);
+    ASSERT_GT(canvas.TextWidth(text), cell.Width());
+    for (TAlignment alignment : {taLeftJustify, taRightJustify, taCenter})
+        for (bool multiLine : {false, true}) {
+            SCOPED_TRACE(std::to_string(alignment) + (multiLine ? " wrapped" : " single line"));
+            rec->Clear();
+            WriteCellText(&canvas, cell, true, 2, 1, text, alignment, tlTop, multiLine, false, 0, 0, false);
+            auto texts = rec->Calls(TGdiCallKind::ExtTextOut);
+            ASSERT_EQ(texts.size(), 1u) << rec->Dump();
+            const AnsiString drawn = texts[0].Text;
+            ASSERT_GT(drawn.size(), 3u);
+            EXPECT_EQ(drawn.substr(drawn.size() - 3), "...");
+            EXPECT_EQ(drawn.substr(0, drawn.size() - 3), text.substr(0, drawn.size() - 3));
+            EXPECT_GE(texts[0].Rect.Left, cell.Left);
+            EXPECT_LE(texts[0].Rect.Right, cell.Right);
+        }
 }
 
 TEST_F(CellDrawingTest, WithoutFillTheTextIsTransparentAndTheBrushComesBack) {
@@ -113,8 +139,10 @@ TEST_F(CellDrawingTest, MultiLineTextGoesThroughDrawTextWithInsetsAndMargins) {
         int DX, DY;
         UINT Flags;
     } cases[] = {
-        {"wrapped left top", taLeftJustify, tlTop, true, false, 2, 1, 0x840 | DT_WORDBREAK},
-        {"wrapped right middle", taRightJustify, tlCenter, true, false, 2, 1, 0x842 | DT_WORDBREAK},
+        // A line too wide for the cell always ends in "...".
+        {"wrapped left top", taLeftJustify, tlTop, true, false, 2, 1, 0x840 | DT_WORDBREAK | DT_END_ELLIPSIS},
+        {"wrapped right middle", taRightJustify, tlCenter, true, false, 2, 1,
+         0x842 | DT_WORDBREAK | DT_END_ELLIPSIS},
         {"centred bottom with ellipsis", taCenter, tlBottom, true, true, 0, 2, 0x841 | DT_WORDBREAK | DT_END_ELLIPSIS},
     };
     for (auto& c : cases) {
