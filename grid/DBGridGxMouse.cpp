@@ -644,6 +644,9 @@ void TCustomDBGridGx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     selecting_ = false;
 
     TGridState state = GridState();
+    // A press that dragged a column to another place, or sized a frozen one,
+    // is no click on the title it was let go over.
+    const bool dragged = (state == gsColMoving && MoveStarted()) || oldDragState == 6;
     if (titlePressed_ && pressedCol_ >= 0) {
         TGridCoord cell = MouseCoord(X, Y);
         bool counts = PtInRect(ClientRect(), TPoint(X, Y)) && TitlesVisible() && cell.Y == 0 &&
@@ -674,7 +677,7 @@ void TCustomDBGridGx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
 
     TCustomGrid::MouseUp(Button, Shift, X, Y);
     if (Button == mbRight && MouseCapture()) SetMouseCapture(false);
-    if (state == gsColSizing || state == gsRowSizing || Button != mbLeft) return;
+    if (state == gsColSizing || state == gsRowSizing || dragged || Button != mbLeft) return;
     TInplaceEdit* editor = InplaceEditor();
     if (editor && editor->Visible() && PtInRect(editor->BoundsRect(), TPoint(X, Y))) return;
     TGridCoord cell = MouseCoord(X, Y);

@@ -292,6 +292,9 @@ public:
     TColor FixedColor() const { return fixedColor_; }
     void SetFixedColor(TColor Value);
     TGridState GridState() const { return gridState_; }
+    // While a column or row is being moved: whether the pointer has gone past
+    // the drag threshold (a press that never did is a click).
+    bool MoveStarted() const { return moveStarted_; }
 
     // Geometry.
     void CalcDrawInfo(TGridDrawInfo& DrawInfo);
