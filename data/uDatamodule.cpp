@@ -1053,6 +1053,12 @@ void TdmMain::viewPlanetBeforeClose(TDataSet* DataSet) {
 }
 
 void TdmMain::viewPlanetAfterOpen(TDataSet* DataSet) {
-    if (DataSet->Sort() != PlanetSort) DataSet->SetSort(PlanetSort);
+    // A new order keeps the current row, which after the open is the first
+    // row the file returned, somewhere in the middle of the order: the view
+    // starts at the first row of the order it names.
+    if (DataSet->Sort() != PlanetSort) {
+        DataSet->SetSort(PlanetSort);
+        DataSet->First();
+    }
     if (SelectedPlanetID > 0) DataSet->Locate("tblplanet.ID", SelectedPlanetID, TLocateOptions());
 }
