@@ -212,6 +212,7 @@ void TfrmMain::grdPlanetDrawColumnCell(TObject*, const TRect& Rect, int DataCol,
         const TPlanetDrawFields* fields = planetDrawFields_.get();
         TPlanetCell cell;
         cell.Selected = grdPlanet->SelectedRows()->CurrentRowSelected();
+        cell.Highlighted = State.Contains(gdSelected);
         cell.Rating = fields->Rating->AsInteger();
         for (int s = 0; s < psCount; ++s) cell.Status[s] = fields->Status[s]->AsInteger() == 1;
         cell.Limit = LimitOfColumn(Column->FieldName());
@@ -220,7 +221,7 @@ void TfrmMain::grdPlanetDrawColumnCell(TObject*, const TRect& Rect, int DataCol,
             cell.IsLastScanned = true;
             if (!field->IsNull()) cell.AgeDays = static_cast<int>(std::fabs(Now() - field->AsDateTime()));
         }
-        TCellLook look{canvas->Brush()->Color(), canvas->Font()->Color(), false};
+        TCellLook look{ColorToRGB(canvas->Brush()->Color()), ColorToRGB(canvas->Font()->Color()), false};
         const TReportAgeBands bands{FreshReport, NewReport, AgingReport, OldReport, VeryOldReport};
         look = PlanetCellLook(cell, HighlightLimits, bands, look);
         canvas->Brush()->SetColor(look.Brush);

@@ -1,6 +1,8 @@
 // The planet view's cell colours.
 #include "app/uPlanetHighlight.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "app/uPower.h"
@@ -73,7 +75,39 @@ void ApplyRatingAndStatus(const TPlanetCell& Cell, TCellLook& Look) {
         }
 }
 
+double Luminance(TColor C) {
+    auto channel = [](int Value) {
+        const double c = Value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(C & 0xFF) + 0.7152 * channel((C >> 8) & 0xFF) + 0.0722 * channel((C >> 16) & 0xFF);
+}
+
+// The text colour moved toward black or white (the side the brush leaves
+// room on) just far enough to be read: it keeps as much of its own colour
+// (Friendly grey, a status colour) as it can.
+TColor ReadableOn(TColor Font, TColor Brush) {
+    if (ContrastRatio(Font, Brush) >= MinimumTextContrast) return Font;
+    const double brush = Luminance(Brush);
+    const int target = (brush + 0.05) / 0.05 >= 1.05 / (brush + 0.05) ? 0x00 : 0xFF;
+    constexpr int Steps = 32;
+    for (int step = 1; step <= Steps; ++step) {
+        TColor mixed = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int own = (Font >> shift) & 0xFF;
+            mixed |= static_cast<TColor>(own + (target - own) * step / Steps) << shift;
+        }
+        if (ContrastRatio(mixed, Brush) >= MinimumTextContrast) return mixed;
+    }
+    return target ? 0xFFFFFF : 0x000000;
+}
+
 }  // namespace
+
+double ContrastRatio(TColor A, TColor B) {
+    const double a = Luminance(A), b = Luminance(B);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
 
 std::optional<TLimit> LimitOfColumn(const AnsiString& FieldName) {
     for (const TColumnLimit& c : ColumnLimits)
@@ -117,5 +151,7 @@ TCellLook PlanetCellLook(const TPlanetCell& Cell, const THighlightLimits& Limits
         ApplyRatingAndStatus(Cell, Look);
     }
     if (Cell.IsLastScanned) Look.Brush = ReportAgeColor(Cell.AgeDays, Bands);
+    // The rows the user picked stay readable on every colour the rules give them.
+    if (Cell.Selected || Cell.Highlighted) Look.FontColor = ReadableOn(Look.FontColor, Look.Brush);
     return Look;
 }

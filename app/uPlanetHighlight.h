@@ -39,6 +39,8 @@ enum TPlayerStatus { psBanned, psVacation, psInactive, psLongInactive, psStrong,
 
 struct TPlanetCell {
     bool Selected = false;
+    // Drawn in the grid's highlight (the current row).
+    bool Highlighted = false;
     int Rating = 0;
     std::array<bool, psCount> Status{};
     // The cell's column and its value (Null counts as 0).
@@ -57,6 +59,13 @@ struct TCellLook {
     bool MayDrawArrow = true;
 };
 
-// Applies the rules to a look that starts as the grid's own.
+// The contrast of two RGB colours, 1 (the same) to 21 (black on white).
+double ContrastRatio(TColor A, TColor B);
+// The least contrast of the text of a selected or highlighted row with its cell.
+constexpr double MinimumTextContrast = 3.0;
+
+// Applies the rules to a look that starts as the grid's own (RGB colours);
+// the text of a selected or highlighted row keeps at least
+// MinimumTextContrast with its brush.
 TCellLook PlanetCellLook(const TPlanetCell& Cell, const THighlightLimits& Limits, const TReportAgeBands& Bands,
                          TCellLook Look);

@@ -2,6 +2,8 @@
 // plain rules.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/uPlanetHighlight.h"
 #include "app/uViewOrder.h"
 
@@ -115,15 +117,29 @@ TEST(PlanetHighlightTest, RulesInTheirOrder) {
         EXPECT_EQ(look.MayDrawArrow, c.Arrow) << c.What;
     }
 
-    // Selected, and Friendly: the grey font wins over everything but the report age.
+    // Friendly: the grey font wins over everything but the report age.
     TPlanetCell friendly = cell("Metal", 500);
-    friendly.Selected = true;
     friendly.Rating = 2;
     friendly.Status[psStrong] = true;
     TCellLook look = PlanetCellLook(friendly, limits, bands, grid);
-    EXPECT_EQ(look.Brush, 0xFFFF00);
+    EXPECT_EQ(look.Brush, 0xFFFFFF);
     EXPECT_EQ(look.FontColor, 0xCFD1CF);
     EXPECT_FALSE(look.MayDrawArrow);
+    // Selected, the grey is darkened just enough to be read on the selection's brush.
+    friendly.Selected = true;
+    look = PlanetCellLook(friendly, limits, bands, grid);
+    EXPECT_EQ(look.Brush, 0xFFFF00);
+    EXPECT_GE(ContrastRatio(look.FontColor, look.Brush), MinimumTextContrast);
+    EXPECT_LT(ContrastRatio(look.FontColor, look.Brush), MinimumTextContrast + 0.5);
+    const int red = look.FontColor & 0xFF, green = (look.FontColor >> 8) & 0xFF, blue = (look.FontColor >> 16) & 0xFF;
+    EXPECT_LE(std::abs(red - green), 4);
+    EXPECT_LE(std::abs(blue - green), 4);
+    EXPECT_LT(green, 0xD1);
+    EXPECT_FALSE(look.MayDrawArrow);
+    // The contrast: 21 for black on white, 1 for a colour on itself, the same either way round.
+    EXPECT_NEAR(ContrastRatio(0x000000, 0xFFFFFF), 21.0, 1e-9);
+    EXPECT_NEAR(ContrastRatio(0xFFFF00, 0xFFFF00), 1.0, 1e-9);
+    EXPECT_EQ(ContrastRatio(0x0000FF, 0x808080), ContrastRatio(0x808080, 0x0000FF));
     friendly.Limit.reset();
     friendly.IsLastScanned = true;
     friendly.AgeDays = 2;

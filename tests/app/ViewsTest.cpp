@@ -4,10 +4,12 @@
 // power page.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 
+#include "app/uPlanetHighlight.h"
 #include "app/uReportTemplates.h"
 #include "data/uDeleteMasterRecord.h"
 #include "platform/gui/InputSimulation.h"
@@ -517,6 +519,122 @@ TEST_F(ViewsTest, TitleClicksSortTheViewsAsTheFileWould) {
     EXPECT_EQ(Order(dmMain->viewCombat, "tblCombat.ID"), "2,1");
 }
 
+// A title dragged to another place moves its column, and a border dragged
+// sizes one; neither is a click on the title, so the order and its label stay.
+TEST_F(ViewsTest, DraggingATitleOrABorderLeavesTheOrder) {
+    TDBGridGx* g = PlanetsByIdShowing({"GalaxyID", "PlanetName", "tblplayer.Name", "Metal", "Crystal"});
+    ASSERT_FALSE(HasFailure());
+    TADOQuery* view = dmMain->viewPlanet;
+    const std::string order = Order(view, "tblplanet.ID");
+    const AnsiString label = w->lblSort->Caption(), sort = view->Sort();
+    ASSERT_EQ(label, "ID asc");
+    auto titleOf = [g](const char* Field) {
+        return g->CellRect(ColumnOf(g, Field)->Index() + g->IndicatorOffset(), 0);
+    };
+    auto drag = [g](TPoint From, TPoint To) {
+        ResetDoubleClick();
+        SimulateMouseMove(g->Handle(), From.X, From.Y);
+        SimulateMouseDown(g->Handle(), TSimButton::Left, From.X, From.Y);
+        for (int i = 1; i <= 4; ++i)
+            SimulateMouseMove(g->Handle(), From.X + (To.X - From.X) * i / 4, From.Y + (To.Y - From.Y) * i / 4, ssLeft);
+        SimulateMouseUp(g->Handle(), TSimButton::Left, To.X, To.Y);
+        Application->ProcessMessages();
+    };
+    // "Planet" dropped on "Player": the two change places.
+    ASSERT_LT(ColumnOf(g, "PlanetName")->Index(), ColumnOf(g, "tblplayer.Name")->Index());
+    const TRect planet = titleOf("PlanetName"), player = titleOf("tblplayer.Name");
+    ASSERT_FALSE(IsRectEmpty(planet));
+    ASSERT_FALSE(IsRectEmpty(player));
+    const int y = planet.Bottom - 4;
+    drag(TPoint((planet.Left + planet.Right) / 2, y), TPoint((player.Left + player.Right) / 2, y));
+    EXPECT_GT(ColumnOf(g, "PlanetName")->Index(), ColumnOf(g, "tblplayer.Name")->Index());
+    EXPECT_EQ(w->lblSort->Caption(), label);
+    EXPECT_EQ(view->Sort(), sort);
+    EXPECT_EQ(Order(view, "tblplanet.ID"), order);
+    EXPECT_NE(w->PrimaryOrderBy, "PlanetName");
+
+    // The border between "Metal" and "Crystal" dragged 40 pixels to the right, let go over "Crystal".
+    const TRect metal = titleOf("Metal");
+    const int width = ColumnOf(g, "Metal")->Width();
+    drag(TPoint(metal.Right, y), TPoint(metal.Right + 40, y));
+    EXPECT_EQ(ColumnOf(g, "Metal")->Width(), width + 40);
+    EXPECT_EQ(w->lblSort->Caption(), label);
+    EXPECT_EQ(Order(view, "tblplanet.ID"), order);
+
+    // A plain click still sorts.
+    const TRect crystal = titleOf("Crystal");
+    const TPoint middle((crystal.Left + crystal.Right) / 2, y);
+    drag(middle, middle);
+    EXPECT_EQ(w->lblSort->Caption(), "Crystal asc");
+    EXPECT_EQ(Order(view, "tblplanet.ID"), PlanetOrderInFile("Crystal"));
+}
+
+// The characters of a recorded text call that lie wholly inside Box: what the
+// call leaves in sight once the cell's edges cut it.
+std::string VisiblePart(const TGdiCall& Call, const TRect& Box) {
+    std::string shown;
+    int x = Call.Points.empty() ? Call.Rect.Left : Call.Points.front().X;
+    for (size_t i = 0; i < Call.Text.size(); ++i) {
+        const int advance = i < Call.Dx.size() ? Call.Dx[i] : 0;
+        if (x >= Box.Left && x + advance <= Box.Right) shown += Call.Text[i];
+        x += advance;
+    }
+    return shown;
+}
+
+// A count too wide for its cell is never shown as a smaller number: the
+// cell shows its leading digits and a mark, all of it inside the cell, and
+// the whole value once the column is wide enough. 66 pixels is the shipped
+// width of the metal column; 100 is the width the 16-digit figure gets.
+TEST_F(ViewsTest, ACountTooWideForItsCellIsMarkedAsCut) {
+    ExecSql(db, "UPDATE tblPlanet SET Metal=9876543210123, TotalResources=9876543210123, "
+                "AssaultPower=1000000000020000 WHERE ID=2;");
+    TDBGridGx* g = PlanetsByIdShowing({"PlanetName", "Metal", "TotalResources", "AssaultPower"});
+    ASSERT_FALSE(HasFailure());
+    const struct {
+        const char* Field;
+        std::string Value;
+        int Width;
+    } cases[] = {{"Metal", "9876543210123", 100},
+                 {"Metal", "9876543210123", 66},
+                 {"TotalResources", "9876543210123", 66},
+                 {"AssaultPower", "1000000000020000", 100}};
+    for (const auto& c : cases)
+        for (int width : {c.Width, 200}) {
+            ColumnOf(g, c.Field)->SetWidth(width);
+            TRecordingDevice* rec = nullptr;
+            HDC dc = CreateRecordingDC(&rec, TSize(1100, 600));
+            g->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+            const TRect cell = g->CellRect(ColumnOf(g, c.Field)->Index() + 1, 2);  // Forge, the second row
+            std::string recorded, visible;
+            bool spills = false;
+            for (const TGdiCall& call : rec->Calls(TGdiCallKind::ExtTextOut))
+                if (!call.Text.empty() && call.SourceRect.Left >= cell.Left && call.SourceRect.Right <= cell.Right &&
+                    call.SourceRect.Top >= cell.Top && call.SourceRect.Bottom <= cell.Bottom) {
+                    recorded += call.Text;
+                    visible += VisiblePart(call, cell);
+                    spills = spills || call.Rect.Left < cell.Left || call.Rect.Right > cell.Right;
+                }
+            DeleteDC(dc);
+            SCOPED_TRACE(std::string(c.Field) + " at " + std::to_string(width) + " pixels: recorded \"" + recorded +
+                         "\", in sight \"" + visible + "\"");
+            // Nothing painted past the cell's edges, so what was painted is what is seen ...
+            EXPECT_FALSE(spills);
+            EXPECT_EQ(visible, recorded);
+            // ... and no strict suffix of the value stands for the value.
+            EXPECT_FALSE(visible.size() < c.Value.size() &&
+                         c.Value.compare(c.Value.size() - visible.size(), visible.size(), visible) == 0);
+            if (width == 200 || (width == 100 && visible == c.Value)) {
+                EXPECT_EQ(visible, c.Value);
+            } else {
+                // Too narrow for the whole value: its leading digits and the mark.
+                ASSERT_GT(visible.size(), 3u);
+                EXPECT_EQ(visible.substr(visible.size() - 3), "...");
+                EXPECT_EQ(c.Value.substr(0, visible.size() - 3), visible.substr(0, visible.size() - 3));
+            }
+        }
+}
+
 // One painted row of the planet grid per rule, read back from the recording
 // device: the cell's fill and the colour and weight of its text.
 TEST_F(ViewsTest, PlanetRowsAreDrawnByTheirRules) {
@@ -566,6 +684,78 @@ TEST_F(ViewsTest, PlanetRowsAreDrawnByTheirRules) {
     const std::pair<int, COLORREF> ages[] = {{1, 0x70B2FC}, {2, 0x9EF4A4}, {3, 0xB3F7C0}, {4, 0xE1FDE5},
                                              {5, 0xE0E0E0}, {6, 0xE0E0E0}, {7, 0x6FED6F}};
     for (auto [row, fill] : ages) EXPECT_EQ(look(row, "LastScanned").Fill, fill) << row;
+    DeleteDC(dc);
+}
+
+// The text of selected rows (Friendly ones among them) and of the current
+// row keeps a contrast of at least 3:1 with its cell on every rating, status,
+// limit and report-age colour, whether or not the grid has the focus.
+TEST_F(ViewsTest, SelectedAndCurrentRowsStayReadableOnEveryColour) {
+    w->edtMetal->SetText("10000");
+    w->edtEnergy->SetText("45");
+    w->edtLF->SetText("5000");
+    TDBGridGx* g = PlanetsByIdShowing({"PlanetName", "Metal", "Energy", "LightFighter", "AssaultPower", "LastScanned"});
+    ASSERT_FALSE(HasFailure());
+    TADOQuery* view = dmMain->viewPlanet;
+    // The least contrast of the texts painted in the rows, and where it is.
+    auto leastContrast = [&](std::initializer_list<int> Records) {
+        TRecordingDevice* rec = nullptr;
+        HDC dc = CreateRecordingDC(&rec, TSize(1100, 600));
+        g->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+        std::pair<double, std::string> least{21.0, ""};
+        int texts = 0;
+        for (int record : Records) {
+            const TRect row = g->CellRect(ColumnOf(g, "PlanetName")->Index() + 1, record);
+            for (const TGdiCall& c : rec->Calls())
+                if ((c.Kind == TGdiCallKind::ExtTextOut || c.Kind == TGdiCallKind::DrawText) && c.Depth == 0 &&
+                    !c.Text.empty() && c.Rect.Top >= row.Top && c.Rect.Bottom <= row.Bottom) {
+                    ++texts;
+                    const double ratio = ContrastRatio(static_cast<TColor>(c.Color), static_cast<TColor>(c.BkColor));
+                    if (ratio < least.first) {
+                        char where[160];
+                        std::snprintf(where, sizeof where, "row %d \"%s\": text %06X on %06X", record, c.Text.c_str(),
+                                      static_cast<unsigned>(c.Color), static_cast<unsigned>(c.BkColor));
+                        least = {ratio, where};
+                    }
+                }
+        }
+        DeleteDC(dc);
+        EXPECT_GE(texts, static_cast<int>(Records.size()) * 5);
+        return least;
+    };
+    for (bool focused : {true, false}) {
+        if (focused) g->SetFocus();
+        else w->edtMetal->SetFocus();
+        Application->ProcessMessages();
+        ASSERT_EQ(g->Focused(), focused);
+        SCOPED_TRACE(focused ? "focused" : "not focused");
+        // Every row selected: each rating, Friendly (Zenith, row 5) among them.
+        g->SelectedRows()->Clear();
+        for (view->First(); !view->Eof(); view->Next()) g->SelectedRows()->SetCurrentRowSelected(true);
+        auto selected = leastContrast({1, 2, 3, 4, 5, 6, 7, 8});
+        EXPECT_GE(selected.first, MinimumTextContrast) << selected.second;
+        // Each row in turn the current one, nothing selected.
+        g->SelectedRows()->Clear();
+        for (int record = 1; record <= 8; ++record) {
+            view->First();
+            view->MoveBy(record - 1);
+            auto current = leastContrast({record});
+            EXPECT_GE(current.first, MinimumTextContrast) << current.second;
+        }
+    }
+    // Rows neither selected nor current keep their colours as the rules give them.
+    view->First();
+    g->SelectedRows()->Clear();
+    w->edtMetal->SetFocus();
+    Application->ProcessMessages();
+    TRecordingDevice* rec = nullptr;
+    HDC dc = CreateRecordingDC(&rec, TSize(1100, 600));
+    g->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    const TRect zenith = g->CellRect(ColumnOf(g, "PlanetName")->Index() + 1, 5);
+    COLORREF friendly = 0;
+    for (const TGdiCall& c : rec->Calls(TGdiCallKind::ExtTextOut))
+        if (c.Text == "Zenith" && c.Rect.Top >= zenith.Top && c.Rect.Bottom <= zenith.Bottom) friendly = c.Color;
+    EXPECT_EQ(friendly, 0xCFD1CFu);
     DeleteDC(dc);
 }
 
@@ -1216,6 +1406,31 @@ TEST_F(ViewsTest, ScreenshotsAtTheDefaultSize) {
     }
 }
 
+// The planet page at 1000 pixels with the shipped layout (looked at by hand):
+// a 13-digit metal cut with a mark in its narrow column, and a selection over
+// Friendly rows, the current row among them, that reads.
+TEST_F(ViewsTest, ScreenshotOfACutCountAndASelectionOverFriendlyRows) {
+    ExecSql(db, "UPDATE tblPlanet SET Metal=9876543210123, TotalResources=9876543210123 WHERE ID=2;"
+                "UPDATE tblPlanet SET Rating=2 WHERE ID IN (1, 7);");
+    for (const char* name : {"Planet.grd", "Combat.grd", "Alliance.grd", "Player.grd"})
+        WriteFile(f.folder.File(name), ShippedFile(std::string("layouts/") + name));
+    w = f.Start();
+    w->SetBounds(0, 0, 1000, 700);
+    Show(w->tsViewSpyReports);
+    w->edtMetal->SetText("10000");
+    w->actRefreshPlanetGrid->Execute();
+    TADOQuery* view = dmMain->viewPlanet;
+    TBookmarkListGx* rows = w->grdPlanet->SelectedRows();
+    for (const char* name : {"Home", "Forge", "Zenith", "Bravo"}) {
+        ASSERT_TRUE(view->Locate("PlanetName", Variant(AnsiString(name)), {}));
+        rows->SetCurrentRowSelected(true);
+    }
+    ASSERT_TRUE(view->Locate("PlanetName", Variant(AnsiString("Zenith")), {}));
+    w->grdPlanet->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-planet-1000-cut-and-friendly.png"));
+}
+
 TEST_F(ViewsTest, ScreenshotsOfTheFourViews) {
     w->edtMetal->SetText("10000");
     w->edtLF->SetText("5000");
@@ -1232,6 +1447,32 @@ TEST_F(ViewsTest, ScreenshotsOfTheFourViews) {
         Application->ProcessMessages();
         EXPECT_TRUE(SaveWindowImage(w->Handle(), ("/tmp/tesk-view-" + std::string(page->Name()) + ".png").c_str()));
     }
+}
+
+// With more planets than the grid shows, the planet view opens at the first
+// row of the order its label names, not at whichever row the file returned
+// first (the order is applied after the open).
+TEST(PlanetViewOfManyPlanets, OpensAtTheFirstRowOfItsOrder) {
+    MainWindowFixture f;
+    TfrmMain* w = f.ShowOn(R"sql(
+INSERT INTO tblAlliance(ID, Name) VALUES (1, '<none>');
+INSERT INTO tblPlayer(ID, Name, AllianceID) VALUES (1, 'Vega', 1);
+WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999)
+INSERT INTO tblPlanet(ID, GalaxyID, SolarsystemID, PlanetID, IsMoon, PlanetName, PlayerID)
+  SELECT i + 1, 1 + (i + 1) % 9, 1 + (i / 9) % 499, 1 + i / 4491, 0, 'P' || i, 1 FROM n;
+)sql");
+    const std::string db = f.folder.File("Tesk.mdb");
+    ASSERT_EQ(QuerySql(db, "SELECT GalaxyID FROM tblPlanet WHERE ID = 1"), "2");
+    f.ShowPage(w->tsViewSpyReports);
+    ASSERT_EQ(dmMain->viewPlanet->RecordCount(), 100000);
+    EXPECT_EQ(w->lblSort->Caption(), "GalaxyID ASC, SolarSystemID ASC, PlanetID ASC");
+    TDBGridGx* g = w->grdPlanet;
+    std::string firstShown;
+    for (const char* field : {"GalaxyID", "SolarsystemID", "PlanetID"})
+        firstShown += (firstShown.empty() ? "" : ":") + PaintedTexts(g, field, 1).front();
+    EXPECT_EQ(firstShown, QuerySql(db, "SELECT GalaxyID || ':' || SolarsystemID || ':' || PlanetID FROM tblPlanet "
+                                       "ORDER BY GalaxyID, SolarsystemID, PlanetID LIMIT 1"));
+    EXPECT_EQ(dmMain->viewPlanet->RecNo(), 1);
 }
 
 // A player typed into the blank row of the empty player view is stored, and,
