@@ -27,6 +27,12 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation
   xvfb xclip xdotool
 )
+# Only the benchmarks need these: the search benchmark's peers (Hyperscan is
+# packaged for x86 only; the benchmark leaves it out where it is missing).
+if [ "$BENCH" = ON ]; then
+  PACKAGES+=(libboost-dev)
+  [ "$(uname -m)" = x86_64 ] && PACKAGES+=(libhyperscan-dev)
+fi
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -25,6 +25,11 @@
 #include "platform/rtl/CodePage.h"
 #include "text/uQuickStrings.h"
 
+#include <boost/algorithm/string/find.hpp>
+#ifdef TESK_HAVE_HYPERSCAN
+#include <hs.h>
+#endif
+
 namespace {
 
 // The words the importers look for: the shipped language file's words of 3 to
@@ -140,17 +145,16 @@ std::vector<AnsiString> TurnWords(int64_t Count) {
 }
 const WordText& TurnText(int64_t Size) { return TextFor(Size, static_cast<int64_t>(Words().size()) - 1); }
 
-// A cell's contenders: its search and the two plain references, each a call
-// made again and again on the cell's text.
+// A cell's contenders: its search and its references, each a call made
+// again and again on the cell's text.
 //
 // This machine moves the time of a search of a few hundred bytes by a
 // quarter and more from one second to the next, so a cell whose search and
 // references each ran for their own ten milliseconds could read 1.6 for a
-// search that is the reference's own call. Instead the three run in rounds:
-// in each round each makes the same number of calls (about 20 microseconds'
-// worth of the fastest), one right after the other, in turns of order. A
-// cell's ratio is the larger of the medians over the rounds of the search's
-// time over each reference's: the ratio against the faster reference.
+// search that is the reference's own call. Instead they run in rounds: in
+// each round each makes calls for about 20 microseconds, one right after the
+// other, the order turning from round to round. A ratio of two contenders is
+// the median over the rounds of the one's time per call over the other's.
 //
 // Where the contenders read different texts (the references a lowered
 // copy), each reads a copy of its own: when the two references shared one,
@@ -158,6 +162,10 @@ const WordText& TurnText(int64_t Size) { return TextFor(Size, static_cast<int64_
 // while the search's text had been pushed out; at 1 MB, beyond the
 // second-level cache, that read 1.5 for a scan that reads 1.0 at 16 KB.
 constexpr int kRounds = 301;
+// Fewer rounds where a round is long (slow peers on long texts), so that a
+// cell takes about this long, but never fewer than kFewestRounds.
+constexpr double kCellSeconds = 0.3;
+constexpr int kFewestRounds = 31;
 constexpr double kBatchSeconds = 20e-6;
 
 // Flattened: each contender's call is inlined into its batch as far as the
@@ -168,17 +176,52 @@ template <class Call>
     for (int i = 0; i < calls; ++i) benchmark::DoNotOptimize(call());
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
-// Calls enough for each batch of each contender to last kBatchSeconds.
-template <class... Calls>
-int CallsPerBatch(Calls&... calls) {
-    int most = 1;
-    auto enough = [&](auto& call) {
+template <class Call>
+double BatchOf(void* call, int calls) {
+    return BatchSeconds(*static_cast<Call*>(call), calls);
+}
+// A contender: its call, timed a batch at a time by its own flattened loop.
+struct TContender {
+    void* call;
+    double (*batch)(void*, int);
+};
+template <class Call>
+TContender Contender(Call& call) {
+    return {&call, &BatchOf<Call>};
+}
+
+// The times per call of each contender in each round.
+struct TRounds {
+    std::vector<std::vector<double>> times;  // [contender][round]
+    double Time(size_t a) const { return Median(times[a]); }
+    // The median over the rounds of a's time over b's.
+    double Ratio(size_t a, size_t b) const {
+        std::vector<double> r;
+        for (size_t i = 0; i < times[a].size(); ++i) r.push_back(times[a][i] / times[b][i]);
+        return Median(r);
+    }
+};
+TRounds RunRounds(const std::vector<TContender>& cs) {
+    // Calls enough for each contender's batch to last kBatchSeconds (one call
+    // of a slow peer may last longer).
+    std::vector<int> calls;
+    double round = 0;
+    for (const TContender& c : cs) {
         int n = 1;
-        while (n < (1 << 24) && BatchSeconds(call, n) < kBatchSeconds) n *= 2;
-        most = std::max(most, n);
-    };
-    (enough(calls), ...);
-    return most;
+        double seconds;
+        while ((seconds = c.batch(c.call, n)) < kBatchSeconds && n < (1 << 24)) n *= 2;
+        calls.push_back(n);
+        round += seconds;
+    }
+    const int rounds = std::clamp(static_cast<int>(kCellSeconds / round), kFewestRounds, kRounds);
+    TRounds r;
+    r.times.resize(cs.size());
+    for (int turn = 0; turn < rounds; ++turn)
+        for (size_t k = 0; k < cs.size(); ++k) {
+            const size_t c = (k + static_cast<size_t>(turn)) % cs.size();
+            r.times[c].push_back(cs[c].batch(cs[c].call, calls[c]) / calls[c]);
+        }
+    return r;
 }
 
 struct TCell {
@@ -187,23 +230,64 @@ struct TCell {
 };
 template <class Ours, class RefA, class RefB>
 TCell CellRatio(Ours ours, RefA refA, RefB refB) {
-    const int calls = CallsPerBatch(ours, refA, refB);
-    std::vector<double> vsA, vsB, tOurs, tA, tB;
-    for (int round = 0; round < kRounds; ++round) {
-        double o = 0, a = 0, b = 0;
-        switch (round % 3) {
-            case 0: o = BatchSeconds(ours, calls), a = BatchSeconds(refA, calls), b = BatchSeconds(refB, calls); break;
-            case 1: a = BatchSeconds(refA, calls), b = BatchSeconds(refB, calls), o = BatchSeconds(ours, calls); break;
-            default: b = BatchSeconds(refB, calls), o = BatchSeconds(ours, calls), a = BatchSeconds(refA, calls); break;
-        }
-        vsA.push_back(o / a);
-        vsB.push_back(o / b);
-        tOurs.push_back(o / calls);
-        tA.push_back(a / calls);
-        tB.push_back(b / calls);
-    }
-    return {std::max(Median(vsA), Median(vsB)), Median(tOurs), Median(tA), Median(tB)};
+    const TRounds r = RunRounds({Contender(ours), Contender(refA), Contender(refB)});
+    return {std::max(r.Ratio(0, 1), r.Ratio(0, 2)), r.Time(0), r.Time(1), r.Time(2)};
 }
+
+// The searches a C++ program would use instead of the case-insensitive
+// search, each answering the 0-based place of the word or npos.
+// boost's ifind_first, with the default locale's fold.
+size_t BoostFind(std::string_view t, std::string_view w) {
+    auto input = boost::make_iterator_range(t.data(), t.data() + t.size());
+    const auto hit = boost::algorithm::ifind_first(input, boost::make_iterator_range(w.data(), w.data() + w.size()));
+    return hit.empty() ? std::string_view::npos : static_cast<size_t>(hit.begin() - t.data());
+}
+// std::search with the code page's fold.
+size_t FoldSearch(std::string_view t, std::string_view w) {
+    const unsigned char* up = UpcaseTable();
+    const auto hit = std::search(t.begin(), t.end(), w.begin(), w.end(), [up](char a, char b) {
+        return up[static_cast<unsigned char>(a)] == up[static_cast<unsigned char>(b)];
+    });
+    return hit == t.end() ? std::string_view::npos : static_cast<size_t>(hit - t.begin());
+}
+#ifdef TESK_HAVE_HYPERSCAN
+// Hyperscan in block mode, the word as a literal with the caseless flag; the
+// scan stops at the first match.
+class THyperscanWord {
+public:
+    explicit THyperscanWord(const AnsiString& w) : size_(w.size()) {
+        hs_compile_error_t* error = nullptr;
+        if (hs_compile_lit(w.data(), HS_FLAG_CASELESS, w.size(), HS_MODE_BLOCK, nullptr, &db_, &error) != HS_SUCCESS) {
+            std::fprintf(stderr, "Hyperscan: %s\n", error ? error->message : "?");
+            std::abort();
+        }
+        hs_alloc_scratch(db_, &scratch_);
+    }
+    ~THyperscanWord() {
+        hs_free_scratch(scratch_);
+        hs_free_database(db_);
+    }
+    THyperscanWord(const THyperscanWord&) = delete;
+    THyperscanWord& operator=(const THyperscanWord&) = delete;
+    size_t Find(std::string_view t) const {
+        unsigned long long end = 0;
+        auto first = [](unsigned, unsigned long long, unsigned long long to, unsigned, void* at) {
+            *static_cast<unsigned long long*>(at) = to;
+            return 1;
+        };
+        hs_scan(db_, t.data(), static_cast<unsigned>(t.size()), 0, scratch_, first, &end);
+        return end ? static_cast<size_t>(end) - size_ : std::string_view::npos;
+    }
+
+private:
+    size_t size_;
+    hs_database_t* db_ = nullptr;
+    hs_scratch_t* scratch_ = nullptr;
+};
+constexpr bool kWithHyperscan = true;
+#else
+constexpr bool kWithHyperscan = false;
+#endif
 
 // The tables: a row a word (or a count of words by turns), a column a size.
 enum TTable { kExact, kNoCasePrepared, kNoCaseText, kByTurns };
@@ -261,7 +345,18 @@ struct TChoice {
     bool anyCell = true;
     std::string tables = "exact,prepared,text,turns";
     bool times = false;
+    int runs = 1;
+    bool Measures(int64_t Size, int64_t Row) const {
+        return anyCell || std::regex_search(std::to_string(Size) + "/" + std::to_string(Row), cells);
+    }
 };
+
+std::string RowLabel(int64_t Row) {
+    const AnsiString& w = Words()[static_cast<size_t>(Row)];
+    std::string label = std::to_string(w.size()) + " '";
+    for (char c : w) label += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    return label + "'";
+}
 
 // A table of ratios to the faster reference, a row a word and a column a
 // size, whether each meets its goal, and the median of each column.
@@ -277,19 +372,10 @@ void PrintTable(TTable Table, const char* Name, const char* Title, double Goal, 
     std::string times;
     int missed = 0;
     for (int64_t row = turns ? 1 : 0; row < rows; ++row) {
-        std::string label;
-        if (turns) {
-            label = std::to_string(row) + (row == 1 ? " word" : " words");
-        } else {
-            const AnsiString& w = Words()[static_cast<size_t>(row)];
-            label = std::to_string(w.size()) + " '";
-            for (char c : w) label += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
-            label += "'";
-        }
+        const std::string label = turns ? std::to_string(row) + (row == 1 ? " word" : " words") : RowLabel(row);
         std::printf("%-26.26s", label.c_str());
         for (int64_t size : kSizes) {
-            const std::string cell = std::to_string(size) + "/" + std::to_string(row);
-            if (!Choice.anyCell && !std::regex_search(cell, Choice.cells)) {
+            if (!Choice.Measures(size, row)) {
                 std::printf("%8s", "-");
                 continue;
             }
@@ -300,7 +386,8 @@ void PrintTable(TTable Table, const char* Name, const char* Title, double Goal, 
             std::fflush(stdout);
             char line[160];
             std::snprintf(line, sizeof line, "  %-10s %-26.26s ours %10.2f ns, find %10.2f ns, first/last %10.2f ns\n",
-                          cell.c_str(), label.c_str(), c.ours * 1e9, c.refA * 1e9, c.refB * 1e9);
+                          (std::to_string(size) + "/" + std::to_string(row)).c_str(), label.c_str(), c.ours * 1e9,
+                          c.refA * 1e9, c.refB * 1e9);
             times += line;
         }
         std::printf("\n");
@@ -310,6 +397,184 @@ void PrintTable(TTable Table, const char* Name, const char* Title, double Goal, 
         columns.count(size) ? std::printf("%8.2f", Median(columns[size])) : std::printf("%8s", "-");
     std::printf("\n%d cells over the goal (marked !)\n", missed);
     if (Choice.times) std::printf("Median times per call:\n%s", times.c_str());
+}
+
+// The search table: the project's three forms beside the bound and the
+// peers. The contenders' times, and the ratios each goal is about.
+enum TTimed { kPrepared, kText, kLowerFind, kLowerFirstLast, kBoost, kFoldSearch, kHyperscan, kFastPos, kFind, kFirstLast, kTimed };
+const char* const kTimedNames[kTimed] = {"prepared", "as text", "find*", "f/l*", "boost", "std::srch", "Hyperscan",
+                                        "FastPos", "find", "f/l"};
+enum TRatio { kPreparedPeer, kTextPeer, kPreparedBound, kTextBound, kFastPosBound, kRatios };
+struct TGoal {
+    const char* title;
+    double cell, median;  // 0: none
+    int64_t upTo;         // the largest size the cell goal holds for
+    double cellSmall;     // the cell goal at 64-128 B, where it differs
+};
+const TGoal kGoals[kRatios] = {
+    {"the prepared word / the best peer", 1.0, 0.5, 1 << 20, 0},
+    {"the word given as text / the best peer", 1.0, 0.5, 1 << 20, 0},
+    {"the prepared word / the bound", 1.5, 0, 2048, 0},
+    {"the word given as text / the bound", 1.5, 0, 2048, 2.0},
+    {"FastPos / the bound (exact)", 1.5, 1.2, 1 << 20, 0},
+};
+double CellGoal(TRatio r, int64_t Size) {
+    const TGoal& g = kGoals[r];
+    if (Size > g.upTo) return 0;
+    return Size <= 128 && g.cellSmall > 0 ? g.cellSmall : g.cell;
+}
+struct TSearchCell {
+    double time[kTimed] = {};
+    double ratio[kRatios] = {};
+};
+TSearchCell MeasureSearchCell(int64_t Size, int64_t Row) {
+    const WordText& text = TextFor(Size, Row);
+    const AnsiString& t = text.text;
+    const std::string_view view = text.text, lower = text.lower;
+    const AnsiString& word = Words()[static_cast<size_t>(Row)];
+    const AnsiString lowerWord = AnsiLowerCase(word), lowerAgain(lower);
+    const TNoCaseWord prepared(word);
+    // Each peer reads a copy of the text of its own (see CellRatio).
+    const AnsiString forBoost(view), forFold(view), forHyperscan(view);
+    auto ofPrepared = [&] { return FastPosNoCase(t, prepared, 1); };
+    auto ofText = [&] { return FastPosNoCase(t, word, Len(t), Len(word), 1); };
+    auto ofLowerFind = [&] { return lower.find(lowerWord); };
+    auto ofLowerFirstLast = [&] { return FirstLastFind(lowerAgain, lowerWord); };
+    auto ofBoost = [&] { return BoostFind(forBoost, word); };
+    auto ofFold = [&] { return FoldSearch(forFold, word); };
+    std::vector<TContender> cs = {Contender(ofPrepared), Contender(ofText), Contender(ofLowerFind),
+                                  Contender(ofLowerFirstLast), Contender(ofBoost), Contender(ofFold)};
+#ifdef TESK_HAVE_HYPERSCAN
+    const THyperscanWord hs(word);
+    auto ofHyperscan = [&] { return hs.Find(forHyperscan); };
+    cs.push_back(Contender(ofHyperscan));
+#endif
+    // Every contender finds the word where the others do.
+    const size_t want = t.size() - word.size();
+    const size_t found[] = {static_cast<size_t>(ofPrepared() - 1), static_cast<size_t>(ofText() - 1), ofLowerFind(),
+                            ofLowerFirstLast(), ofBoost(), ofFold()
+#ifdef TESK_HAVE_HYPERSCAN
+                            , ofHyperscan()
+#endif
+    };
+    for (size_t k = 0; k < std::size(found); ++k)
+        if (found[k] != want)
+            std::printf("\n%s finds %s at %zu in %lld bytes, not at %zu\n", kTimedNames[k], RowLabel(Row).c_str(),
+                        found[k], static_cast<long long>(Size), want);
+
+    TSearchCell cell;
+    const TRounds r = RunRounds(cs);
+    for (size_t k = 0; k < cs.size(); ++k) cell.time[k] = r.Time(k);
+    auto overBest = [&](size_t ours, size_t first, size_t last) {
+        double worst = 0;
+        for (size_t k = first; k <= last && k < cs.size(); ++k) worst = std::max(worst, r.Ratio(ours, k));
+        return worst;
+    };
+    cell.ratio[kPreparedPeer] = overBest(kPrepared, kBoost, kHyperscan);
+    cell.ratio[kTextPeer] = overBest(kText, kBoost, kHyperscan);
+    cell.ratio[kPreparedBound] = overBest(kPrepared, kLowerFind, kLowerFirstLast);
+    cell.ratio[kTextBound] = overBest(kText, kLowerFind, kLowerFirstLast);
+    const TCell exact = MeasureCell(kExact, Size, Row);
+    cell.time[kFastPos] = exact.ours;
+    cell.time[kFind] = exact.refA;
+    cell.time[kFirstLast] = exact.refB;
+    cell.ratio[kFastPosBound] = exact.ratio;
+    return cell;
+}
+
+// Measures the search table Choice.runs times over, all cells a run, and
+// prints the worst of the runs: per size the median time of each contender
+// over the words, then per goal the median and largest ratio per size and
+// the cells over it, then each ratio word by word.
+void PrintSearchTable(const TChoice& Choice) {
+    if (Choice.tables.find("search") == std::string::npos) return;
+    const int64_t rows = static_cast<int64_t>(Words().size());
+    std::map<std::pair<int64_t, int64_t>, TSearchCell> worst;
+    for (int run = 1; run <= Choice.runs; ++run) {
+        std::fprintf(stderr, "search table: run %d of %d\n", run, Choice.runs);
+        for (int64_t row = 0; row < rows; ++row)
+            for (int64_t size : kSizes) {
+                if (!Choice.Measures(size, row)) continue;
+                const TSearchCell c = MeasureSearchCell(size, row);
+                TSearchCell& w = worst[{size, row}];
+                for (int k = 0; k < kTimed; ++k) w.time[k] = std::max(w.time[k], c.time[k]);
+                for (int k = 0; k < kRatios; ++k) w.ratio[k] = std::max(w.ratio[k], c.ratio[k]);
+            }
+    }
+    std::printf("\nSearch table, the worst of %d run%s; %s\n", Choice.runs, Choice.runs == 1 ? "" : "s",
+                kWithHyperscan ? "the peers: boost's ifind_first, std::search with the page's fold, Hyperscan (block mode, caseless)"
+                           : "the peers: boost's ifind_first, std::search with the page's fold (Hyperscan not built in: "
+                             "its package was missing when this was built)");
+    std::printf("Median time per call over the words, ns (* on the text and word in lower case: the bound is the "
+                "faster of find* and f/l*; FastPos's the faster of find and f/l)\n%-8s", "size");
+    for (int k = 0; k < kTimed; ++k)
+        if (k != kHyperscan || kWithHyperscan) std::printf("%11s", kTimedNames[k]);
+    std::printf("\n");
+    for (int64_t size : kSizes) {
+        std::vector<double> times[kTimed];
+        for (const auto& [at, c] : worst)
+            if (at.first == size)
+                for (int k = 0; k < kTimed; ++k) times[k].push_back(c.time[k] * 1e9);
+        if (times[0].empty()) continue;
+        std::printf("%-8lld", static_cast<long long>(size));
+        for (int k = 0; k < kTimed; ++k)
+            if (k != kHyperscan || kWithHyperscan) std::printf("%11.1f", Median(times[k]));
+        std::printf("\n");
+    }
+    for (int g = 0; g < kRatios; ++g) {
+        const TGoal& goal = kGoals[g];
+        std::printf("\n%s: goal at most %.1f a cell", goal.title, goal.cell);
+        if (goal.cellSmall > 0) std::printf(" (%.1f at 64-128 B)", goal.cellSmall);
+        if (goal.upTo < (1 << 20)) std::printf(" up to %lld B", static_cast<long long>(goal.upTo));
+        if (goal.median > 0) std::printf(", %.1f the median", goal.median);
+        std::printf("\n%-8s%8s%8s%8s\n", "size", "median", "worst", "over");
+        int over = 0;
+        for (int64_t size : kSizes) {
+            std::vector<double> ratios;
+            int overHere = 0;
+            const double cellGoal = CellGoal(static_cast<TRatio>(g), size);
+            for (const auto& [at, c] : worst)
+                if (at.first == size) {
+                    ratios.push_back(c.ratio[g]);
+                    overHere += cellGoal > 0 && c.ratio[g] > cellGoal;
+                }
+            if (ratios.empty()) continue;
+            over += overHere;
+            const double median = Median(ratios);
+            std::printf("%-8lld%7.2f%s%7.2f %7d\n", static_cast<long long>(size), median,
+                        goal.median > 0 && median > goal.median ? "!" : " ", *std::max_element(ratios.begin(), ratios.end()),
+                        overHere);
+        }
+        std::printf("%d cells over the goal\n", over);
+    }
+    for (int g = 0; g < kRatios; ++g) {
+        std::printf("\n%s, word by word (! over the goal)\n%-26s", kGoals[g].title, "word (length)");
+        for (int64_t size : kSizes) std::printf("%8lld", static_cast<long long>(size));
+        std::printf("\n");
+        for (int64_t row = 0; row < rows; ++row) {
+            std::printf("%-26.26s", RowLabel(row).c_str());
+            for (int64_t size : kSizes) {
+                const auto it = worst.find({size, row});
+                if (it == worst.end()) {
+                    std::printf("%8s", "-");
+                    continue;
+                }
+                const double ratio = it->second.ratio[g], cellGoal = CellGoal(static_cast<TRatio>(g), size);
+                std::printf("%7.2f%s", ratio, cellGoal > 0 && ratio > cellGoal ? "!" : " ");
+            }
+            std::printf("\n");
+        }
+    }
+    if (!Choice.times) return;
+    std::printf("\nMedian times per call, ns (the worst of the runs)\n%-10s %-26s", "cell", "word");
+    for (int k = 0; k < kTimed; ++k) std::printf("%11s", kTimedNames[k]);
+    std::printf("\n");
+    for (const auto& [at, c] : worst) {
+        std::printf("%-10s %-26.26s", (std::to_string(at.first) + "/" + std::to_string(at.second)).c_str(),
+                    RowLabel(at.second).c_str());
+        for (int k = 0; k < kTimed; ++k) std::printf("%11.1f", c.time[k] * 1e9);
+        std::printf("\n");
+    }
 }
 
 const AnsiString& GameText() {
@@ -379,6 +644,8 @@ int main(int argc, char** argv) {
             choice.tables = arg.substr(9);
         } else if (arg == "--times") {
             choice.times = true;
+        } else if (arg.rfind("--runs=", 0) == 0) {
+            choice.runs = std::max(1, std::stoi(arg.substr(7)));
         }
     }
     RatioReporter reporter;
@@ -389,6 +656,7 @@ int main(int argc, char** argv) {
     PrintTable(kNoCasePrepared, "prepared", "FastPosNoCase, the word prepared", 1.5, choice);
     PrintTable(kNoCaseText, "text", "FastPosNoCase, the word given as text", 1.5, choice);
     PrintTable(kByTurns, "turns", "FastPosNoCase, words by turns", 1.5, choice);
+    PrintSearchTable(choice);
     std::printf("\n");
     reporter.PrintRatio("BM_FastReplace", "BM_NaiveReplace", "for comparison", 30);
     reporter.PrintRatio("BM_FastReplaceNoCase", "BM_NaiveReplaceNoCase", "for comparison", 30);

@@ -148,10 +148,17 @@ function(tesk_tests)
 endfunction()
 
 # bench/<name>.cpp -> bench_<name>, with Google Benchmark and PCRE2 as a reference.
+# The search benchmark measures boost's and Hyperscan's searches beside its
+# own; without Hyperscan (its package is for x86 only) it leaves that out.
 function(tesk_benchmarks)
   find_package(benchmark REQUIRED)
+  find_package(Boost REQUIRED)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+  pkg_check_modules(HYPERSCAN QUIET IMPORTED_TARGET libhs)
+  if(NOT HYPERSCAN_FOUND)
+    message(STATUS "Hyperscan not found: the search benchmark is built without it")
+  endif()
   file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
   foreach(b ${benches})
     get_filename_component(n ${b} NAME_WE)
@@ -160,6 +167,11 @@ function(tesk_benchmarks)
     target_compile_definitions(bench_${n} PRIVATE TESK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     set_target_properties(bench_${n} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   endforeach()
+  target_link_libraries(bench_quickstrings PRIVATE Boost::headers)
+  if(HYPERSCAN_FOUND)
+    target_link_libraries(bench_quickstrings PRIVATE PkgConfig::HYPERSCAN)
+    target_compile_definitions(bench_quickstrings PRIVATE TESK_HAVE_HYPERSCAN)
+  endif()
 endfunction()
 
 # fuzz/<name>.cpp -> fuzz_<name> with libFuzzer, linked against the text library.
