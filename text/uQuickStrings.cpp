@@ -12,6 +12,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Processor.h"
+#include "text/ByteRanks.inc"
 
 const unsigned char* UpcaseTable() { return CodePage::Active().UpperTable(); }
 
@@ -79,12 +80,13 @@ size_t FindExact(const AnsiString& s, const AnsiString& tag, size_t from, size_t
 // each of its bytes has the word's upper-case form. One path serves a word
 // given as text and a word prepared once (TNoCaseWord):
 //   NoCasePlan   what the search needs of the word, made from the page's
-//                case-partner relation: its end bytes' filter, its lanes and
-//                the search that suits it (a prepared word keeps it; for a
-//                word given as text SearchTextAvx2 makes it in registers);
+//                case-partner relation: the filter of its two rarest bytes,
+//                its lanes and the search that suits it (a prepared word
+//                keeps it; for a word given as text SearchTextAvx2 makes it
+//                in registers);
 //   ScanNoCase   the search of both, through
-//   ScanBlocks   thirty-two windows a block: those whose first and last byte
-//                are the word's in either case are compared by
+//   ScanBlocks   thirty-two windows a block: those whose bytes at the two
+//                offsets are the word's in either case are compared by
 //   SameWord     the window compare: sixteen bytes at a time against the
 //                lanes, the lanes left open looked up in the table.
 // The exact search (FastPos past its first start) runs the same scan.
@@ -94,7 +96,8 @@ size_t FindExact(const AnsiString& s, const AnsiString& tag, size_t from, size_t
 // 0 when case leaves it alone; 0xFF when its forms differ in more bits or
 // more than two bytes fold together. A byte x is b or b's other form when
 // (x | caseBit[b]) == (b | caseBit[b]); with 0xFF every x passes, and the
-// table decides.
+// table decides. rank is a byte's rank (kByteRank) with its other form's:
+// the more common of the two, and the most common where the table decides.
 struct CaseFold {
     explicit CaseFold(const CodePage& page) : up(page.UpperTable()) {
         for (int b = 0; b < 256; ++b) {
@@ -107,13 +110,14 @@ struct CaseFold {
                 }
             caseBit[b] = others == 0 ? 0 : others == 1 && __builtin_popcount(apart) == 1 ? static_cast<Byte>(apart) : 0xFF;
             if (caseBit[b] == 0x20) across20[b & 15] |= static_cast<Byte>(1u << HighKey(b >> 4));
+            rank[b] = caseBit[b] == 0xFF ? 255 : std::max(kByteRank[b], kByteRank[b ^ caseBit[b]]);
         }
     }
     // A high nibble without its 0x20 bit (0 to 7): b and b ^ 0x20 share it.
     static constexpr int HighKey(int high) { return (high & 1) | (high >> 2) << 1; }
 
     const Byte* up;
-    Byte caseBit[256];
+    Byte caseBit[256], rank[256];
     // The bytes of caseBit 0x20 as the vectors ask for them, read by an
     // aligned 16-byte load: a row per low nibble, a bit per HighKey.
     alignas(16) Byte across20[16] = {};
@@ -130,23 +134,27 @@ static_assert(offsetof(CaseFold, across20) % 16 == 0 && alignof(CaseFold) >= 16,
     return n == 1250 ? folds.cp1250 : n == 1252 ? folds.cp1252 : folds.cp1251;
 }
 
-// The plan: a window's first byte x passes where (x | k0) == g0, its last
-// where (x | k1) == g1; lanes as MakeLanes fills them.
+// The plan: a window's byte x at offset at0 passes where (x | k0) == g0, at
+// at1 where (x | k1) == g1; lanes as MakeLanes fills them.
 using NoCasePlan = TNoCaseWord::Ready;
 static_assert(offsetof(NoCasePlan, lanes) % 16 == 0 && alignof(NoCasePlan) >= 16,
               "the lanes are read by aligned 16-byte loads");
 enum LaneRow { kHeadMask, kHeadFolded, kTailMask, kTailFolded };
 
-// The end filter's bytes of the word f (m bytes) under the fold cf, as above.
-struct EndBytes {
-    Byte k0, g0, k1, g1;
-};
-inline EndBytes EndBytesOf(const Byte* f, size_t m, const CaseFold& cf) {
-    const Byte k0 = cf.caseBit[f[0]], k1 = cf.caseBit[f[m - 1]];
-    return {k0, static_cast<Byte>(f[0] | k0), k1, static_cast<Byte>(f[m - 1] | k1)};
+// The filter of the word f (m bytes) on its two rarest bytes by rank, the
+// later of equals first (one offset twice for a word of one byte), which
+// lets fewer windows through than one on its ends; by caseBit, or exact.
+using RareBytes = NoCasePlan::Filter;
+inline RareBytes RareBytesOf(const Byte* f, size_t m, const Byte* rank, const Byte* caseBit = nullptr) {
+    uint32_t a = static_cast<uint32_t>(m - 1), b = a;
+    for (uint32_t j = a; j-- > 0;)
+        if (rank[f[j]] < rank[f[a]]) b = a, a = j;
+        else if (b == a || rank[f[j]] < rank[f[b]]) b = j;
+    const Byte k0 = caseBit ? caseBit[f[a]] : 0, k1 = caseBit ? caseBit[f[b]] : 0;
+    return {k0, static_cast<Byte>(f[a] | k0), k1, static_cast<Byte>(f[b] | k1), a, b};
 }
 // A word of one byte without case is found as exactly, by memchr.
-inline bool IsCaselessByte(size_t m, const EndBytes& e) { return m == 1 && e.k0 == 0; }
+inline bool IsCaselessByte(size_t m, const RareBytes& e) { return m == 1 && e.k0 == 0; }
 
 // The window at w holds the word f (m bytes), by the table alone.
 bool SameByTable(const Byte* w, const Byte* f, size_t m, const Byte* up) {
@@ -229,35 +237,36 @@ TESK_AVX2_INLINE bool OpenLanesAgree(unsigned open, const Byte* w, const Byte* f
     return true;
 }
 
-// The filter of a window's end bytes: its first byte x passes where
-// (x | k0) == g0, its last where (x | k1) == g1.
-struct EndFilter {
+// The filter of a window's two rarest bytes: its byte x at offset at0
+// passes where (x | k0) == g0, at at1 where (x | k1) == g1.
+struct RareFilter {
     __m256i k0, g0, k1, g1;
+    uint32_t at0, at1;
 };
-TESK_AVX2_INLINE EndFilter EndFilterOf(Byte k0, Byte g0, Byte k1, Byte g1) {
-    return {_mm256_set1_epi8(static_cast<char>(k0)), _mm256_set1_epi8(static_cast<char>(g0)),
-            _mm256_set1_epi8(static_cast<char>(k1)), _mm256_set1_epi8(static_cast<char>(g1))};
+TESK_AVX2_INLINE RareFilter RareFilterOf(const RareBytes& e) {
+    return {_mm256_set1_epi8(static_cast<char>(e.k0)), _mm256_set1_epi8(static_cast<char>(e.g0)),
+            _mm256_set1_epi8(static_cast<char>(e.k1)), _mm256_set1_epi8(static_cast<char>(e.g1)), e.at0, e.at1};
 }
 // What the AVX2 scan reads of a plan, held in registers: the lanes, the
-// end filter, the page's tables and the word's length.
+// filter, the page's tables and the word's length.
 struct HeldPlan {
     Lanes head, tail;
-    EndFilter ends;
+    RareFilter filter;
     const Byte* up;
     const Byte* across20;
     size_t size;
 };
-// A plan of the word f (m bytes) with end bytes e made now under the fold cf.
-TESK_AVX2_INLINE HeldPlan PlanNow(const Byte* f, size_t m, const CaseFold& cf, const EndBytes& e) {
+// A plan of the word f (m bytes) with the filter bytes e made now under the fold cf.
+TESK_AVX2_INLINE HeldPlan PlanNow(const Byte* f, size_t m, const CaseFold& cf, const RareBytes& e) {
     const __m128i across20 = Load16(cf.across20);
-    return {HeadLanes(f, m, across20), TailLanes(f, m, across20), EndFilterOf(e.k0, e.g0, e.k1, e.g1), cf.up,
+    return {HeadLanes(f, m, across20), TailLanes(f, m, across20), RareFilterOf(e), cf.up,
             cf.across20, m};
 }
 // The plan a prepared word keeps, as the scan holds it.
 TESK_AVX2_INLINE HeldPlan PlanKept(const NoCasePlan& p) {
     return {{Load16(p.lanes[kHeadMask]), Load16(p.lanes[kHeadFolded])},
             {Load16(p.lanes[kTailMask]), Load16(p.lanes[kTailFolded])},
-            EndFilterOf(p.k0, p.g0, p.k1, p.g1), p.up, p.across20, p.size};
+            RareFilterOf(p.filter), p.up, p.across20, p.size};
 }
 // The lanes of the word f (m bytes) kept in the plan p, whose tables are set.
 TESK_AVX2_INLINE void KeepLanes(const Byte* f, size_t m, NoCasePlan& p) {
@@ -285,15 +294,15 @@ TESK_AVX2_INLINE bool SameWord(const Byte* w, const Byte* f, const HeldPlan& p) 
     return true;
 }
 
-// The windows of a block that pass, as bits, from the block's first and last bytes.
-TESK_AVX2_INLINE uint32_t Picked(const EndFilter& e, __m256i first, __m256i last) {
+// The windows of a block that pass, as bits, from the block's bytes at the two offsets.
+TESK_AVX2_INLINE uint32_t Picked(const RareFilter& e, __m256i first, __m256i last) {
     return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(
         _mm256_cmpeq_epi8(_mm256_or_si256(first, e.k0), e.g0), _mm256_cmpeq_epi8(_mm256_or_si256(last, e.k1), e.g1))));
 }
-// The same for the thirty-two windows at w of a word of m bytes.
-TESK_AVX2_INLINE uint32_t PickedAt(const EndFilter& e, const Byte* w, size_t m) {
-    return Picked(e, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w)),
-                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + m - 1)));
+// The same for the thirty-two windows at w.
+TESK_AVX2_INLINE uint32_t PickedAt(const RareFilter& e, const Byte* w) {
+    return Picked(e, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + e.at0)),
+                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + e.at1)));
 }
 // The first window of mask (bit 0: the window at block) that same takes.
 template <class Same>
@@ -306,47 +315,47 @@ TESK_AVX2_INLINE const Byte* FirstSame(uint64_t mask, const Byte* block, const S
 }
 
 // The last windows of a text, fewer than thirty-two from window i on, as one
-// block: the first and last bytes of its windows, the windows of it not yet
-// looked at (keep), and where it starts. After a block, the last thirty-two
-// windows again; else the text copied into a buffer, as a load past its end
-// may meet an unreadable page.
+// block: the bytes of its windows at the two offsets, the windows of it not
+// yet looked at (keep), and where it starts. After a block, the last
+// thirty-two windows again; else the text copied into a buffer, as a load
+// past its end may meet an unreadable page.
 struct LastBlock {
     __m256i first, last;
     uint32_t keep;
     const Byte* at;
 };
-TESK_AVX2_INLINE LastBlock LastBlockOf(const Byte* s, size_t windows, size_t i, size_t m) {
+TESK_AVX2_INLINE LastBlock LastBlockOf(const Byte* s, size_t windows, size_t i, const RareFilter& r) {
     if (i > 0) {
         const Byte* at = s + windows - 32;
-        return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)),
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + m - 1)), ~0u << (i - (windows - 32)), at};
+        return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + r.at0)),
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + r.at1)), ~0u << (i - (windows - 32)), at};
     }
     Byte first[32] = {}, last[32] = {};
-    std::memcpy(first, s, windows);
-    std::memcpy(last, s + m - 1, windows);
+    std::memcpy(first, s + r.at0, windows);
+    std::memcpy(last, s + r.at1, windows);
     return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first)),
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(last)), (1u << windows) - 1, s};
 }
 
 // The scan of the len bytes (at least m) at s for a word of m bytes: the
-// windows the end filter passes, sixty-four a step (then one block of
+// windows the filter passes, sixty-four a step (then one block of
 // thirty-two, then the last block), handed to same in order; the first it
 // takes, or nullptr.
 template <class Same>
-TESK_AVX2_INLINE const Byte* ScanBlocks(const Byte* s, size_t len, size_t m, const EndFilter& e, const Same& same) {
+TESK_AVX2_INLINE const Byte* ScanBlocks(const Byte* s, size_t len, size_t m, const RareFilter& e, const Same& same) {
     const size_t windows = len - m + 1;
     size_t i = 0;
     for (; i + 64 <= windows; i += 64) {
-        const uint64_t mask = PickedAt(e, s + i, m) | static_cast<uint64_t>(PickedAt(e, s + i + 32, m)) << 32;
+        const uint64_t mask = PickedAt(e, s + i) | static_cast<uint64_t>(PickedAt(e, s + i + 32)) << 32;
         if (mask)
             if (const Byte* w = FirstSame(mask, s + i, same)) return w;
     }
     if (i + 32 <= windows) {
-        if (const Byte* w = FirstSame(PickedAt(e, s + i, m), s + i, same)) return w;
+        if (const Byte* w = FirstSame(PickedAt(e, s + i), s + i, same)) return w;
         i += 32;
     }
     if (i == windows) return nullptr;
-    const LastBlock b = LastBlockOf(s, windows, i, m);
+    const LastBlock b = LastBlockOf(s, windows, i, e);
     return FirstSame(Picked(e, b.first, b.last) & b.keep, b.at, same);
 }
 
@@ -367,7 +376,7 @@ struct SameExact {
 // before it.
 __attribute__((target("avx2"), aligned(64))) const Byte* ExactScanAvx2(const Byte* s, size_t len, const Byte* f,
                                                                       size_t m) {
-    return ScanBlocks(s, len, m, EndFilterOf(0, f[0], 0, f[m - 1]), SameExact{f, m});
+    return ScanBlocks(s, len, m, RareFilterOf(RareBytesOf(f, m, kByteRank)), SameExact{f, m});
 }
 #endif
 
@@ -385,19 +394,20 @@ inline int CaselessBytePos(const char* Source, size_t n, size_t from, char byte)
 int SearchCaseless(const char* Source, size_t n, size_t from, const char* f, const NoCasePlan&) {
     return CaselessBytePos(Source, n, from, f[0]);
 }
-// Without AVX2: each window by its end bytes, then the table.
+// Without AVX2: each window by its bytes at the two offsets, then the table.
 int SearchPlain(const char* Source, size_t n, size_t from, const char* Word, const NoCasePlan& p) {
     const size_t m = p.size;
     const Byte* s = reinterpret_cast<const Byte*>(Source);
     const Byte* f = reinterpret_cast<const Byte*>(Word);
+    const RareBytes& e = p.filter;
     for (size_t i = from; i + m <= n; ++i)
-        if ((s[i] | p.k0) == p.g0 && (s[i + m - 1] | p.k1) == p.g1 && SameByTable(s + i, f, m, p.up)) return static_cast<int>(i) + 1;
+        if ((s[i + e.at0] | e.k0) == e.g0 && (s[i + e.at1] | e.k1) == e.g1 && SameByTable(s + i, f, m, p.up)) return static_cast<int>(i) + 1;
     return 0;
 }
 #if defined(__x86_64__) || defined(__i386__)
 // The AVX2 search from index from (below n, with room for the word) with the plan p.
 TESK_AVX2_INLINE int ScanNoCase(const char* Source, size_t n, size_t from, const Byte* f, const HeldPlan& p) {
-    return PositionOf(ScanBlocks(reinterpret_cast<const Byte*>(Source) + from, n - from, p.size, p.ends, SameNoCase{f, p}), Source);
+    return PositionOf(ScanBlocks(reinterpret_cast<const Byte*>(Source) + from, n - from, p.size, p.filter, SameNoCase{f, p}), Source);
 }
 // With the plan a prepared word keeps. Aligned to a cache line, as is the
 // exact scan and the search of a word given as text.
@@ -412,26 +422,22 @@ __attribute__((target("avx2"), aligned(64))) int SearchTextAvx2(const char* Sour
                                                                const char* Word, size_t m) {
     const Byte* f = reinterpret_cast<const Byte*>(Word);
     const CaseFold& cf = CaseFoldOf(CodePage::Active());
-    const EndBytes e = EndBytesOf(f, m, cf);
+    const RareBytes e = RareBytesOf(f, m, cf.rank, cf.caseBit);
     if (IsCaselessByte(m, e)) return CaselessBytePos(Source, n, from, Word[0]);
     return ScanNoCase(Source, n, from, f, PlanNow(f, m, cf, e));
 }
 #endif
 
-// The plan of the word f (m bytes, at least one) under the page: its end
-// filter, the page's tables and its search; with lanes for the AVX2 scan.
+// The plan of the word f (m bytes, at least one) under the page: its filter,
+// the page's tables and its search; with lanes for the AVX2 scan.
 inline void PlanEnds(const Byte* f, size_t m, const CodePage& page, NoCasePlan& p) {
     const CaseFold& cf = CaseFoldOf(page);
-    const EndBytes e = EndBytesOf(f, m, cf);
-    p.k0 = e.k0;
-    p.g0 = e.g0;
-    p.k1 = e.k1;
-    p.g1 = e.g1;
+    p.filter = RareBytesOf(f, m, cf.rank, cf.caseBit);
     p.page = &page;
     p.up = cf.up;
     p.across20 = cf.across20;
     p.size = m;
-    p.search = IsCaselessByte(m, e) ? SearchCaseless : SearchPlain;
+    p.search = IsCaselessByte(m, p.filter) ? SearchCaseless : SearchPlain;
 }
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) void MakePlanAvx2(const Byte* f, size_t m, const CodePage& page, NoCasePlan& p) {

@@ -92,9 +92,13 @@ public:
     // last sixteen bytes are compared with (AVX2 only; read by aligned
     // vector loads), the search that suits it and this machine, the code
     // page it was made under (none when not made) with that page's tables,
-    // and the filter of its end bytes (a window's first byte x passes where
-    // (x | k0) == g0, its last where (x | k1) == g1).
+    // and the filter of its two rarest bytes (a window's byte x at offset
+    // at0 passes where (x | k0) == g0, at at1 where (x | k1) == g1).
     struct Ready {
+        struct Filter {
+            unsigned char k0, g0, k1, g1;
+            uint32_t at0, at1;
+        };
         alignas(16) unsigned char lanes[4][16];
         // The first n bytes at Source from index From (at most n) searched
         // for the word at Word, as a 1-based position.
@@ -103,7 +107,7 @@ public:
         const unsigned char* up;
         const unsigned char* across20;
         size_t size;
-        unsigned char k0, g0, k1, g1;
+        Filter filter;
     };
 
 private:
