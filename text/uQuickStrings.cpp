@@ -145,13 +145,16 @@ enum LaneRow { kHeadMask, kHeadFolded, kTailMask, kTailFolded };
 // later of equals first (one offset twice for a word of one byte), which
 // lets fewer windows through than one on its ends; by caseBit, or exact.
 using RareBytes = NoCasePlan::Filter;
+inline RareBytes FilterOn(const Byte* f, uint32_t a, uint32_t b, const Byte* caseBit) {
+    const Byte k0 = caseBit ? caseBit[f[a]] : 0, k1 = caseBit ? caseBit[f[b]] : 0;
+    return {k0, static_cast<Byte>(f[a] | k0), k1, static_cast<Byte>(f[b] | k1), a, b};
+}
 inline RareBytes RareBytesOf(const Byte* f, size_t m, const Byte* rank, const Byte* caseBit = nullptr) {
     uint32_t a = static_cast<uint32_t>(m - 1), b = a;
     for (uint32_t j = a; j-- > 0;)
         if (rank[f[j]] < rank[f[a]]) b = a, a = j;
         else if (b == a || rank[f[j]] < rank[f[b]]) b = j;
-    const Byte k0 = caseBit ? caseBit[f[a]] : 0, k1 = caseBit ? caseBit[f[b]] : 0;
-    return {k0, static_cast<Byte>(f[a] | k0), k1, static_cast<Byte>(f[b] | k1), a, b};
+    return FilterOn(f, a, b, caseBit);
 }
 // A word of one byte without case is found as exactly, by memchr.
 inline bool IsCaselessByte(size_t m, const RareBytes& e) { return m == 1 && e.k0 == 0; }
@@ -422,7 +425,9 @@ __attribute__((target("avx2"), aligned(64))) int SearchTextAvx2(const char* Sour
                                                                const char* Word, size_t m) {
     const Byte* f = reinterpret_cast<const Byte*>(Word);
     const CaseFold& cf = CaseFoldOf(CodePage::Active());
-    const RareBytes e = RareBytesOf(f, m, cf.rank, cf.caseBit);
+    // Ranking the word's bytes costs about as much as a scan of a kilobyte:
+    // on shorter texts the filter stays on its ends.
+    const RareBytes e = n - from >= 8192 ? RareBytesOf(f, m, cf.rank, cf.caseBit) : FilterOn(f, 0, static_cast<uint32_t>(m - 1), cf.caseBit);
     if (IsCaselessByte(m, e)) return CaselessBytePos(Source, n, from, Word[0]);
     return ScanNoCase(Source, n, from, f, PlanNow(f, m, cf, e));
 }

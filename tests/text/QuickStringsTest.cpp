@@ -502,6 +502,32 @@ TEST_F(QuickStrings, LinesAgreeWithThePlainFoldOnRandomTexts) {
     }
 }
 
+TEST_F(QuickStrings, LongTextsAgreeWithThePlainFold) {
+    // Texts of eight to twenty kilobytes, on which a word given as text is
+    // filtered on its rarest bytes as a prepared word is: words cut from the
+    // text (so their bytes are common and rare alike) and changed a little,
+    // from starts before and past their first place, on every page.
+    std::mt19937 rng(8191);
+    const AnsiString alphabet = "eeetaoin  :0\r\nWQz" + Bytes({0xA8, 0xB8, 0xC9, 0xE9, 0xFF, 0x9F, 0xA5, 0xB9});
+    for (int page : {1250, 1251, 1252}) {
+        CodePage::SetActive(page);
+        for (int round = 0; round < 150; ++round) {
+            const size_t n = 8192 + rng() % 12000;
+            AnsiString text;
+            for (size_t i = 0; i < n; ++i) text += alphabet[rng() % alphabet.size()];
+            const size_t m = 1 + rng() % 40;
+            AnsiString word = text.substr(rng() % (n - m + 1), m);
+            if (rng() % 2) word[rng() % m] = alphabet[rng() % alphabet.size()];
+            if (rng() % 2) word = AnsiUpperCase(word);
+            const int start = 1 + static_cast<int>(rng() % (n / 2));
+            SCOPED_TRACE("page " + std::to_string(page) + " round " + std::to_string(round) + " word '" + word + "'");
+            ASSERT_EQ(NoCase(text, word, start), NaiveForward(text, word, start, false));
+            const AnsiString exact = text.substr(n - m - rng() % 100, m);
+            ASSERT_EQ(FastPos(text, exact, Len(text), Len(exact), start), NaiveForward(text, exact, start, true));
+        }
+    }
+}
+
 TEST_F(QuickStrings, SearchCases) {
     struct Case {
         const char* what;
