@@ -143,18 +143,19 @@ enum LaneRow { kHeadMask, kHeadFolded, kTailMask, kTailFolded };
 
 // The filter of the word f (m bytes) on its two rarest bytes by rank, the
 // later of equals first (one offset twice for a word of one byte), which
-// lets fewer windows through than one on its ends; by caseBit, or exact.
+// lets fewer windows through than one on its ends (without rank, on those);
+// by caseBit, or exact.
 using RareBytes = NoCasePlan::Filter;
-inline RareBytes FilterOn(const Byte* f, uint32_t a, uint32_t b, const Byte* caseBit) {
-    const Byte k0 = caseBit ? caseBit[f[a]] : 0, k1 = caseBit ? caseBit[f[b]] : 0;
-    return {k0, static_cast<Byte>(f[a] | k0), k1, static_cast<Byte>(f[b] | k1), a, b};
-}
+// Ranking a word's bytes in the call costs about as much as a scan of a
+// kilobyte: a shorter text than this is filtered on the word's ends.
+constexpr size_t kRankedText = 8192;
 inline RareBytes RareBytesOf(const Byte* f, size_t m, const Byte* rank, const Byte* caseBit = nullptr) {
-    uint32_t a = static_cast<uint32_t>(m - 1), b = a;
-    for (uint32_t j = a; j-- > 0;)
+    uint32_t a = rank ? static_cast<uint32_t>(m - 1) : 0, b = static_cast<uint32_t>(m - 1);
+    for (uint32_t j = a; rank && j-- > 0;)
         if (rank[f[j]] < rank[f[a]]) b = a, a = j;
         else if (b == a || rank[f[j]] < rank[f[b]]) b = j;
-    return FilterOn(f, a, b, caseBit);
+    const Byte k0 = caseBit ? caseBit[f[a]] : 0, k1 = caseBit ? caseBit[f[b]] : 0;
+    return {k0, static_cast<Byte>(f[a] | k0), k1, static_cast<Byte>(f[b] | k1), a, b};
 }
 // A word of one byte without case is found as exactly, by memchr.
 inline bool IsCaselessByte(size_t m, const RareBytes& e) { return m == 1 && e.k0 == 0; }
@@ -169,16 +170,7 @@ bool SameByTable(const Byte* w, const Byte* f, size_t m, const Byte* up) {
 #if defined(__x86_64__) || defined(__i386__)
 #define TESK_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
-[[gnu::always_inline]] inline uint64_t Load64(const Byte* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-[[gnu::always_inline]] inline uint32_t Load32(const Byte* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
+using QuickStringsDetail::Load64, QuickStringsDetail::Load32;
 TESK_AVX2_INLINE __m128i Load16(const Byte* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
 TESK_AVX2_INLINE __m128i Loadu16(const Byte* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
@@ -379,7 +371,7 @@ struct SameExact {
 // before it.
 __attribute__((target("avx2"), aligned(64))) const Byte* ExactScanAvx2(const Byte* s, size_t len, const Byte* f,
                                                                       size_t m) {
-    return ScanBlocks(s, len, m, RareFilterOf(RareBytesOf(f, m, kByteRank)), SameExact{f, m});
+    return ScanBlocks(s, len, m, RareFilterOf(RareBytesOf(f, m, len >= kRankedText ? kByteRank : nullptr)), SameExact{f, m});
 }
 #endif
 
@@ -425,9 +417,7 @@ __attribute__((target("avx2"), aligned(64))) int SearchTextAvx2(const char* Sour
                                                                const char* Word, size_t m) {
     const Byte* f = reinterpret_cast<const Byte*>(Word);
     const CaseFold& cf = CaseFoldOf(CodePage::Active());
-    // Ranking the word's bytes costs about as much as a scan of a kilobyte:
-    // on shorter texts the filter stays on its ends.
-    const RareBytes e = n - from >= 8192 ? RareBytesOf(f, m, cf.rank, cf.caseBit) : FilterOn(f, 0, static_cast<uint32_t>(m - 1), cf.caseBit);
+    const RareBytes e = RareBytesOf(f, m, n - from >= kRankedText ? cf.rank : nullptr, cf.caseBit);
     if (IsCaselessByte(m, e)) return CaselessBytePos(Source, n, from, Word[0]);
     return ScanNoCase(Source, n, from, f, PlanNow(f, m, cf, e));
 }

@@ -25,12 +25,13 @@ namespace QuickStringsDetail {
 // not hold, up to End bytes of Source.
 int FastPosPast(const AnsiString& Source, const AnsiString& Find, const char* Hit, size_t End, size_t FindLen);
 
+// Eight and four bytes at p, as one word.
+[[gnu::always_inline]] inline uint64_t Load64(const void* p) { uint64_t v; std::memcpy(&v, p, 8); return v; }
+[[gnu::always_inline]] inline uint32_t Load32(const void* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
 // Up to sixteen bytes equal, compared with no call.
 [[gnu::always_inline]] inline bool SameShort(const char* a, const char* b, size_t n) {
-    auto load64 = [](const char* p) { uint64_t v; std::memcpy(&v, p, 8); return v; };
-    auto load32 = [](const char* p) { uint32_t v; std::memcpy(&v, p, 4); return v; };
-    if (n >= 8) return ((load64(a) ^ load64(b)) | (load64(a + n - 8) ^ load64(b + n - 8))) == 0;
-    if (n >= 4) return ((load32(a) ^ load32(b)) | (load32(a + n - 4) ^ load32(b + n - 4))) == 0;
+    if (n >= 8) return ((Load64(a) ^ Load64(b)) | (Load64(a + n - 8) ^ Load64(b + n - 8))) == 0;
+    if (n >= 4) return ((Load32(a) ^ Load32(b)) | (Load32(a + n - 4) ^ Load32(b + n - 4))) == 0;
     for (size_t i = 0; i < n; ++i)
         if (a[i] != b[i]) return false;
     return true;
