@@ -27,12 +27,12 @@ busy_shares() {
     paste <(echo "$before") <(echo "$after") | awk '{
         n = (NF - 2) / 2; idle0 = $5 + $6; idle1 = $(n + 6) + $(n + 7); t0 = 0; t1 = 0
         for (i = 2; i <= n + 1; ++i) { t0 += $i; t1 += $(i + n + 1) }
-        printf "%s %.0f\n", substr($1, 4), 100 * (1 - (idle1 - idle0) / ((t1 - t0) || 1)) }'
+        d = t1 - t0; printf "%s %.0f\n", substr($1, 4), (d > 0 ? 100 * (1 - (idle1 - idle0) / d) : 0) }'
 }
 shares=$(busy_shares)
 cpu=${BENCH_CPU:-$(echo "$shares" | sort -k2 -n | head -1 | cut -d' ' -f1)}
 echo "Search table on CPU $cpu, $(date -u '+%Y-%m-%d %H:%M UTC'); load average $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "Busy per CPU over two seconds (%): $(echo "$shares" | tr '\n' ' ' | sed 's/\([0-9]*\) \([0-9]*\) /\1:\2 /g')"
+echo "Busy per CPU over two seconds: $(echo "$shares" | awk '{ printf "%s:%s%% ", $1, $2 }')"
 taskset -c "$cpu" "$program" --benchmark_filter='^$' --tables=search --runs="${BENCH_RUNS:-3}" "$@" 2>/dev/null |
     sed -n '/^Search table/,$p'
 echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
