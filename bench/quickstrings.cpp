@@ -4,6 +4,11 @@
 // The search tables time each cell's search and its references in rounds
 // (see CellRatio); --cells=REGEX limits them to the cells whose "size/word"
 // matches (e.g. "^(64|512)/(6|10)$"), --times prints each cell's times.
+// --tables=search measures the search table instead: the peers a program
+// would use (boost's ifind_first, std::search with a fold, Hyperscan where
+// it was built in), the bound and the three forms, by size, with the cells
+// over each goal; --runs=N measures it N times and keeps each cell's worst
+// (tools/search_table.sh runs it so on one CPU).
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSupport.h"
