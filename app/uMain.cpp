@@ -216,6 +216,7 @@ TESK_PUBLISHED(TfrmMain) {
     Field("edtPC", &T::edtPC);
     Field("edtAP", &T::edtAP);
     Field("edtDP", &T::edtDP);
+    Field("pnlPlanetFilterBar", &T::pnlPlanetFilterBar);
     Field("Label38", &T::Label38);
     Field("edtPlanetFilter", &T::edtPlanetFilter);
     Field("Label2", &T::Label2);
@@ -242,8 +243,10 @@ TESK_PUBLISHED(TfrmMain) {
     Field("cbxKeepBuilds", &T::cbxKeepBuilds);
     Field("btnProcessSpyReport", &T::btnProcessSpyReport);
     Field("tsViewCombatReports", &T::tsViewCombatReports);
+    Field("pnlCombatTop", &T::pnlCombatTop);
     Field("lblCombatSorted", &T::lblCombatSorted);
     Field("lblCombatSort", &T::lblCombatSort);
+    Field("pnlCombatBottom", &T::pnlCombatBottom);
     Field("lblMetalRaided", &T::lblMetalRaided);
     Field("edtMetalRaided", &T::edtMetalRaided);
     Field("lblCrystalRaided", &T::lblCrystalRaided);
@@ -470,6 +473,8 @@ TESK_PUBLISHED(TfrmMain) {
     Handler("FormClose", &T::FormClose);
     Handler("FormDestroy", &T::FormDestroy);
     Handler("FormResize", &T::FormResize);
+    Handler("PlanetFilterBarResize", &T::PlanetFilterBarResize);
+    Handler("CombatBarResize", &T::CombatBarResize);
     Handler("ApplicationEvents1Exception", &T::ApplicationEvents1Exception);
     Handler("actLoadSettingsExecute", &T::actLoadSettingsExecute);
     Handler("actSaveSettingsExecute", &T::actSaveSettingsExecute);

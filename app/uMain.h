@@ -91,6 +91,7 @@ public:
     TEdit* edtPC = nullptr;
     TEdit* edtAP = nullptr;
     TEdit* edtDP = nullptr;
+    TPanel* pnlPlanetFilterBar = nullptr;
     TLabel* Label38 = nullptr;
     TEdit* edtPlanetFilter = nullptr;
     TLabel* Label2 = nullptr;
@@ -120,8 +121,10 @@ public:
     TButton* btnProcessSpyReport = nullptr;
     // Combat view.
     TTabSheet* tsViewCombatReports = nullptr;
+    TPanel* pnlCombatTop = nullptr;
     TLabel* lblCombatSorted = nullptr;
     TLabel* lblCombatSort = nullptr;
+    TPanel* pnlCombatBottom = nullptr;
     TLabel* lblMetalRaided = nullptr;
     TEdit* edtMetalRaided = nullptr;
     TLabel* lblCrystalRaided = nullptr;
@@ -415,6 +418,9 @@ public:
     void FormShow(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
     void FormDestroy(TObject* Sender);
+    // The planet and combat pages' bars are laid out again at each new width.
+    void PlanetFilterBarResize(TObject*) { LayOutPlanetFilterBar(); }
+    void CombatBarResize(TObject*) { LayOutCombatBars(); }
     void FormResize(TObject* Sender);
     void FitCombatOptions();
     void ApplicationEvents1Exception(TObject* Sender, Exception* E);
@@ -552,6 +558,9 @@ private:
     // After a find sorted the planet view by its key: the label and the arrow.
     void ShowFoundOrder(const AnsiString& OrderBy, const AnsiString& Caption);
     void ShowSortText(TLabel* Label, const AnsiString& Text);
+    // The bars whose lines follow the words' widths and the window's width.
+    void LayOutPlanetFilterBar();
+    void LayOutCombatBars();
     // "Records: N" for the rows a view shows.
     void ShowRecordCount(TDataSet* View);
     // The sums of the combat grid's selected rows, in the boxes under it and
@@ -562,9 +571,6 @@ private:
     bool OfferReprocessing();
     bool offeringReprocessing_ = false;
     AnsiString activeLanguage_;
-    // Where the window's definition puts "Predefined" on the planet filter
-    // bar, kept so that each language lays the bar out from the same place.
-    int predefinedLeft_ = -1;
     // Shutdown: the save once no command runs any more, the one box with
     // what could not be saved, then the filter lists freed.
     void SaveAtClose();

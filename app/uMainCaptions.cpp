@@ -3,6 +3,7 @@
 // re-layout of the label bars whose widths follow the words.
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 
 #include "app/uLanguage.h"
 #include "app/uMain.h"
@@ -39,6 +40,9 @@ void TitlesFromLabels(TDBGridGx* Grid) {
         if (TField* f = columns->Items(i)->Field()) columns->Items(i)->Title()->SetCaption(f->DisplayLabel());
 }
 
+constexpr int BarMargin = 8;   // from a bar's edge to its first and last control
+constexpr int BarLineHeight = 30;
+
 // Each control right of the one before it; the first keeps its place.
 void Chain(std::initializer_list<TControl*> Controls) {
     TControl* previous = nullptr;
@@ -49,6 +53,23 @@ void Chain(std::initializer_list<TControl*> Controls) {
         }
         previous = c;
     }
+}
+
+// The same order, the last control ending at Right.
+void ChainToRight(std::initializer_list<TControl*> Controls, int Right) {
+    int left = Right;
+    for (auto c = std::rbegin(Controls); c != std::rend(Controls); ++c) {
+        if (c != std::rbegin(Controls)) left -= dynamic_cast<TLabel*>(*c) ? LabelGap : ControlGap;
+        left -= (*c)->Width();
+        (*c)->SetLeft(left);
+    }
+}
+
+// A label on a bar's line: a little lower than the box beside it, as the
+// window's definition puts them.
+void PlaceOnLine(TControl* Control, int Left, int Line) {
+    const int top = Line * BarLineHeight + (dynamic_cast<TLabel*>(Control) ? 9 : 5);
+    Control->SetBounds(Left, top, Control->Width(), Control->Height());
 }
 
 }  // namespace
@@ -206,22 +227,7 @@ void TfrmMain::ApplyLanguageToMainForm(TMyIniFile& Ini) {
     TitlesFromLabels(grdPlanet);
     Chain({lblResources, lblTotal, edtTotalRes, lblMetal, edtMetal, lblCrystal, edtCrystal, lblDeuterium, edtDeut,
            lblEnergy, edtEnergy});
-    Chain({Label38, edtPlanetFilter});
-    // The filter box ends before "Predefined", whose part of the bar keeps its
-    // place while the box keeps room for a filter; else that part moves on.
-    if (predefinedLeft_ < 0) predefinedLeft_ = Label2->Left();
-    Label2->SetLeft(predefinedLeft_);
-    const int room = Label2->Left() - ControlGap - edtPlanetFilter->Left();
-    edtPlanetFilter->SetWidth(std::max(room, MinimumFilterWidth));
-    if (room < MinimumFilterWidth) Chain({edtPlanetFilter, Label2});
-    // The age list is as wide as its longest choice, so the chosen one shows whole.
-    int ageWidth = cmbAge->Width();
-    for (int i = 0; i < cmbAge->Items()->Count(); ++i)
-        ageWidth = std::max(ageWidth, cmbAge->WidthToShow(cmbAge->Items()->Strings(i)));
-    cmbAge->SetWidth(ageWidth);
-    Chain({Label2, cmbPlanetFilter, Label37, cmbAge, lblSorted, lblSort});
-    // The sort text takes the rest of the bar and ends in "..." when longer.
-    lblSort->SetWidth(std::max(0, lblSort->Parent()->ClientWidth() - lblSort->Left() - ControlGap));
+    LayOutPlanetFilterBar();
 
     // 4. Paste pages and the combat view.
     tsSolarSystem->SetCaption(in("iPSSName", "Paste Solar System"));
@@ -238,8 +244,6 @@ void TfrmMain::ApplyLanguageToMainForm(TMyIniFile& Ini) {
     tsViewCombatReports->SetCaption(in("iCombatName", "View Combat Reports"));
     grdCombat->SetHint(in("ihCombatTable", "Doubleclick to view the combat report"));
     lblCombatSorted->SetCaption(in("iSorted", "Sorted by "));
-    Chain({lblCombatSorted, lblCombatSort});
-    lblCombatSort->SetWidth(std::max(0, btnDeleteCombat->Left() - lblCombatSort->Left() - ControlGap));
     lblMetalRaided->SetCaption(in("iCombatMetalRaided", "Metal raided"));
     lblCrystalRaided->SetCaption(in("iCombatCrystalRaided", "Crystal raided"));
     lblDeutRaided->SetCaption(in("iCombatDeuteriumRaided", "Deut raided"));
@@ -249,10 +253,7 @@ void TfrmMain::ApplyLanguageToMainForm(TMyIniFile& Ini) {
     Label6->SetCaption(in("iPredefined", "Predefined"));
     btnDeleteCombat->SetCaption(in("iCombatDelete", "&Delete"));
     TitlesFromLabels(grdCombat);
-    Chain({lblMetalRaided, edtMetalRaided, lblCrystalRaided, edtCrystalRaided, lblDeutRaided, edtDeutRaided,
-           lblMetalDebris, edtMetalDebris, lblCrystalDebris, edtCrystalDebris});
-    Chain({Label5, edtCombatFilter});
-    Chain({Label6, cmbCombatFilter});
+    LayOutCombatBars();
 
     // 5. Combat paste page and the alliance view.
     tsProcessCombatReports->SetCaption(in("iPCombatName", "Paste Combat Reports"));
@@ -390,4 +391,67 @@ void TfrmMain::ApplyLanguageToMainForm(TMyIniFile& Ini) {
     ifrmShowReportPlanet = in("ifrmShowReportPlanet", "Planet");
     ifrmShowReportAttak = in("ifrmShowReportAttak", "Attack against");
     iRecord = in("iRecord", "Records:");
+}
+
+// ---------------------------------------------------------------- bars
+// The planet filter bar: the filter box takes what its line leaves, the
+// predefined filters and the age list keep to the right end, and the sort
+// order has a line of its own as wide as the bar, so that a long order reads
+// whole. The bar of a page not shown yet has no width: its line is chained
+// from the left until the page is shown and the bar resized.
+void TfrmMain::LayOutPlanetFilterBar() {
+    // The age list is as wide as its longest choice, so the chosen one shows whole.
+    int ageWidth = cmbAge->Width();
+    for (int i = 0; i < cmbAge->Items()->Count(); ++i)
+        ageWidth = std::max(ageWidth, cmbAge->WidthToShow(cmbAge->Items()->Strings(i)));
+    cmbAge->SetWidth(ageWidth);
+    Chain({Label38, edtPlanetFilter});
+    Chain({lblSorted, lblSort});
+    const int width = pnlPlanetFilterBar->ClientWidth();
+    if (width <= 0) {
+        Chain({edtPlanetFilter, Label2, cmbPlanetFilter, Label37, cmbAge});
+        return;
+    }
+    ChainToRight({Label2, cmbPlanetFilter, Label37, cmbAge}, width - BarMargin);
+    const int room = Label2->Left() - ControlGap - edtPlanetFilter->Left();
+    edtPlanetFilter->SetWidth(std::max(room, MinimumFilterWidth));
+    if (room < MinimumFilterWidth) Chain({edtPlanetFilter, Label2, cmbPlanetFilter, Label37, cmbAge});
+    // Longer still, the text ends in "..." and its hint holds the whole order.
+    lblSort->SetWidth(std::max(0, width - lblSort->Left() - BarMargin));
+}
+
+// The combat page's bars: the Delete button at the top bar's right end with
+// the sort order before it; under the grid the five sums, each label beside
+// its box, as many on a line as the bar's width holds, then the filter and
+// the predefined filters each on a line of its own. The bar is as high as its
+// lines.
+void TfrmMain::LayOutCombatBars() {
+    Chain({lblCombatSorted, lblCombatSort});
+    if (const int width = pnlCombatTop->ClientWidth(); width > 0) {
+        btnDeleteCombat->SetLeft(width - BarMargin - btnDeleteCombat->Width());
+        lblCombatSort->SetWidth(std::max(0, btnDeleteCombat->Left() - lblCombatSort->Left() - ControlGap));
+    }
+
+    const int width = pnlCombatBottom->ClientWidth();
+    const int right = width > 0 ? width - BarMargin : std::numeric_limits<int>::max();
+    const std::pair<TLabel*, TEdit*> sums[] = {{lblMetalRaided, edtMetalRaided},
+                                               {lblCrystalRaided, edtCrystalRaided},
+                                               {lblDeutRaided, edtDeutRaided},
+                                               {lblMetalDebris, edtMetalDebris},
+                                               {lblCrystalDebris, edtCrystalDebris}};
+    int line = 0, left = BarMargin;
+    for (const auto& [label, box] : sums) {
+        if (left > BarMargin && left + label->Width() + LabelGap + box->Width() > right) {
+            ++line;
+            left = BarMargin;
+        }
+        PlaceOnLine(label, left, line);
+        PlaceOnLine(box, left + label->Width() + LabelGap, line);
+        left = box->Left() + box->Width() + ControlGap;
+    }
+    PlaceOnLine(Label5, BarMargin, ++line);
+    PlaceOnLine(edtCombatFilter, Label5->Left() + Label5->Width() + LabelGap, line);
+    PlaceOnLine(Label6, BarMargin, ++line);
+    PlaceOnLine(cmbCombatFilter, Label6->Left() + Label6->Width() + LabelGap, line);
+    pnlCombatBottom->SetHeight((line + 1) * BarLineHeight + 4);
 }

@@ -321,7 +321,9 @@ void TfrmMain::ClipboardNotice(bool OwnChange) {
 void TfrmMain::FormResize(TObject*) {
     int width = Width();
     if (sbMain->Panels()->Count() > 0) sbMain->Panels()->Items(0)->SetWidth(width - width / 4);
-    for (TCheckBox* box : {cbxKeepTech, cbxKeepDefs, cbxKeepBuilds}) box->SetWidth(width - box->Left() - 5);
+    // The boxes end short of the window's edge, and no further than their panel's.
+    for (TCheckBox* box : {cbxKeepTech, cbxKeepDefs, cbxKeepBuilds})
+        box->SetWidth(std::min(width, box->Parent() ? box->Parent()->ClientWidth() : width) - box->Left() - 5);
     edtCombatFilter->SetWidth(width - edtCombatFilter->Left() - 25);
     FitCombatOptions();
 }

@@ -193,9 +193,9 @@ TEST(LanguageEncodingTest, AValueWrittenBackKeepsTheFilesEncoding) {
     }
 }
 
-// The planet page's filter bar with a translated "Filter" label: the row's
-// controls keep their order, and none overlaps the next; the Russian label
-// and a much longer one alike.
+// The planet page's filter bar with a translated "Filter" label: the line's
+// controls keep their order, none overlaps the next and the last ends inside
+// the bar; the Russian label and a much longer one alike.
 TEST(LanguageEncodingTest, ATranslatedFilterLabelLeavesTheFilterBarInOrder) {
     const struct {
         const char* What;
@@ -214,11 +214,16 @@ TEST(LanguageEncodingTest, ATranslatedFilterLabelLeavesTheFilterBarInOrder) {
         w->pcMainChange(w->pcMain);
         Application->ProcessMessages();
         ASSERT_EQ(w->Label38->Caption(), Utf8ToAnsi(c.Filter));
-        const std::vector<TControl*> row = {w->Label38, w->edtPlanetFilter, w->Label2, w->cmbPlanetFilter,
-                                            w->Label37, w->cmbAge, w->lblSorted, w->lblSort};
-        for (size_t i = 1; i < row.size(); ++i)
-            EXPECT_LE(row[i - 1]->Left() + row[i - 1]->Width(), row[i]->Left())
-                << row[i - 1]->Name() << " reaches over " << row[i]->Name();
+        // The sort order has a line of its own under the filters.
+        const std::vector<std::vector<TControl*>> lines = {
+            {w->Label38, w->edtPlanetFilter, w->Label2, w->cmbPlanetFilter, w->Label37, w->cmbAge},
+            {w->lblSorted, w->lblSort}};
+        for (const auto& row : lines)
+            for (size_t i = 1; i < row.size(); ++i)
+                EXPECT_LE(row[i - 1]->Left() + row[i - 1]->Width(), row[i]->Left())
+                    << row[i - 1]->Name() << " reaches over " << row[i]->Name();
+        EXPECT_LE(w->cmbAge->Left() + w->cmbAge->Width(), w->pnlPlanetFilterBar->ClientWidth());
+        EXPECT_GE(w->lblSorted->Top(), w->cmbAge->Top() + w->cmbAge->Height());
         // The filter box keeps room for a filter.
         EXPECT_GE(w->edtPlanetFilter->Width(), 100);
         if (c.What == std::string("Russian")) {

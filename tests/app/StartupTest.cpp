@@ -477,7 +477,8 @@ TEST_F(StartupTest, OkInTheGroupDialogWithoutAGroupChangesNothing) {
 }
 
 // The wheel turns the focused control's rows: the window starts on the
-// planet grid, not on the tab bar. The sort text stays inside its bar.
+// planet grid, not on the tab bar. The sort text stays inside its bar, on a
+// line of its own.
 TEST_F(StartupTest, StartsOnThePageGridWithTheSortTextInsideItsBar) {
     WriteFile(f.folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n");
     TfrmMain* w = f.Start();
@@ -485,7 +486,9 @@ TEST_F(StartupTest, StartsOnThePageGridWithTheSortTextInsideItsBar) {
     EXPECT_EQ(w->lblSort->Caption(), "GalaxyID ASC, SolarSystemID ASC, PlanetID ASC");
     EXPECT_EQ(w->lblSort->Hint(), w->lblSort->Caption());
     EXPECT_FALSE(w->lblSort->AutoSize());
-    EXPECT_GT(w->lblSort->Left(), w->cmbAge->Left() + w->cmbAge->Width());
+    // On a line of its own under the filter line.
+    EXPECT_GE(w->lblSort->Top(), w->cmbAge->Top() + w->cmbAge->Height());
+    EXPECT_GT(w->lblSort->Left(), w->lblSorted->Left() + w->lblSorted->Width());
     EXPECT_LE(w->lblSort->Left() + w->lblSort->Width(), w->lblSort->Parent()->ClientWidth());
     EXPECT_LE(w->lblCombatSort->Left() + w->lblCombatSort->Width(), w->btnDeleteCombat->Left());
     Stop();

@@ -458,7 +458,8 @@ TEST_F(ViewsTest, FilterBarListsShowTheirLongestChoiceWhole) {
         EXPECT_GE(age->Width(), age->WidthToShow(age->Items()->Strings(i)));
     }
     EXPECT_LE(w->cmbPlanetFilter->Left() + w->cmbPlanetFilter->Width(), w->Label37->Left());
-    EXPECT_LE(w->cmbAge->Left() + w->cmbAge->Width(), w->lblSorted->Left());
+    EXPECT_LE(w->cmbAge->Left() + w->cmbAge->Width(), w->pnlPlanetFilterBar->ClientWidth());
+    EXPECT_GE(w->lblSorted->Top(), w->cmbAge->Top() + w->cmbAge->Height());
     w->SetBounds(0, 0, 1000, 700);
     w->cmbAge->SetItemIndex(3);
     Application->ProcessMessages();
@@ -1388,6 +1389,81 @@ TEST_F(ViewsTest, TheNavigatorsDeleteLeavesNoRowNamingWhatIsGone) {
     EXPECT_EQ(QuerySql(db, "SELECT group_concat(Name, ',') FROM (SELECT Name FROM tblPlayer ORDER BY ID)"),
               "Altair,Lone,Deneb");
     EXPECT_EQ(QuerySql(db, "SELECT AllianceID FROM tblPlayer WHERE Name = 'Altair'"), "1");
+}
+
+// At 800 x 600 and at the default 1000 pixels every visible control of every
+// page lies inside its panel, its page and the window, so that each can be
+// reached, and the sort orders of the planet and combat views read whole.
+TEST_F(ViewsTest, EveryControlOfEveryPageLiesInsideTheWindowAt800x600) {
+    for (const char* name : {"Planet.grd", "Combat.grd", "Alliance.grd", "Player.grd"})
+        WriteFile(f.folder.File(name), ShippedFile(std::string("layouts/") + name));
+    w = f.Start();
+    // A long order of two columns.
+    w->grdPlanetTitleClick(ColumnOf(w->grdPlanet, "Metal"));
+    w->grdPlanetTitleClick(ColumnOf(w->grdPlanet, "Metal"));
+    HoldControl(true);
+    w->grdPlanetTitleClick(ColumnOf(w->grdPlanet, "tblalliance.Name"));
+    HoldControl(false);
+    Show(w->tsViewCombatReports);
+    w->grdCombatTitleClick(ColumnOf(w->grdCombat, "MetalRaided"));
+    HoldControl(true);
+    w->grdCombatTitleClick(ColumnOf(w->grdCombat, "DateTime"));
+    HoldControl(false);
+    auto screenRect = [](TControl* c) {
+        const TPoint at = c->Parent()->ClientToScreen(TPoint(c->Left(), c->Top()));
+        return TRect(at.X, at.Y, at.X + c->Width(), at.Y + c->Height());
+    };
+    auto clientOnScreen = [](TWinControl* c) {
+        const TPoint at = c->ClientToScreen(TPoint(0, 0));
+        return TRect(at.X, at.Y, at.X + c->ClientWidth(), at.Y + c->ClientHeight());
+    };
+    // Text the label would need to show its caption whole.
+    auto textWidth = [](TLabel* Label) {
+        TLabel probe(nullptr);
+        probe.SetParent(Label->Parent());
+        probe.SetCaption(Label->Caption());
+        const int width = probe.Width();
+        probe.SetParent(nullptr);
+        return width;
+    };
+    std::function<void(TWinControl*)> walk = [&](TWinControl* Parent) {
+        for (int i = 0; i < Parent->ControlCount(); ++i) {
+            TControl* c = Parent->Controls(i);
+            if (!c->Visible()) continue;
+            SCOPED_TRACE(c->Name());
+            const TRect r = screenRect(c);
+            for (TWinControl* p = Parent; p; p = p->Parent()) {
+                const TRect room = clientOnScreen(p);
+                EXPECT_TRUE(r.Left >= room.Left && r.Top >= room.Top && r.Right <= room.Right && r.Bottom <= room.Bottom)
+                    << "(" << r.Left << "," << r.Top << ")-(" << r.Right << "," << r.Bottom << ") outside "
+                    << p->Name() << " (" << room.Left << "," << room.Top << ")-(" << room.Right << ","
+                    << room.Bottom << ")";
+            }
+            if (auto* wc = dynamic_cast<TWinControl*>(c)) walk(wc);
+        }
+    };
+    for (const TSize size : {TSize(800, 600), TSize(1000, 700)}) {
+        SCOPED_TRACE(std::to_string(size.cx) + " x " + std::to_string(size.cy));
+        w->SetBounds(0, 0, size.cx, size.cy);
+        Application->ProcessMessages();
+        for (int i = 0; i < w->pcMain->PageCount(); ++i) {
+            TTabSheet* page = w->pcMain->Pages(i);
+            SCOPED_TRACE(page->Name());
+            Show(page);
+            walk(page);
+        }
+        for (TLabel* sort : {w->lblSort, w->lblCombatSort}) {
+            SCOPED_TRACE(sort->Name());
+            ASSERT_FALSE(sort->Caption().empty());
+            EXPECT_GE(sort->Width(), textWidth(sort)) << sort->Caption();
+        }
+        const std::string size_ = std::to_string(size.cx);
+        for (TTabSheet* page : {w->tsViewSpyReports, w->tsViewCombatReports}) {
+            Show(page);
+            // Looked at by hand.
+            EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-" + size_ + "-" + std::string(page->Name()) + ".png"));
+        }
+    }
 }
 
 // Screenshots at the window's default size, with the shipped column layouts,
