@@ -128,13 +128,17 @@ void TfrmMain::AddPlayer(TObject*, const AnsiString& AEntity) {
 // All four tables go in one transaction, so a failure leaves every one of them
 // as it was. Declining keeps the boxes as they are.
 void TfrmMain::actClearDBExecute(TObject*) {
-    if (MessageDlg("Are you sure you want to clear all tables?", mtWarning, mbYesNoCancel) == mrYes) {
+    const bool cleared =
+        MessageDlg("Are you sure you want to clear all tables?", mtWarning, mbYesNoCancel) == mrYes;
+    if (cleared) {
         dmMain->ExecuteInTransaction(
             {"delete from tblCombat", "delete from tblPlanet", "delete from tblPlayer", "delete from tblAlliance"});
         cmbPlayer->Items()->Clear();
         cmbAlliance->Items()->Clear();
     }
     actRefreshPlanetGrid->Execute();
+    // Another view page shows the emptied tables too, not the rows it read before.
+    if (cleared && ShownView() && ShownView() != dmMain->viewPlanet) pcMainChange(pcMain);
 }
 
 // ---------------------------------------------------------------- menu commands

@@ -6,6 +6,7 @@
 // the language load with its captions, and the settings, start-up and
 // shutdown are defined in this unit's sources; the imports, views, reports,
 // filters and the other commands each live in a source of their own.
+#include <array>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -561,8 +562,14 @@ private:
     // The bars whose lines follow the words' widths and the window's width.
     void LayOutPlanetFilterBar();
     void LayOutCombatBars();
-    // "Records: N" for the rows a view shows.
+    // "Records: N" for the rows the shown page's view holds, recounted on
+    // every change of its data set (open, refresh, filter, insert, post,
+    // delete), whichever command made it; blank while that view is closed.
+    std::array<TDataSource*, 4> ViewSources() const;
+    TDataSet* ShownView() const;
     void ShowRecordCount(TDataSet* View);
+    void ViewDataChange(TObject* Sender, TField* Field);
+    void ViewStateChange(TObject* Sender);
     // The sums of the combat grid's selected rows, in the boxes under it and
     // for the summary's tags.
     void SumSelectedCombats();

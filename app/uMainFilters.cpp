@@ -53,7 +53,6 @@ void TfrmMain::actApplyFilterExecute(TObject*) {
     }
     if (edit->Text().empty()) {
         view->SetFiltered(false);
-        ShowRecordCount(view);
         return;
     }
     TFilterLimits limits{edtAP->Text(), edtDP->Text(), edtTotalRes->Text()};
@@ -71,17 +70,43 @@ void TfrmMain::SetViewFilter(TDataSet* View, const AnsiString& Filter) {
             View->SetFiltered(false);
         } catch (...) {
         }
-        ShowRecordCount(View);
         MessageDlg(E.Message(), mtError, MsgDlgButtons({mbOK}));
-        return;
     }
-    ShowRecordCount(View);
 }
 
-// The status bar counts the rows the filter lets through.
-void TfrmMain::ShowRecordCount(TDataSet* View) {
-    if (View->Active()) SetStatusText(iRecord, View->RecordCount());
+// ---------------------------------------------------------------- record count
+std::array<TDataSource*, 4> TfrmMain::ViewSources() const {
+    return {dmMain->dsPlanet, dmMain->dsCombat, dmMain->dsAlliance, dmMain->dsPlayer};
 }
+
+TDataSet* TfrmMain::ShownView() const {
+    if (!dmMain) return nullptr;
+    TTabSheet* page = pcMain->ActivePage();
+    if (page == tsViewSpyReports) return dmMain->viewPlanet;
+    if (page == tsViewCombatReports) return dmMain->viewCombat;
+    if (page == tsViewAlliance) return dmMain->tblAlliance;
+    if (page == tsViewPlayer) return dmMain->tblPlayer;
+    return nullptr;
+}
+
+// The status bar counts the rows the filter lets through. A view other than
+// the shown page's (the planet view refreshed behind another page) leaves it.
+void TfrmMain::ShowRecordCount(TDataSet* View) {
+    if (View != ShownView()) return;
+    if (View->Active())
+        SetStatusText(iRecord, View->RecordCount());
+    else
+        SetStatusText("", 0);
+}
+
+// A field's new value changes no count; the rest (a scroll too) is cheap to recount.
+void TfrmMain::ViewDataChange(TObject* Sender, TField* Field) {
+    if (Field) return;
+    if (auto* source = dynamic_cast<TDataSource*>(Sender); source && source->DataSet())
+        ShowRecordCount(source->DataSet());
+}
+
+void TfrmMain::ViewStateChange(TObject* Sender) { ViewDataChange(Sender, nullptr); }
 
 void TfrmMain::edtPlanetFilterKeyDown(TObject*, WORD& Key, TShiftState) {
     if (Key == VK_RETURN) actApplyFilter->Execute();
@@ -164,7 +189,6 @@ bool TfrmMain::FindInPlanetView(TfrmFind* Find) {
         edtPlanetFilter->SetText("");
         cmbAge->SetItemIndex(-1);
         view->SetFiltered(false);
-        ShowRecordCount(view);
     }
     struct SearchField {
         const char* Keys;

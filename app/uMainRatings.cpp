@@ -66,8 +66,7 @@ void TfrmMain::actDeleteCombatExecute(TObject*) {
     DeleteSelectedRows(grdCombat, dmMain->viewCombat, "tblCombat.ID", dmMain->qryTmp);
     dmMain->viewCombat->Close();
     dmMain->viewCombat->Open();
-    // The status bar and the sums would otherwise still count the deleted rows.
-    ShowRecordCount(dmMain->viewCombat);
+    // The sums would otherwise still count the deleted rows.
     SumSelectedCombats();
 }
 

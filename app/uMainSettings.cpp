@@ -216,6 +216,10 @@ void TfrmMain::FormCreate(TObject*) {
     if (!dmMain) dmMain = new TdmMain(this);
     dmMain->OnUpdateCaption = TNotifyEvent(this, &TfrmMain::UpdateCaption);
     dmMain->OnCompactionFailed = TLogMessage(this, &TfrmMain::CompactionFailed);
+    for (TDataSource* source : ViewSources()) {
+        source->OnDataChange = TDataChangeEvent(this, &TfrmMain::ViewDataChange);
+        source->OnStateChange = TNotifyEvent(this, &TfrmMain::ViewStateChange);
+    }
     Clipboard = std::make_unique<THtmlClipboard>();
     AddClipboardListener(TClipboardChangeEvent(this, &TfrmMain::ClipboardNotice));
     OnAddAlliance = TEntityAddedEvent(this, &TfrmMain::AddAlliance);
@@ -307,6 +311,10 @@ void TfrmMain::FormDestroy(TObject*) {
         if (dmMain->OnCompactionFailed == TLogMessage(this, &TfrmMain::CompactionFailed))
             dmMain->OnCompactionFailed = nullptr;
         if (dmMain->OnLogMessage == TLogMessage(this, &TfrmMain::DataModuleLogMessage)) dmMain->OnLogMessage = nullptr;
+        for (TDataSource* source : ViewSources()) {
+            if (source->OnDataChange == TDataChangeEvent(this, &TfrmMain::ViewDataChange)) source->OnDataChange = nullptr;
+            if (source->OnStateChange == TNotifyEvent(this, &TfrmMain::ViewStateChange)) source->OnStateChange = nullptr;
+        }
     }
     PlanetFilters.reset();
     CombatFilters.reset();

@@ -83,7 +83,6 @@ void TfrmMain::pcMainChange(TObject*) {
     TTabSheet* page = pcMain->ActivePage();
     if (page == tsViewSpyReports) {
         actRefreshPlanetGrid->Execute();
-        SetStatusText(iRecord, dmMain->viewPlanet->RecordCount());
         return;
     }
     // The shown view opens in its own order, and so does every other view its
@@ -110,7 +109,6 @@ void TfrmMain::pcMainChange(TObject*) {
                 if (source.DataSet == field->LookupDataSet() && source.DataSet != v.DataSet) openWithOrder(source);
         }
         openWithOrder(v);
-        SetStatusText(iRecord, v.DataSet->RecordCount());
         if (v.DataSet == dmMain->viewCombat) SumSelectedCombats();
     }
 }

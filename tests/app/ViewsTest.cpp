@@ -181,8 +181,8 @@ protected:
         Grid->SetFocus();
         Application->ProcessMessages();
     }
-    static void Key(WORD VirtKey) {
-        SimulateKey(GetFocus(), VirtKey);
+    static void Key(WORD VirtKey, TShiftState Shift = 0) {
+        SimulateKey(GetFocus(), VirtKey, Shift);
         Application->ProcessMessages();
     }
     static void Type(const char* Text) {
@@ -909,6 +909,84 @@ TEST_F(ViewsTest, DeletingCombatsCountsTheRowsLeft) {
     deleteTheFirstRow();
     ASSERT_EQ(QuerySql(db, "SELECT count(*) FROM tblCombat"), "2");
     EXPECT_EQ(w->sbMain->Panels()->Items(1)->Text(), "Records: 1");
+}
+
+// "Records:" in the status bar counts the rows the page's grid shows after
+// whatever changed them: Options > Clear database on each view page, Ctrl+Del
+// of a row in a filtered planet or combat view, and a row added with the
+// navigator on the alliance and player views. No rows read "Records: ".
+TEST_F(ViewsTest, RecordsCountsTheRowsTheGridShowsAfterEveryChange) {
+    auto rowsShown = [&](TDataSet* Data) {
+        EXPECT_EQ(Data->State(), dsBrowse);
+        int rows = 0;
+        if (Data->Active())
+            for (Data->First(); !Data->Eof(); Data->Next()) ++rows;
+        return "Records: " + (rows == 0 ? std::string() : std::to_string(rows));
+    };
+    auto records = [&] { return std::string(w->sbMain->Panels()->Items(1)->Text()); };
+    auto ctrlDelete = [&](TDBGridGx* Grid, const char* FieldName) {
+        ClickCell(Grid, FieldName, 0);
+        f.dialogs->QueueAnswer(mrYes);
+        Key(VK_DELETE, ssCtrl);
+    };
+    auto filter = [&](TEdit* Box, const char* Text) {
+        ClickAt(Box, TPoint(Box->Width() / 2, Box->Height() / 2));
+        Box->SelectAll();
+        Type(Text);
+        Key(VK_RETURN);
+    };
+
+    // The filtered deletes.
+    filter(w->edtPlanetFilter, "GalaxyID = 1");
+    ASSERT_EQ(records(), "Records: 4");
+    ctrlDelete(w->grdPlanet, "PlanetName");
+    ASSERT_EQ(QuerySql(db, "SELECT count(*) FROM tblPlanet"), "7");
+    EXPECT_EQ(records(), rowsShown(dmMain->viewPlanet));
+    EXPECT_EQ(records(), "Records: 3");
+
+    Show(w->tsViewCombatReports);
+    filter(w->edtCombatFilter, "MetalRaided > 1500");
+    ASSERT_EQ(records(), "Records: 1");
+    ctrlDelete(w->grdCombat, "MetalRaided");
+    ASSERT_EQ(QuerySql(db, "SELECT count(*) FROM tblCombat"), "1");
+    EXPECT_EQ(records(), rowsShown(dmMain->viewCombat));
+
+    // The navigators' inserts.
+    for (const TNavigatedView& v : {AllianceView(), PlayerView()}) {
+        SCOPED_TRACE(v.Table);
+        Show(v.Page);
+        const std::string before = records();
+        ClickNavigatorButton(v.Navigator, "Insert");
+        ClickCell(v.Grid, "Name", v.Grid->Row() - v.Grid->TitleOffset());
+        Type("Rigel");
+        Key(VK_RETURN);
+        ClickNavigatorButton(v.Navigator, "Post");
+        ASSERT_EQ(QuerySql(db, "SELECT count(*) FROM " + v.Table + " WHERE Name = 'Rigel'"), "1");
+        EXPECT_NE(records(), before);
+        EXPECT_EQ(records(), rowsShown(v.Data));
+    }
+
+    // Clear database, from each view page over its full grid.
+    const struct {
+        TTabSheet* Page;
+        TDataSet* Data;
+    } pages[] = {{w->tsViewSpyReports, dmMain->viewPlanet},
+                 {w->tsViewCombatReports, dmMain->viewCombat},
+                 {w->tsViewAlliance, dmMain->tblAlliance},
+                 {w->tsViewPlayer, dmMain->tblPlayer}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.Page->Name());
+        ExecSql(db, std::string("DELETE FROM tblCombat; DELETE FROM tblPlanet; DELETE FROM tblPlayer; "
+                                "DELETE FROM tblAlliance;") + kViewRows);
+        Show(p.Page);
+        ASSERT_NE(records(), "Records: ");
+        f.dialogs->QueueAnswer(mrYes);
+        Key(VK_DELETE, ssCtrl | ssShift);
+        ASSERT_EQ(f.dialogs->Messages.back().Text, "Are you sure you want to clear all tables?");
+        ASSERT_EQ(QuerySql(db, "SELECT count(*) FROM tblPlanet"), "0");
+        EXPECT_EQ(records(), "Records: ");
+        EXPECT_EQ(rowsShown(p.Data), "Records: ");
+    }
 }
 
 // The sums under the combat grid, and the summary's tags, add the rows the
