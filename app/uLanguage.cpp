@@ -145,6 +145,11 @@ void TfrmLanguage::actOkExecute(TObject*) {
 
 void TfrmLanguage::actCancelExecute(TObject*) { SetModalResult(mrCancel); }
 
+void TfrmLanguage::ListChoices(const AnsiString& Current) {
+    ListLanguages(cmbLanguage->Items());
+    cmbLanguage->SetItemIndex(cmbLanguage->Items()->IndexOf(Current.empty() ? AnsiString(ShippedLanguage) : Current));
+}
+
 // ---------------------------------------------------------------- appliers
 void ApplyLanguageToLanguageForm(TfrmLanguage* Form, const AnsiString& Language) {
     TDialogTexts t(Form, Language);

@@ -58,6 +58,10 @@ public:
     // The name taken by OK.
     AnsiString Language;
 
+    // The language files to choose from, Current chosen (the shipped
+    // language while none is), so that OK keeps it.
+    void ListChoices(const AnsiString& Current);
+
     void actOkExecute(TObject* Sender);
     void actCancelExecute(TObject* Sender);
 };

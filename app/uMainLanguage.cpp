@@ -46,7 +46,7 @@ void TfrmMain::actSelectLanguageExecute(TObject*) {
     AnsiString previous = activeLanguage_;
     std::unique_ptr<TfrmLanguage, TFormFree> dialog(CreateForm<TfrmLanguage>(this));
     ApplyLanguageToLanguageForm(dialog.get(), activeLanguage_);
-    ListLanguages(dialog->cmbLanguage->Items());
+    dialog->ListChoices(activeLanguage_);
     if (dialog->ShowModal() == mrOk)
         SetActiveLanguage(dialog->Language);
     else if (!previous.empty())

@@ -12,6 +12,7 @@
 
 #include "app/uLanguage.h"
 #include "app/uProgram.h"
+#include "platform/gui/InputSimulation.h"
 #include "platform/gui/Timers.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -122,6 +123,38 @@ TEST_F(FirstStartTest, TheChooserReadsTheShippedWordsAndWritesNoFile) {
     f.Free();
     EXPECT_EQ(ReadFile(f.folder.File("English.lng")), shipped);
     EXPECT_FALSE(std::filesystem::exists(f.folder.File(".lng")));
+}
+
+// The chooser opens on a language: at the first start the shipped English, so
+// that Enter takes it at once, and later, from Options, the language in use,
+// whichever file name comes first.
+TEST_F(FirstStartTest, TheChooserOpensOnTheShippedEnglishThenOnTheLanguageInUse) {
+    WriteFile(f.folder.File("Alpha.lng"), ReadFile(f.folder.File("English.lng")));
+    std::string shown;
+    auto pressEnter = [&](TfrmLanguage* d) {
+        shown = d->cmbLanguage->Text();
+        SimulateKey(GetFocus(), VK_RETURN);
+    };
+    {
+        ChooserAnswer chooser(pressEnter);
+        TfrmMain* w = f.Start();
+        EXPECT_EQ(chooser.Answers(), 1);
+        EXPECT_EQ(shown, "English");
+        ASSERT_TRUE(w->Shown);
+        EXPECT_EQ(w->ActiveLanguage(), "English");
+    }
+    for (const char* inUse : {"English", "Alpha"}) {
+        SCOPED_TRACE(inUse);
+        f.form->SetActiveLanguage(inUse);
+        shown.clear();
+        ChooserAnswer chooser(pressEnter);
+        f.form->actSelectLanguage->Execute();
+        EXPECT_EQ(chooser.Answers(), 1);
+        EXPECT_EQ(shown, inUse);
+        EXPECT_EQ(f.form->ActiveLanguage(), inUse);
+    }
+    EXPECT_FALSE(TakeTermination());
+    f.form->Close();
 }
 
 TEST_F(FirstStartTest, CancellingTheChooserEndsTheProgramWithoutALanguage) {
