@@ -56,7 +56,8 @@ public:
     CombatRun(TdmMain* dm, ICombatReportPage& Page) : dm_(dm), page_(Page) {}
 
     void Run() {
-        const AnsiString you = page_.PlayerName();
+        // A blank typed before or after the name is no part of it.
+        const AnsiString you = Trim(page_.PlayerName());
         if (you.empty())
             throw ETeskException("Please specify your playername so technologies like weapons, shielding and armour "
                                  "of opponent can be found");
@@ -88,9 +89,9 @@ public:
         // opponent's row: the defender's follow his coordinates, the
         // attacker's follow the attacker's.
         bool youAttack;
-        if (AnsiSameText(you, attacker))
+        if (AnsiSameText(you, Trim(attacker)))
             youAttack = true;
-        else if (AnsiSameText(you, defender))
+        else if (AnsiSameText(you, Trim(defender)))
             youAttack = false;
         else
             throw ETeskException(Format("This combat took place between %s and %s, your name %s doesn't match",

@@ -122,6 +122,46 @@ TEST(MainWindowImportTest, AlliancePasteKeepsTheLinesItCouldNotReadInTheBox) {
     SaveWindowImage(w->Handle(), "/tmp/tesk-alliance-partly-read.png");
 }
 
+// The in-game name is the player's whatever blanks were typed around it: a
+// name typed with a blank before or after it imports the combat as the name
+// alone does; blanks alone are no name.
+TEST(MainWindowImportTest, BlanksAroundTheInGameNameStillMatchTheReport) {
+    const struct {
+        const char* Typed;
+        const char* Log;
+    } cases[] = {
+        {"Alpha ", "Message: Combat report on 1:234:5 processed successfully"},
+        {"  Alpha", "Message: Combat report on 1:234:5 processed successfully"},
+        {"   ", "Error processing combat report: Please specify your playername so technologies like weapons, "
+                "shielding and armour of opponent can be found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.Typed + "\"");
+        MainWindowFixture f;
+        TfrmMain* w = StartOnDatabase(f);
+        const std::string db = f.folder.File("Tesk.mdb");
+        f.ShowPage(w->tsProcessCombatReports);
+        TEdit* name = w->edtPlayerName;
+        SimulateClick(name->Handle(), name->Width() / 2, name->Height() / 2);
+        name->SelectAll();
+        SimulateTyping(name->Handle(), c.Typed);
+        Application->ProcessMessages();
+        ASSERT_EQ(name->Text(), c.Typed);
+        w->memCombat->SetText(kCombat);
+        TButton* process = w->btnProcessCombatReport;
+        SimulateClick(process->Handle(), process->Width() / 2, process->Height() / 2);
+        Application->ProcessMessages();
+        EXPECT_EQ(LastLog(w), c.Log);
+        const bool imported = std::string(c.Log).starts_with("Message");
+        EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblCombat"), imported ? "1" : "0");
+        // The defender's levels went to the defender, not to a player named with blanks.
+        if (imported)
+            EXPECT_EQ(QuerySql(db, "SELECT group_concat(Name || ':' || IFNULL(WeaponTechnology, '-'), ',') FROM "
+                                   "(SELECT * FROM tblPlayer ORDER BY Name)"),
+                      "Alpha:-,Bravo:8");
+    }
+}
+
 TEST(MainWindowImportTest, NoSecondImportStartsInsideTheMoonQuestion) {
     MainWindowFixture f;
     TfrmMain* w = OpenOnDatabase(f);
