@@ -109,6 +109,9 @@ void TfrmMain::pcMainChange(TObject*) {
                 if (source.DataSet == field->LookupDataSet() && source.DataSet != v.DataSet) openWithOrder(source);
         }
         openWithOrder(v);
+        // Putting a view in its order keeps the record that was current in the
+        // file's order wherever it then stands; the page opens at its first row.
+        if (v.DataSet->Active()) v.DataSet->First();
         if (v.DataSet == dmMain->viewCombat) SumSelectedCombats();
     }
 }

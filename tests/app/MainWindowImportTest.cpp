@@ -562,37 +562,44 @@ TEST(MainWindowImportTest, WatchedCopyIsInTheMemoBehindABoxAndItsRestAfterwards)
 
 }  // namespace
 
-// After alliance statistics are imported the view opens on the last imported
-// row; a click on the first row then moves there, as do the arrow keys.
-TEST(MainWindowImportTest, TheAllianceViewAfterAnImportFollowsTheClickedRow) {
+// After alliance statistics are imported the view opens on its first row, as
+// on every visit, not on a row the import or the order left current; a click
+// on another row then moves there, as do the arrow keys.
+TEST(MainWindowImportTest, TheAllianceViewAfterAnImportOpensOnItsFirstRowAndFollowsTheClickedRow) {
     MainWindowFixture f;
-    TfrmMain* w = f.ShowOn("");
+    TfrmMain* w = f.ShowOn("INSERT INTO tblAlliance(ID, Name) VALUES (1, '<none>');");
     ASSERT_TRUE(dmMain->OpenDatabase(f.folder.File("Tesk.mdb"), "Data Source=%s"));
     f.ShowPage(w->tsParseAlliances);
     w->memAlliance->SetText("12\t-\tSome Name\t \t10\t99\t4321\r\n13\t-\tOther Guild\t \t8\t50\t1234");
     w->actProcessAlliances->Execute();
     ASSERT_EQ(LastLog(w), "Message: Alliance statistics processed successfully: 2 lines stored");
-    f.ShowPage(w->tsViewAlliance);
     TDBGridGx* g = w->grdAlliance;
     auto nameAt = [&] { return std::string(dmMain->tblAlliance->FieldByName("Name")->AsString()); };
-    ASSERT_EQ(nameAt(), "Other Guild");
+    for (int visit = 1; visit <= 2; ++visit) {
+        SCOPED_TRACE(visit);
+        f.ShowPage(w->tsViewAlliance);
+        EXPECT_EQ(nameAt(), "Some Name");
+        EXPECT_EQ(g->Row(), g->TitleOffset());
+        f.ShowPage(w->tsParseAlliances);
+    }
+    f.ShowPage(w->tsViewAlliance);
 
     const int col = ColumnOf(g, "Name")->Index() + g->IndicatorOffset();
-    const TRect cell = g->CellRect(col, g->TitleOffset());
+    const TRect cell = g->CellRect(col, g->TitleOffset() + 1);
     const TPoint at((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
     ResetDoubleClick();
     SimulateMouseMove(g->Handle(), at.X, at.Y);
     SimulateClick(g->Handle(), at.X, at.Y);
     Application->ProcessMessages();
-    EXPECT_EQ(nameAt(), "Some Name");
-    EXPECT_EQ(g->Row(), g->TitleOffset());
-
-    SimulateKey(g->Handle(), VK_DOWN);
-    Application->ProcessMessages();
     EXPECT_EQ(nameAt(), "Other Guild");
+    EXPECT_EQ(g->Row(), g->TitleOffset() + 1);
+
     SimulateKey(g->Handle(), VK_UP);
     Application->ProcessMessages();
     EXPECT_EQ(nameAt(), "Some Name");
+    SimulateKey(g->Handle(), VK_DOWN);
+    Application->ProcessMessages();
+    EXPECT_EQ(nameAt(), "Other Guild");
 }
 
 // Ctrl+A in a box the user types into selects its text, so a name typed next
