@@ -285,7 +285,8 @@ void SimulateScrollBarClick(HWND Wnd, int Bar, TScrollBarPart Part) {
 
 void SimulateScrollBarDrag(HWND Wnd, int Bar, int Pixels) {
     QScrollBar* sb = ScrollBarWidget(Wnd, Bar);
-    if (!sb) return;
+    // A bar the window does not show (a scroll area's sits in a container) cannot be dragged.
+    if (!sb || !sb->isVisibleTo(sb->window())) return;
     QStyleOptionSlider opt;
     opt.initFrom(sb);
     opt.subControls = QStyle::SC_All;

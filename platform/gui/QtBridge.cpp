@@ -1727,7 +1727,11 @@ bool IsScrollBarEnabled(HWND Wnd, int Bar) {
 QScrollBar* ScrollBarWidget(HWND Wnd, int Bar) {
     TWndHandle* rec = HandleRecord(Wnd);
     if (!rec || (Bar != SB_HORZ && Bar != SB_VERT)) return nullptr;
-    return rec->Bars[Bar].Widget;
+    if (rec->Bars[Bar].Widget) return rec->Bars[Bar].Widget;
+    // A widget of Qt's own that scrolls (a memo) has bars of its own.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(rec->Frame.data()))
+        return Bar == SB_HORZ ? area->horizontalScrollBar() : area->verticalScrollBar();
+    return nullptr;
 }
 
 // ---------------------------------------------------------------- caret drawing

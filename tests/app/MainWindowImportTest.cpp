@@ -162,6 +162,36 @@ TEST(MainWindowImportTest, BlanksAroundTheInGameNameStillMatchTheReport) {
     }
 }
 
+// The cause at the end of a long error line can be read: the log pane
+// scrolls sideways to the line's end.
+TEST(MainWindowImportTest, TheEndOfALongLogLineCanBeScrolledTo) {
+    MainWindowFixture f;
+    TfrmMain* w = StartOnDatabase(f);
+    w->SetBounds(0, 0, 800, 600);
+    f.ShowPage(w->tsProcessCombatReports);
+    std::string combat = kCombat;
+    std::string longName = "Admiral";
+    while (longName.size() < 150) longName += " of the Outer Rim";
+    combat.replace(combat.find("Attacker Alpha"), 14, "Attacker " + longName);
+    w->edtPlayerName->SetText("Nobody");
+    w->memCombat->SetText(combat.c_str());
+    TButton* process = w->btnProcessCombatReport;
+    SimulateClick(process->Handle(), process->Width() / 2, process->Height() / 2);
+    Application->ProcessMessages();
+    ASSERT_EQ(LastLog(w), "Error processing combat report: This combat took place between " + longName +
+                              " and Bravo, your name Nobody doesn't match");
+    // The pane's bar dragged to its right end shows other pixels: the line's end.
+    const HWND log = w->memLog->Handle();
+    const TWindowImage before = GetWindowImage(log);
+    SimulateScrollBarDrag(log, SB_HORZ, 2000);
+    Application->ProcessMessages();
+    const TWindowImage after = GetWindowImage(log);
+    ASSERT_EQ(before.Pixels.size(), after.Pixels.size());
+    EXPECT_NE(before.Pixels, after.Pixels) << "the pane did not scroll sideways";
+    // Looked at by hand: the pane at the end of the line.
+    EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-log-pane-scrolled.png"));
+}
+
 TEST(MainWindowImportTest, NoSecondImportStartsInsideTheMoonQuestion) {
     MainWindowFixture f;
     TfrmMain* w = OpenOnDatabase(f);
