@@ -1,6 +1,7 @@
 #include "platform/gui/Platform.h"
 
 #include <QApplication>
+#include <QThread>
 
 #include "platform/gui/ClipboardWatch.h"
 #include "platform/gui/Forms.h"
@@ -10,15 +11,19 @@
 
 namespace {
 
-// Counts the events it is delivering, so that the loop knows when none of
-// its handlers is on the stack.
+// Counts the events it is delivering on the GUI thread, so that the loop
+// knows when none of its handlers is on the stack. Qt calls notify on every
+// thread that delivers events; only the GUI thread's deliveries can hold our
+// windows, and only that thread touches the count.
 class TNativeApplication final : public QApplication {
 public:
     TNativeApplication(int& argc, char** argv) : QApplication(argc, argv) {}
     bool notify(QObject* Receiver, QEvent* Event) override {
+        if (QThread::currentThread() != thread()) return QApplication::notify(Receiver, Event);
         TValueRestorer<int> delivering(delivering_, delivering_ + 1);
         return QApplication::notify(Receiver, Event);
     }
+    // Asked on the GUI thread only.
     bool Delivering() const { return delivering_ > 0; }
 
 private:

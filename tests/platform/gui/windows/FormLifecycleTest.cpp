@@ -2,8 +2,13 @@
 // order; KeyPreview; window state and placement; alignment and anchors.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <functional>
 
+#include <QApplication>
+#include <QSemaphore>
+#include <QThread>
+
+#include "platform/gui/StdCtrls.h"
 #include "tests/platform/gui/windows/WindowTestSupport.h"
 
 namespace {
@@ -177,6 +182,78 @@ TEST_F(Forms, AFormFreedFromItsOwnHandlerKeepsItsWidgetsUntilTheHandlerReturns) 
     Application->ProcessMessages();
     EXPECT_EQ(QApplication::allWidgets().size(), before);
     EXPECT_EQ(log.back(), "Destroy window=1");
+}
+
+// An object of a worker thread whose event keeps the worker inside its
+// delivery until the test lets it go.
+class TWorkerReceiver final : public QObject {
+public:
+    QSemaphore Entered, Leave;
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User) return QObject::event(e);
+        Entered.release();
+        Leave.acquire();
+        return true;
+    }
+};
+
+// A main-thread object whose event runs the program's code as a native loop
+// (a desktop dialog's, a menu's) delivers it: no message of ours on the stack.
+class TNativeHandler final : public QObject {
+public:
+    std::function<void()> Handler;
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User) return QObject::event(e);
+        Handler();
+        return true;
+    }
+};
+
+// A form released by a handler that the native application called directly,
+// which then lets the loop run, keeps its widgets until that handler returns.
+// A worker thread's delivery that starts during the handler and ends after it
+// changes nothing of that, and the loop goes on freeing windows afterwards.
+TEST_F(Forms, AFormFreedFromANativeHandlerKeepsItsWidgetsWhateverOtherThreadsDeliver) {
+    QThread worker;
+    auto* receiver = new TWorkerReceiver;
+    receiver->moveToThread(&worker);
+    worker.start();
+    Application->ProcessMessages();
+    const auto before = QApplication::allWidgets().size();
+    TLifeForm* f = Make();
+    f->SetBounds(10, 10, 200, 100);
+    auto* button = new TButton(f);
+    button->SetParent(f);
+    button->SetBounds(10, 10, 80, 25);
+    f->Show();
+    const HWND window = f->Handle();
+    bool destroyed = false;
+    qsizetype widgetsInHandler = 0;
+    TNativeHandler handler;
+    handler.Handler = [&] {
+        QCoreApplication::postEvent(receiver, new QEvent(QEvent::User));
+        receiver->Entered.acquire();
+        f->Release();
+        Application->ProcessMessages();
+        destroyed = !IsWindow(window);
+        widgetsInHandler = QApplication::allWidgets().size();
+    };
+    QEvent delivery(QEvent::User);
+    QCoreApplication::sendEvent(&handler, &delivery);
+    receiver->Leave.release();
+    worker.quit();
+    worker.wait();
+    delete receiver;
+    EXPECT_TRUE(destroyed);
+    EXPECT_GT(widgetsInHandler, before);
+    Application->ProcessMessages();
+    EXPECT_EQ(QApplication::allWidgets().size(), before);
+
+    TLifeForm* next = Make();
+    next->Show();
+    FreeObject(next);
+    Application->ProcessMessages();
+    EXPECT_EQ(QApplication::allWidgets().size(), before);
 }
 
 TEST_F(Forms, KeyPreviewLetsTheFormSeeKeysFirst) {
