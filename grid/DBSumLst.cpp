@@ -22,7 +22,7 @@ TSumAmount TSumAmount::Of(const TField* Field) {
     if (std::isfinite(scaled) && std::fabs(scaled) < 0x1p126)
         a.scaled_ = static_cast<__int128>(scaled);
     else
-        a.outOfRange_ = true;
+        a.outOfRange_ = 1;
     return a;
 }
 
@@ -32,27 +32,44 @@ TSumAmount TSumAmount::Whole(int64_t Value) {
     return a;
 }
 
+// The low part wraps (its carry counted), so every step is exact and a
+// subtract undoes its add.
 TSumAmount& TSumAmount::operator+=(const TSumAmount& Other) {
-    scaled_ += Other.scaled_;
-    outOfRange_ = outOfRange_ || Other.outOfRange_;
+    if (__builtin_add_overflow(scaled_, Other.scaled_, &scaled_)) carries_ += Other.scaled_ > 0 ? 1 : -1;
+    carries_ += Other.carries_;
+    outOfRange_ += Other.outOfRange_;
     return *this;
 }
 
 TSumAmount& TSumAmount::operator-=(const TSumAmount& Other) {
-    scaled_ -= Other.scaled_;
-    outOfRange_ = outOfRange_ || Other.outOfRange_;
+    if (__builtin_sub_overflow(scaled_, Other.scaled_, &scaled_)) carries_ += Other.scaled_ < 0 ? 1 : -1;
+    carries_ -= Other.carries_;
+    outOfRange_ -= Other.outOfRange_;
     return *this;
 }
 
 TSumAmount TSumAmount::Mean(int Count) const {
     TSumAmount a;
     if (Count <= 0) return a;
-    a.scaled_ = RoundedDivision(scaled_, Count);
-    a.outOfRange_ = outOfRange_;
+    if (outOfRange_ != 0) {
+        a.outOfRange_ = 1;
+        return a;
+    }
+    if (carries_ == 0) {
+        a.scaled_ = RoundedDivision(scaled_, Count);
+        return a;
+    }
+    // A total past 128 bits: its mean, though far past any total shown, is
+    // below each amount's limit; near enough through a double.
+    const double mean = std::nearbyint(ToDouble() * kUnit / Count);
+    if (std::fabs(mean) < 0x1p126)
+        a.scaled_ = static_cast<__int128>(mean);
+    else
+        a.outOfRange_ = 1;
     return a;
 }
 
-bool TSumAmount::FitsCurrency() const { return !outOfRange_ && scaled_ >= INT64_MIN && scaled_ <= INT64_MAX; }
+bool TSumAmount::FitsCurrency() const { return InRange() && scaled_ >= INT64_MIN && scaled_ <= INT64_MAX; }
 
 Currency TSumAmount::ToCurrency() const {
     if (!FitsCurrency()) throw EConvertError("Floating point value out of currency range");
@@ -60,10 +77,16 @@ Currency TSumAmount::ToCurrency() const {
 }
 
 bool TSumAmount::ToWhole(int64_t& Value) const {
+    if (!InRange()) return false;
     const __int128 whole = RoundedDivision(scaled_, kUnit);
-    if (outOfRange_ || whole < INT64_MIN || whole > INT64_MAX) return false;
+    if (whole < INT64_MIN || whole > INT64_MAX) return false;
     Value = static_cast<int64_t>(whole);
     return true;
+}
+
+double TSumAmount::ToDouble() const {
+    if (outOfRange_ != 0) return std::nan("");
+    return (std::ldexp(static_cast<double>(carries_), 128) + static_cast<double>(scaled_)) / kUnit;
 }
 
 // ---------------------------------------------------------------------------

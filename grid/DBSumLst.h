@@ -20,7 +20,10 @@ class TDBSumListProducer;
 // An amount a sum list adds up, in Currency's unit (1/10000) but held in 128
 // bits: counts of 64-bit integer fields add up exactly, a float value enters
 // as round(v * 10000) (ties to even), and a total past what a footer can show
-// is told by the Fits and ToWhole answers, never wrapped or raised.
+// is told by the Fits and ToWhole answers, never wrapped or raised. Every add
+// and subtract stays exact (a total past 128 bits keeps its carries), and a
+// float value past any amount is counted, not kept: taking out again what
+// made a total out of range brings it back.
 class TSumAmount {
 public:
     TSumAmount() = default;
@@ -38,14 +41,17 @@ public:
     Currency ToCurrency() const;
     // Rounded to a whole number (ties to even); false when that is past 64 bits.
     bool ToWhole(int64_t& Value) const;
-    bool IsWhole() const { return !outOfRange_ && scaled_ % kUnit == 0; }
-    double ToDouble() const { return static_cast<double>(scaled_) / kUnit; }
+    bool IsWhole() const { return InRange() && scaled_ % kUnit == 0; }
+    double ToDouble() const;
 
 private:
     static constexpr int kUnit = 10000;
+    bool InRange() const { return outOfRange_ == 0 && carries_ == 0; }
+    // The total is carries_ * 2^128 + scaled_.
     __int128 scaled_ = 0;
-    // A float value past any amount took part: the total is out of range for good.
-    bool outOfRange_ = false;
+    int64_t carries_ = 0;
+    // Float values past any amount among those added, less those taken out.
+    int64_t outOfRange_ = 0;
 };
 
 // One aggregate: a sum, an average or a count (one record counts as 1).

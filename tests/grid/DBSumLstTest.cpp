@@ -371,4 +371,60 @@ TEST(SumListCountsTest, SumsOfCountsStayWholeThroughEditsAndDeletes) {
     EXPECT_EQ(whole(mean), "0");  // 0.5, ties to even
 }
 
+// Float amounts past what a total can hold: a sum past 128 bits is told as
+// out of range with its true size (never wrapped to a negative one), and a
+// value past any amount marks the total only while its row takes part.
+TEST(SumListCountsTest, FloatTotalsPastTheRangeAreToldAndComeBack) {
+    auto owner = std::make_unique<TComponent>(nullptr);
+    auto* ds = new TSumTestData(owner.get());
+    ds->FieldDefs()->Add("Debris", ftFloat);
+    ds->Open();
+    for (double v : {8e33, 8e33, 8e33, 1e40, 5.0}) {
+        ds->Append();
+        ds->FieldByName("Debris")->SetAsFloat(v);
+        ds->Post();
+    }
+    TDBSumListProducer list(owner.get());
+    for (TGroupOperation op : {goSum, goAvg}) {
+        TDBSum* sum = list.SumCollection()->Add();
+        sum->SetGroupOperation(op);
+        sum->SetFieldName("Debris");
+    }
+    list.SetDataSet(ds);
+    const TSumAmount& sum = list.SumCollection()->Items(0)->SumValue();
+    const TSumAmount& mean = list.SumCollection()->Items(1)->SumValue();
+    EXPECT_FALSE(sum.FitsCurrency());
+    EXPECT_FALSE(mean.FitsCurrency());
+    auto remove = [&](double Value) {
+        ASSERT_TRUE(ds->Locate("Debris", Value, TLocateOptions()));
+        ds->Delete();
+    };
+    remove(1e40);
+    EXPECT_FALSE(sum.FitsCurrency());
+    EXPECT_DOUBLE_EQ(sum.ToDouble(), 2.4e34);
+    EXPECT_DOUBLE_EQ(mean.ToDouble(), 6e33 + 1.25);
+    for (int i = 0; i < 3; ++i) remove(8e33);
+    ASSERT_TRUE(sum.FitsCurrency());
+    EXPECT_EQ(sum.ToCurrency().Scaled, 50000);
+    EXPECT_EQ(mean.ToCurrency().Scaled, 50000);
+
+    // Three amounts each just inside the range, added and taken out in turn.
+    TSumAmount total;
+    ds->First();
+    ds->Edit();
+    ds->FieldByName("Debris")->SetAsFloat(8e33);
+    ds->Post();
+    const TSumAmount one = TSumAmount::Of(ds->FieldByName("Debris"));
+    for (int i = 0; i < 3; ++i) total += one;
+    EXPECT_DOUBLE_EQ(total.ToDouble(), 2.4e34);
+    total -= one;
+    total -= one;
+    EXPECT_EQ(total, one);
+    total -= one;
+    total -= one;
+    total -= one;
+    EXPECT_DOUBLE_EQ(total.ToDouble(), -1.6e34);
+    EXPECT_FALSE(total.FitsCurrency());
+}
+
 }  // namespace
