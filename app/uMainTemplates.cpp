@@ -1,10 +1,12 @@
 // Reports rendered through the user's template files, the combat summary and
 // the sums of the selected combats.
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "app/uGameText.h"
 #include "app/uMain.h"
-#include "app/uPower.h"
 #include "app/uReportTemplates.h"
 #include "data/uDatamodule.h"
 #include "platform/classes/ProgramFolder.h"
@@ -36,34 +38,51 @@ AnsiString TemplateBase(TObject* Sender) {
     return item ? StripHotkey(item->Caption()) : AnsiString();
 }
 
+// A sum as the grid shows the column's values; "Overflow" past 64 bits, as
+// the grid's footers tell it.
+AnsiString SumText(TField* Field, const std::optional<int64_t>& Sum) {
+    if (!Sum) return "Overflow";
+    auto* numeric = dynamic_cast<TNumericField*>(Field);
+    if (!numeric || numeric->DisplayFormat().empty()) return IntToStr(*Sum);
+    return FormatInteger(numeric->DisplayFormat(), *Sum);
+}
+
 }  // namespace
 
 void TfrmMain::grdCombatCellClick(TColumnGx*) { SumSelectedCombats(); }
 
 // Also run whenever the view reopens, which empties the grid's selection, so
-// the boxes and the summary's sums never count rows no longer selected.
+// the boxes and the summary's sums never count rows no longer selected. The
+// sums are worked out whole before anything is shown: a raise part-way leaves
+// the boxes, the sums and the count at an empty selection, never a mix.
 void TfrmMain::SumSelectedCombats() {
     TdmMain* dm = dmMain;
-    TBookmarkListGx* selected = grdCombat->SelectedRows();
-    dm->SelectionCount = selected->Count();
-    dm->SumMetalRaided = dm->SumCrystalRaided = dm->SumDeuteriumRaided = 0;
-    dm->SumMetalDebris = dm->SumCrystalDebris = 0;
     TEdit* boxes[] = {edtMetalRaided, edtCrystalRaided, edtDeutRaided, edtMetalDebris, edtCrystalDebris};
-    if (selected->Count() == 0) {
-        for (TEdit* box : boxes) box->SetText("");
-        return;
-    }
+    std::optional<int64_t>* sums[] = {&dm->SumMetalRaided, &dm->SumCrystalRaided, &dm->SumDeuteriumRaided,
+                                      &dm->SumMetalDebris, &dm->SumCrystalDebris};
+    dm->SelectionCount = 0;
+    for (std::optional<int64_t>* sum : sums) *sum = 0;
+    for (TEdit* box : boxes) box->SetText("");
+    TBookmarkListGx* selected = grdCombat->SelectedRows();
+    if (selected->Count() == 0) return;
     TADOQuery* view = dm->viewCombat;
     TField* fields[] = {view->FieldByName("MetalRaided"), view->FieldByName("CrystalRaided"),
                         view->FieldByName("DeuteriumRaided"), view->FieldByName("tblCombat.MetalDebris"),
                         view->FieldByName("tblCombat.CrystalDebris")};
-    int64_t* sums[] = {&dm->SumMetalRaided, &dm->SumCrystalRaided, &dm->SumDeuteriumRaided, &dm->SumMetalDebris,
-                       &dm->SumCrystalDebris};
+    // No count of rows can carry a sum of 64-bit counts past 128 bits.
+    std::array<__int128, std::size(fields)> totals{};
     for (int i = 0; i < selected->Count(); ++i) {
         view->GotoBookmark(selected->Items(i));
-        for (size_t k = 0; k < std::size(fields); ++k) *sums[k] = SumOfCounts({*sums[k], fields[k]->AsLargeInt()});
+        for (size_t k = 0; k < std::size(fields); ++k) totals[k] += fields[k]->AsLargeInt();
     }
-    for (size_t k = 0; k < std::size(boxes); ++k) boxes[k]->SetText(Format("%.0n", {*sums[k]}));
+    dm->SelectionCount = selected->Count();
+    for (size_t k = 0; k < std::size(fields); ++k) {
+        if (totals[k] >= INT64_MIN && totals[k] <= INT64_MAX)
+            *sums[k] = static_cast<int64_t>(totals[k]);
+        else
+            sums[k]->reset();
+        boxes[k]->SetText(SumText(fields[k], *sums[k]));
+    }
 }
 
 void TfrmMain::actGenerateCombatSummaryExecute(TObject*) {

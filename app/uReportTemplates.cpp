@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "app/uSpyReportText.h"
 #include "data/uDatamodule.h"
@@ -27,7 +28,7 @@ void ResolveCombatTag(AnsiString& Tag, intptr_t UserData) {
     }
     const struct {
         const char* Name;
-        int64_t Value;
+        std::optional<int64_t> Value;
     } sums[] = {{"summetalraided", dm->SumMetalRaided},     {"sumcrystalraided", dm->SumCrystalRaided},
                 {"sumDeuteriumraided", dm->SumDeuteriumRaided}, {"summetaldebris", dm->SumMetalDebris},
                 {"sumcrystaldebris", dm->SumCrystalDebris}};
@@ -37,7 +38,8 @@ void ResolveCombatTag(AnsiString& Tag, intptr_t UserData) {
     }
     for (const auto& s : sums)
         if (SameText(Tag, s.Name)) {
-            Tag = Thousands(s.Value);
+            // As the sum boxes tell a total past 64 bits.
+            Tag = s.Value ? Thousands(*s.Value) : AnsiString("Overflow");
             return;
         }
 }

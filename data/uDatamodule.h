@@ -7,6 +7,7 @@
 // writes the alliance and player pages' edits and guards their deletes.
 #include <array>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -72,12 +73,14 @@ public:
     // Blocked; the language load replaces these defaults.
     std::array<AnsiString, 8> RatingCaptions = {"Normal",    "Raidable", "Friendly",  "Inactive",
                                                 "Dangerous", "nOOb",     "Crashable", "Blocked"};
-    // Sums over the selected combats, whole: every digit of a 64-bit count.
-    int64_t SumMetalRaided = 0;
-    int64_t SumCrystalRaided = 0;
-    int64_t SumDeuteriumRaided = 0;
-    int64_t SumMetalDebris = 0;
-    int64_t SumCrystalDebris = 0;
+    // Sums over the selected combats, whole: every digit of a 64-bit count;
+    // empty for a total past 64 bits. They and the count always describe the
+    // same rows.
+    std::optional<int64_t> SumMetalRaided = 0;
+    std::optional<int64_t> SumCrystalRaided = 0;
+    std::optional<int64_t> SumDeuteriumRaided = 0;
+    std::optional<int64_t> SumMetalDebris = 0;
+    std::optional<int64_t> SumCrystalDebris = 0;
     int SelectionCount = 0;
 
     TLogMessage OnLogMessage;

@@ -186,11 +186,11 @@ TEST_F(ReportsTest, TagsOfBothKindsAndTheCombatSums) {
     EXPECT_EQ(dmMain->SelectionCount, 0);
     for (combats->First(); !combats->Eof(); combats->Next()) w->grdCombat->SelectedRows()->SetCurrentRowSelected(true);
     w->grdCombatCellClick(nullptr);
-    EXPECT_EQ(w->edtMetalRaided->Text(), "3,500");
+    EXPECT_EQ(w->edtMetalRaided->Text(), "3 500");
     EXPECT_EQ(w->edtCrystalRaided->Text(), "200");
     EXPECT_EQ(w->edtDeutRaided->Text(), "100");
-    EXPECT_EQ(w->edtMetalDebris->Text(), "4,000");
-    EXPECT_EQ(w->edtCrystalDebris->Text(), "6,500");
+    EXPECT_EQ(w->edtMetalDebris->Text(), "4 000");
+    EXPECT_EQ(w->edtCrystalDebris->Text(), "6 500");
 
     ASSERT_TRUE(combats->Locate("tblCombat.ID", 1, TLocateOptions()));
     struct {
@@ -254,7 +254,7 @@ TEST_F(ReportsTest, CountsPast32BitsAreWrittenWhole) {
     TADOQuery* combats = dmMain->viewCombat;
     for (combats->First(); !combats->Eof(); combats->Next()) w->grdCombat->SelectedRows()->SetCurrentRowSelected(true);
     w->grdCombatCellClick(nullptr);
-    EXPECT_EQ(w->edtMetalRaided->Text(), "4,611,686,018,427,390,404");
+    EXPECT_EQ(w->edtMetalRaided->Text(), "4611686 018 427 390 404");
     AnsiString tag = "summetalraided";
     ResolveCombatTag(tag, reinterpret_cast<intptr_t>(dmMain));
     EXPECT_EQ(tag, "4,611,686,018,427,390,404");

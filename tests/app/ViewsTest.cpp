@@ -1003,7 +1003,7 @@ TEST_F(ViewsTest, TheCombatSumsFollowTheSelectionTheGridShows) {
         ClickCell(w->grdCombat, "MetalRaided", 0);
         ClickCell(w->grdCombat, "MetalRaided", 1, ssCtrl);
         ASSERT_EQ(w->grdCombat->SelectedRows()->Count(), 2);
-        ASSERT_EQ(sums(), "3,500|12,600|2|3,500");
+        ASSERT_EQ(sums(), "3 500|12 600|2|3,500");
     };
     Show(w->tsViewCombatReports);
     selectBothRows();
@@ -1017,6 +1017,94 @@ TEST_F(ViewsTest, TheCombatSumsFollowTheSelectionTheGridShows) {
     ClickAt(w->btnDeleteCombat, TPoint(w->btnDeleteCombat->Width() / 2, w->btnDeleteCombat->Height() / 2));
     ASSERT_EQ(QuerySql(db, "SELECT count(*) FROM tblCombat"), "0");
     EXPECT_EQ(sums(), "||0|0");
+}
+
+// Whether an edit box paints its whole text: its dark pixels span at least
+// the text's width in the box's font, less the glyphs' side bearings.
+void ExpectTextPaintedWhole(TForm* Form, TEdit* Box) {
+    SCOPED_TRACE(Box->Name() + " \"" + Box->Text() + "\"");
+    TCanvas* measure = Form->Canvas();
+    measure->Font()->Assign(Box->Font());
+    const int wanted = measure->TextWidth(Box->Text());
+    const TWindowImage image = GetWindowImage(Form->Handle());
+    TRect frame;
+    GetWindowRect(Form->Handle(), &frame);
+    TPoint origin = Box->ClientToScreen(TPoint(0, 0));
+    origin.X -= frame.Left;
+    origin.Y -= frame.Top;
+    // Inside the box's border.
+    int left = Box->Width(), right = -1;
+    for (int y = 2; y < Box->Height() - 2; ++y)
+        for (int x = 2; x < Box->Width() - 2; ++x) {
+            const COLORREF c = image.Pixel(origin.X + x, origin.Y + y);
+            if (GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    EXPECT_GE(right - left + 1, wanted - 3) << "ink from " << left << " to " << right << " of " << Box->Width();
+}
+
+// The sum boxes under the combat grid over the rows selected by a click and a
+// Ctrl+click: each sum worked out whole and grouped as the grid groups its
+// cells, a total past 64 bits told as "Overflow" in its box, the boxes and the
+// summary's tags always of the same rows, and every box showing its text
+// whole (the widest 64-bit totals too) inside an 800-pixel window.
+TEST_F(ViewsTest, TheCombatSumBoxesShowWholeSumsOfTheSelectedRows) {
+    w->SetBounds(0, 0, 800, 600);
+    TEdit* boxes[] = {w->edtMetalRaided, w->edtCrystalRaided, w->edtDeutRaided, w->edtMetalDebris,
+                      w->edtCrystalDebris};
+    const auto tags = [] {
+        std::string all;
+        for (const char* name : {"selectioncount", "summetalraided", "sumcrystalraided", "sumDeuteriumraided",
+                                 "summetaldebris", "sumcrystaldebris"}) {
+            AnsiString tag = name;
+            ResolveCombatTag(tag, reinterpret_cast<intptr_t>(dmMain));
+            all += (all.empty() ? "" : "|") + tag;
+        }
+        return all;
+    };
+    const auto shown = [&] {
+        std::string all;
+        for (TEdit* box : boxes) all += (all.empty() ? "" : "|") + box->Text();
+        return all;
+    };
+    const auto selectBothRows = [&](const std::string& RowsSql) {
+        Show(w->tsViewSpyReports);
+        ExecSql(db, RowsSql);
+        Show(w->tsViewCombatReports);
+        ClickCell(w->grdCombat, "MetalRaided", 0);
+        ClickCell(w->grdCombat, "MetalRaided", 1, ssCtrl);
+        ASSERT_EQ(w->grdCombat->SelectedRows()->Count(), 2);
+    };
+
+    selectBothRows("UPDATE tblCombat SET MetalDebris = 3000000000, CrystalDebris = 3000000000 WHERE ID = 1;"
+                   "UPDATE tblCombat SET MetalDebris = 700000000, CrystalDebris = 100000000 WHERE ID = 2;");
+    EXPECT_EQ(shown(), "3 500|60|0|3 700 000 000|3 100 000 000");
+    EXPECT_EQ(tags(), "2|3,500|60|0|3,700,000,000|3,100,000,000");
+    for (TEdit* box : boxes) ExpectTextPaintedWhole(w, box);
+
+    selectBothRows("UPDATE tblCombat SET MetalDebris = 5000000000000000000, CrystalDebris = 6000;");
+    EXPECT_EQ(shown(), "3 500|60|0|Overflow|12 000");
+    EXPECT_EQ(tags(), "2|3,500|60|0|Overflow|12,000");
+    EXPECT_TRUE(f.dialogs->Messages.empty());
+
+    // The widest totals: the largest and the smallest 64-bit numbers.
+    selectBothRows("UPDATE tblCombat SET MetalRaided = 9223372036854775000, CrystalRaided = -9223372036854775000,"
+                   " DeuteriumRaided = -9223372036854775000, MetalDebris = 9223372036854775000,"
+                   " CrystalDebris = -9223372036854775000 WHERE ID = 1;"
+                   "UPDATE tblCombat SET MetalRaided = 807, CrystalRaided = -808, DeuteriumRaided = -808,"
+                   " MetalDebris = 807, CrystalDebris = -808 WHERE ID = 2;");
+    EXPECT_EQ(shown(), "9223372 036 854 775 807|-9223372 036 854 775 808|-9223372 036 854 775 808|"
+                       "9223372 036 854 775 807|-9223372 036 854 775 808");
+    for (TEdit* box : boxes) {
+        ExpectTextPaintedWhole(w, box);
+        TPoint right(box->Width(), box->Height());
+        right = w->ScreenToClient(box->ClientToScreen(right));
+        EXPECT_LE(right.X, w->ClientWidth()) << box->Name();
+    }
+    EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-combat-sum-boxes-800.png"));
+    EXPECT_TRUE(f.dialogs->Messages.empty());
 }
 
 // The grids as their window defines them; the combat grid keeps the sums of
