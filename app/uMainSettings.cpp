@@ -170,11 +170,11 @@ void SaveFilters(TIniFile& Ini, const char* Section, TKeyValueList* List) {
 // Every saved key of "Tesk.ini", in the order of the file. The file is
 // replaced once, at the end, so that it is always either the old one or the
 // new one, whole (the filters are erased before they are written back); a
-// close that changed nothing leaves it untouched. A write that raises leaves
-// the update unfinished, and so the file as it was.
+// close that changed nothing leaves it untouched. A write that raises
+// abandons the update, and so leaves the file as it was.
 void WriteSettings(TfrmMain& W, const AnsiString& FileName) {
     TIniFile ini(FileName);
-    ini.BeginUpdate();
+    TIniFileUpdate update(ini);
     ini.WriteString("DataBase", "ActiveGroup", ActiveGroup);
     ini.WriteBool("General", "ShowHints", W.ShowHint());
     ini.WriteInteger("General", "ActivePageIndex", W.pcMain->ActivePageIndex());
@@ -204,7 +204,6 @@ void WriteSettings(TfrmMain& W, const AnsiString& FileName) {
     SaveFilters(ini, "Filter", W.PlanetFilters.get());
     SaveFilters(ini, "CombatFilter", W.CombatFilters.get());
     ini.WriteString("ViewPlayers", "PlayerSort", dmMain->PlayerSort);
-    ini.EndUpdate();
 }
 
 }  // namespace

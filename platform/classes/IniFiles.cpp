@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/classes/ProgramFolder.h"
@@ -395,6 +396,10 @@ void TIniFile::EndUpdate() {
     if (updateCount_ == 0 || --updateCount_ > 0) return;
     AnsiString before = std::move(bytesBeforeUpdate_);
     bytesBeforeUpdate_.clear();
+    if (std::exchange(updateAbandoned_, false)) {
+        parsed_.reset();  // the next read takes the file as it stayed
+        return;
+    }
     // The kept stamp is still the file's: a read finds the file unchanged.
     if (!parsed_ || parsed_->bytes == before) return;
     try {
@@ -405,6 +410,12 @@ void TIniFile::EndUpdate() {
     }
     parsed_->stamp = StampOf(fileName_);
     parsed_->recent = false;
+}
+
+void TIniFile::AbandonUpdate() {
+    if (updateCount_ == 0) return;
+    updateAbandoned_ = true;
+    EndUpdate();
 }
 
 void TIniFile::WriteBytes(const AnsiString& bytes) {

@@ -20,6 +20,7 @@
 // as UTF-8: names and values are converted to the active code page as they
 // are read and back to UTF-8 as they are written, so the file keeps its
 // encoding and its mark. Any other file is taken as code-page bytes.
+#include <exception>
 #include <memory>
 #include <string_view>
 
@@ -88,6 +89,10 @@ public:
     // was and the update's writes are dropped. An object freed inside an
     // update writes nothing.
     void EndUpdate();
+    // Ends one level of the update; the outermost level then drops the
+    // update's writes (an abandoned inner level drops them too) and leaves the
+    // file as it was.
+    void AbandonUpdate();
 
     // Off by default: settings hold file names, which are the system's bytes.
     void SetDetectUtf8(bool On) { detectUtf8_ = On; }
@@ -121,5 +126,26 @@ private:
     std::unique_ptr<TParsedFile> parsed_;
     bool detectUtf8_ = false;
     int updateCount_ = 0;
+    bool updateAbandoned_ = false;
     AnsiString bytesBeforeUpdate_;  // what the file held when the update began
+};
+
+// An update for the length of a scope: BeginUpdate now; at the end of the
+// scope EndUpdate (which may raise), or AbandonUpdate while an exception
+// unwinds, so that a raise never leaves the object inside its update.
+class TIniFileUpdate {
+public:
+    explicit TIniFileUpdate(TIniFile& Ini) : ini_(Ini), exceptions_(std::uncaught_exceptions()) { ini_.BeginUpdate(); }
+    TIniFileUpdate(const TIniFileUpdate&) = delete;
+    TIniFileUpdate& operator=(const TIniFileUpdate&) = delete;
+    ~TIniFileUpdate() noexcept(false) {
+        if (std::uncaught_exceptions() > exceptions_)
+            ini_.AbandonUpdate();
+        else
+            ini_.EndUpdate();
+    }
+
+private:
+    TIniFile& ini_;
+    int exceptions_;
 };

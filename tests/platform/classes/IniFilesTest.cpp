@@ -521,6 +521,53 @@ TEST(TIniFile, AnUpdateReplacesTheFileOnceAtItsEnd) {
     EXPECT_EQ(TempFolder::Read(file), expected);
 }
 
+// An update held by a scope: a raise inside it abandons the update (its
+// writes dropped, the file as it was), and the object is out of it: the next
+// write reaches the file at once and reads see the file again. Left without a
+// raise, the scope ends the update and its writes reach the file.
+TEST(TIniFile, AnUpdateScopeEndsOrAbandonsTheUpdate) {
+    TempFolder folder;
+    const std::string file = folder.File("Tesk.ini");
+    TempFolder::Write(file, kSettings);
+    TIniFile ini(file);
+    try {
+        TIniFileUpdate outer(ini);
+        ini.WriteString("Main", "Language", "German");
+        TIniFileUpdate inner(ini);
+        ini.DeleteKey("Main", "Title");
+        throw EIniFileException("a failed step");
+    } catch (const EIniFileException&) {
+    }
+    EXPECT_EQ(TempFolder::Read(file), kSettings);
+    EXPECT_EQ(ini.ReadString("Main", "Language", ""), "English");
+    ini.WriteString("Main", "Title", "x");
+    const std::string titled = Replace(kSettings, "Title=\" padded \"", "Title=x");
+    EXPECT_EQ(TempFolder::Read(file), titled);
+    TempFolder::Write(file, kSettings + "[New]\r\nKey=1\r\n");
+    EXPECT_EQ(ini.ReadString("New", "Key", ""), "1");
+
+    // An inner scope abandoned while the outer one goes on: nothing of the update is written.
+    TempFolder::Write(file, kSettings);
+    {
+        TIniFileUpdate outer(ini);
+        ini.WriteString("Main", "Language", "German");
+        try {
+            TIniFileUpdate inner(ini);
+            ini.WriteString("Main", "Title", "y");
+            throw EIniFileException("a failed step");
+        } catch (const EIniFileException&) {
+        }
+    }
+    EXPECT_EQ(TempFolder::Read(file), kSettings);
+
+    {
+        TIniFileUpdate update(ini);
+        ini.WriteString("Main", "Language", "German");
+        EXPECT_EQ(TempFolder::Read(file), kSettings);
+    }
+    EXPECT_EQ(TempFolder::Read(file), Replace(kSettings, "Language = English", "Language=German"));
+}
+
 // An update whose one write fails raises and drops its changes: the file and
 // what reads find are as they were.
 TEST(TIniFile, AnUpdateThatCannotBeWrittenChangesNothing) {
