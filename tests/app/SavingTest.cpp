@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/uCommandGuard.h"
+#include "app/uFilterEditor.h"
 #include "app/uProgress.h"
 #include "platform/classes/ProgramFolder.h"
 #include "tests/app/AppTestSupport.h"
@@ -421,6 +422,67 @@ TEST_F(SavingTest, EverySavedFilterOutlivesAFailureAtAnyWriteOfTheClose) {
         }
         for (size_t i = 0; i < states.size(); ++i)
             EXPECT_EQ(filtersAtStart(states[i]), filters) << "killed before write " << i + 1 << ":\n" << states[i];
+        if (writes < failing) break;
+    }
+}
+
+// A close after the saved filters changed (one added, one deleted in the
+// filter editor), failing at any one write of "Tesk.ini": each state the
+// file passes through starts with the old filters or the new ones, never a
+// mix and never fewer.
+TEST_F(SavingTest, ChangedSavedFiltersOutliveAFailureAtAnyWriteOfTheClose) {
+    WriteFile(f.folder.File("Tesk.ini"), kFilteredSettings);
+    TfrmMain* w = f.Start();
+    ASSERT_TRUE(w->Shown);
+    const std::string before = ShownFilters(w);
+    ASSERT_EQ(before, "Big,Near,Rich / Lost,Won");
+    const std::string after = "Big,Far,Rich / Lost,Won";
+    w->Close();  // fills in every other key
+    const std::string settled = ReadFile(f.folder.File("Tesk.ini"));
+
+    const auto filtersAtStart = [&](const std::string& ini) {
+        WriteFile(f.folder.File("Tesk.ini"), ini);
+        TfrmMain* again = f.Start();
+        return again->Shown ? ShownFilters(again) : std::string("<no start>");
+    };
+    for (int failing = 1;; ++failing) {
+        SCOPED_TRACE("write " + std::to_string(failing) + " fails");
+        WriteFile(f.folder.File("Tesk.ini"), settled);
+        w = f.Start();
+        ASSERT_TRUE(w->Shown);
+        w->pcMain->SetActivePage(w->tsViewSpyReports);
+        w->pcMainChange(nullptr);
+        ModalDriver<TfrmFilterEditor> driver({
+            [](TfrmFilterEditor* e) {
+                for (int row = 1; row <= e->FilterCount(); ++row)
+                    if (e->FilterName(row) == "Near") e->lstFilters->SetRow(row);
+                e->actDeleteFilter->Execute();
+                e->actNewFilter->Execute();
+                e->edtName->SetText("Far");
+                e->memFilter->SetText("GalaxyID > 5");
+                e->actOK->Execute();
+            },
+        });
+        w->actEditFilters->Execute();
+        ASSERT_EQ(driver.StepsRun(), 1u);
+        ASSERT_EQ(ShownFilters(w), after);
+        int writes = 0;
+        std::vector<std::string> states;  // the file as each write finds it
+        {
+            WriteFaultScope fault([&](const AnsiString& name) {
+                if (!IsSettingsFile(name)) return 0;
+                states.push_back(ReadFile(name));
+                return ++writes == failing ? EIO : 0;
+            });
+            f.dialogs->Messages.clear();
+            w->Close();
+        }
+        const std::string last = ReadFile(f.folder.File("Tesk.ini"));
+        for (size_t i = 0; i < states.size(); ++i) {
+            const std::string shown = filtersAtStart(states[i]);
+            EXPECT_TRUE(shown == before || shown == after) << "killed before write " << i + 1 << ": " << shown;
+        }
+        EXPECT_EQ(filtersAtStart(last), writes >= failing ? before : after);
         if (writes < failing) break;
     }
 }
