@@ -393,6 +393,35 @@ TEST_F(ViewsTest, CombatTitlesKeepTheirCaptionsWholeBesideTheArrow) {
         const bool shortened = shown.size() > 3 && shown.ends_with("...") &&
                                caption.starts_with(shown.substr(0, shown.size() - 3));
         EXPECT_TRUE(whole || shortened) << "\"" << shown << "\" for \"" << caption << "\"";
+
+        // The pixels themselves: letters clear of the title's left edge, and
+        // a caption narrower on screen than its text is one that ends in
+        // "...": its last three marks are dots, low and at the letters' foot.
+        EXPECT_GT(inkLeft, title.Left + 1) << "caption across the title's left edge";
+        TCanvas* measure = w->Canvas();
+        measure->Font()->Assign(g->TitleFont());
+        if (inkRight - inkLeft + 1 >= measure->TextWidth(caption) - 2) return;
+        std::vector<std::pair<int, int>> marks;  // the rows each run of inked columns covers, right to left
+        bool inMark = false;
+        for (int x = inkRight; x >= inkLeft && marks.size() <= 3; --x) {
+            int top = title.Bottom, bottom = title.Top;
+            for (int y = inkTop; y <= inkBottom; ++y) {
+                const COLORREF c = GetWindowPixel(g->Handle(), x, y);
+                if (GetRValue(c) < 160 && GetGValue(c) < 160 && GetBValue(c) < 160 && c != 0x404040) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+            const bool inked = top <= bottom;
+            if (inked && !inMark) marks.emplace_back(top, bottom);
+            if (inked && inMark) marks.back() = {std::min(marks.back().first, top), std::max(marks.back().second, bottom)};
+            inMark = inked;
+        }
+        ASSERT_GE(marks.size(), 3u) << "a cut caption without its dots";
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_LE(marks[i].second - marks[i].first, 2) << "mark " << i << " from the right is no dot";
+            EXPECT_GE(marks[i].second, inkBottom - 3) << "mark " << i << " from the right is above the foot";
+        }
     };
     for (const char* field : {"MetalRaided", "CrystalRaided", "DeuteriumRaided", "DefenderLostRes"}) {
         click(field);
