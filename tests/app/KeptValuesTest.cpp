@@ -1,7 +1,9 @@
 // What the file holds changes only where the user or a report says so: a name
-// typed over another in the player or alliance grid, a solar-system view
-// pasted as text, and one combat report imported twice. Each case shows the
-// rows it concerns before and after, read straight from the file.
+// typed over another in the player or alliance grid (with a report imported
+// by the clipboard watcher before the Enter), a player added in his grid, a
+// solar-system view pasted as text, and one combat report imported twice.
+// Each case shows the rows it concerns before and after, read straight from
+// the file.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +11,7 @@
 #include "editor/TeEdit.h"
 #include "platform/gui/InputSimulation.h"
 #include "tests/app/AppTestSupport.h"
+#include "text/uHtmlClipbrd.h"
 
 using namespace apptest;
 
@@ -35,6 +38,11 @@ const char* const kTextView =
     "Solar system 1:234\r\nPos\tPlanet\tName\tMoon\tDebris\tPlayer\tAlliance\tAction\r\n"
     "1 \t \tKeep\t\t\tBravo\tEvil\t \t\r\n";
 
+// A spy report on Bravo's planet at 1:234:5 that knows his weapons.
+const char* const kSpyWithResearch =
+    "Intel on Home [1:234:5] time 07-23 14:05:09\r\nMetal: 12000\tCrystal: 8000\r\n"
+    "Deuterium: 3000\tEnergy: 150\r\nResearch\r\nWeapon Technology 7\r\nCounter-espionage chance: 12%";
+
 const char* const kMoonQuestion = "Did the combat take place on the moon of 1:234:5 ?";
 
 // Every column of one row, as SQLite quotes it, joined by commas.
@@ -58,8 +66,10 @@ public:
     Session() : db(f.folder.File("Tesk.mdb")), w(f.ShowOn(kRows)) {}
     ~Session() { w->Hide(); }
     void Show(TTabSheet* Page) { f.ShowPage(Page); }
-    // Types Text over the named row's cell of the column, then Enter and Down.
-    void TypeOver(TDBGridGx* Grid, TDataSet* Data, const char* Name, const char* FieldName, const char* Text) {
+    // Types Text over the named row's cell of the column, then Enter and Down
+    // (or the keys of Then).
+    void TypeOver(TDBGridGx* Grid, TDataSet* Data, const char* Name, const char* FieldName, const char* Text,
+                  std::initializer_list<WORD> Then = {VK_RETURN, VK_DOWN}) {
         ASSERT_TRUE(Data->Locate("Name", Variant(AnsiString(Name)), {}));
         Grid->SetSelectedIndex(ColumnOf(Grid, FieldName)->Index());
         Grid->SetFocus();
@@ -68,10 +78,20 @@ public:
             SimulateTyping(GetFocus(), std::string(1, *c).c_str());
             Application->ProcessMessages();
         }
-        for (WORD key : {WORD(VK_RETURN), WORD(VK_DOWN)}) {
+        for (WORD key : Then) {
             SimulateKey(GetFocus(), key);
             Application->ProcessMessages();
         }
+    }
+    // A copy the clipboard watcher takes and imports.
+    void CopyWatched(const char* Text) {
+        w->mnuWatchClipboard->SetChecked(true);
+        w->Clipboard->Open();
+        w->Clipboard->Clear();
+        w->Clipboard->SetAsHTML(std::string("<pre>") + Text + "</pre>");
+        w->Clipboard->SetAsText(Text);
+        w->Clipboard->Close();
+        w->ClipboardChanged(nullptr);
     }
     void ImportCombat(int Answer) {
         f.dialogs->QueueAnswer(Answer);
@@ -113,6 +133,33 @@ TEST(KeptValuesTest, OnlyWhatTheUserOrTheReportSaysChanges) {
              s.TypeOver(s.w->grdPlayer, dmMain->tblPlayer, "Tarnow", "Name", "Tarnowski");
          },
          "1,'Tarnow',3" + noneOfTwentyThree, "1,'Tarnowski',3" + noneOfTwentyThree, {}, ""},
+        {"a player renamed in his grid keeps the research the watcher imported between the typing and Enter",
+         [](Session& s) { return Row(s.db, "tblPlayer", 3); },
+         [](Session& s) {
+             // The new name typed, and the report copied before Enter.
+             s.Show(s.w->tsViewPlayer);
+             s.TypeOver(s.w->grdPlayer, dmMain->tblPlayer, "Bravo", "Name", "Bravissimo", {});
+             s.CopyWatched(kSpyWithResearch);
+             ASSERT_EQ(LastLog(s.w), "Message: Spy report on 1:234:5 processed successfully");
+             s.Show(s.w->tsViewPlayer);
+             s.w->grdPlayer->SetFocus();
+             for (WORD key : {WORD(VK_RETURN), WORD(VK_DOWN)}) {
+                 SimulateKey(GetFocus(), key);
+                 Application->ProcessMessages();
+             }
+         },
+         "3,'Bravo',2" + noneOfTwentyThree,
+         // The research the report names, and none of the others.
+         "3,'Bravissimo',2,0,0,7,0,0,0,0,0,0,0,0,0,0,0,0,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL", {}, ""},
+        {"a player added in his view knows only his name and joins <none>",
+         [](Session& s) { return Row(s.db, "tblPlayer", 4); },
+         [](Session& s) {
+             s.Show(s.w->tsViewPlayer);
+             dmMain->tblPlayer->Append();
+             dmMain->tblPlayer->FieldByName("Name")->SetAsString("Charlie");
+             dmMain->tblPlayer->Post();
+         },
+         std::string("\0(no row)", 9), "4,'Charlie',1" + noneOfTwentyThree, {}, ""},
         {"an alliance renamed in its grid keeps its unknown ranking and members",
          [](Session& s) { return Row(s.db, "tblAlliance", 3); },
          [](Session& s) {
