@@ -347,6 +347,11 @@ int GetSpyReportPlayerID(TdmMain* dm, const AnsiString& Text, IImportHost* Host)
         const ReportHeader h = ReadHeader(Text, pos);
         if (dm->FindPlanet(h.Galaxy, h.System, h.Position, h.IsMoon))
             return dm->qryPlanet->FieldByName("PlayerID")->AsInteger();
+    } catch (const EDatabaseError&) {
+        // A file that cannot be read is no badly formatted report, nor a
+        // planet not found: taken for one, the report would be stored under
+        // the owner the boxes kept from the report before.
+        throw;
     } catch (const Exception&) {
         if (Host) Host->ShowHeldLog();
         MessageDlg(IncompleteReportMessage(), mtError, MsgDlgButtons({mbOK}));

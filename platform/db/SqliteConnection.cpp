@@ -84,7 +84,7 @@ void TADOConnection::SetBusyTimeout(int Milliseconds) {
 void TADOConnection::Open() {
     if (db_) return;
     if (BeforeConnect) BeforeConnect(this);
-    AnsiString path = ConnectionStringValue(connectionString_, "Data Source");
+    AnsiString path = FilePath();
     if (path.empty()) throw EDatabaseError("The connection string names no Data Source");
     // One thread uses a connection, so the engine's own locking is not needed.
     int flags = (mode_ == cmRead ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
@@ -162,11 +162,23 @@ bool TADOConnection::LastErrorIsDamage() const { return db_ && (sqlite3_errcode(
 bool TADOConnection::FileReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
 
 void TADOConnection::RaiseError(const AnsiString& context) const {
+    // A file another program holds, or one that is gone, is told as such:
+    // the engine's own words ("database is locked", "attempt to write a
+    // readonly database") read like a fault of the data.
+    const int code = db_ ? sqlite3_extended_errcode(db_) : SQLITE_OK;
+    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+        throw EDatabaseUnavailable("The database \"" + FileNameAsText(FilePath()) +
+                                   "\" is in use by another program; try again once it has let go of the file");
+    if (code == SQLITE_READONLY_DBMOVED)
+        throw EDatabaseUnavailable("The database \"" + FileNameAsText(FilePath()) +
+                                   "\" is gone: it was deleted or moved while Tesk had it open");
     AnsiString message = db_ ? Utf8ToAnsi(sqlite3_errmsg(db_)) : AnsiString("Connection is not open");
     if (!context.empty()) message = context + ": " + message;
     if (LastErrorIsDamage()) throw EDatabaseDamaged(message);
     throw EDatabaseError(message);
 }
+
+AnsiString TADOConnection::FilePath() const { return ConnectionStringValue(connectionString_, "Data Source"); }
 
 // BEGIN and COMMIT run once per imported report: kept prepared, not parsed
 // each time.

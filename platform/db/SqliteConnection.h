@@ -79,8 +79,11 @@ public:
     // medium): the engine opened it for reading only.
     bool FileReadOnly() const;
     // Raises EDatabaseError with the engine's message for the last failed
-    // call; EDatabaseDamaged when that call found the file damaged.
+    // call; EDatabaseDamaged when that call found the file damaged;
+    // EDatabaseUnavailable when the file is locked by another program or gone.
     [[noreturn]] void RaiseError(const AnsiString& context = AnsiString()) const;
+    // The Data Source the connection string names.
+    AnsiString FilePath() const;
 
     TNotifyEvent BeforeConnect;
     TNotifyEvent AfterConnect;

@@ -39,6 +39,8 @@ TESK_DECLARE_EXCEPTION(EWriteError, EStreamError);
 TESK_DECLARE_EXCEPTION(EDatabaseError, Exception);
 // The engine found the open file damaged (its "malformed" answer).
 TESK_DECLARE_EXCEPTION(EDatabaseDamaged, EDatabaseError);
+// The file is held by another program, or was deleted or moved while open.
+TESK_DECLARE_EXCEPTION(EDatabaseUnavailable, EDatabaseError);
 TESK_DECLARE_EXCEPTION(EOSError, Exception);
 TESK_DECLARE_EXCEPTION(EPropertyError, Exception);
 TESK_DECLARE_EXCEPTION(EInvalidOperation, Exception);

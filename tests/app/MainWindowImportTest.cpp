@@ -669,3 +669,62 @@ TEST(MainWindowImportTest, CtrlAInAnOwnerBoxSelectsItsTextSoATypedNameReplacesIt
               "Charlie/XYZ");
     EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-spy-owner-ctrl-a.png"));
 }
+
+// Messages shown, and a hook run at each: the other program lets go of the
+// file while a box is up, as a user's wait at a box gives it time to.
+class DialogsThatWait : public TScriptedDialogService {
+public:
+    int MessageDialog(const TMessageDlgRequest& Request) override {
+        if (AtEach) AtEach();
+        return TScriptedDialogService::MessageDialog(Request);
+    }
+    std::function<void()> AtEach;
+};
+
+// A file another program holds, or one deleted while the window runs: the
+// paste fails for that cause and stores nothing of the report; it is neither
+// a badly formatted report nor a planet not found, whose owner the boxes
+// would then name.
+TEST(MainWindowImportTest, AFileHeldByAnotherProgramOrGoneFailsThePasteForThatAndChangesNoOwner) {
+    MainWindowFixture f;
+    TfrmMain* w = StartOnSpyPaste(f);
+    const std::string db = f.folder.File("Tesk.mdb");
+    dmMain->adoConnection->SetBusyTimeout(50);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto dialogs = std::make_shared<DialogsThatWait>();
+    dialogs->AtEach = [&] { sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr); };
+    SetDialogService(dialogs);
+
+    // Position 4 is Beta's; the boxes name another player.
+    const std::string report = SpyOn(4, "07-23 14:05:09");
+    w->memSpy->SetText(report);
+    w->cmbPlayer->SetText("Alpha");
+    w->actProcessSpyReport->Execute();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(dialogs->Messages.empty()) << dialogs->Messages.front().Text;
+    EXPECT_EQ(LastLog(w), "Error processing spy report: The database \"" + db +
+                              "\" is in use by another program; try again once it has let go of the file");
+    EXPECT_EQ(QuerySql(db, "SELECT PlayerID || '/' || IFNULL(Metal, '-') FROM tblPlanet WHERE PlanetID=4"), "2/-");
+    EXPECT_EQ(w->memSpy->Text(), Trim(report));
+
+    // Once it is free, the same paste stores the report under the planet's owner.
+    w->actProcessSpyReport->Execute();
+    EXPECT_EQ(LastLog(w), "Message: Spy report on 1:234:4 processed successfully");
+    EXPECT_EQ(QuerySql(db, "SELECT PlayerID || '/' || IFNULL(Metal, '-') FROM tblPlanet WHERE PlanetID=4"),
+              "2/12000");
+
+    // The file deleted behind the window's back: the cause names its path.
+    const std::string kept = ReadFile(db);
+    ASSERT_EQ(std::remove(db.c_str()), 0);
+    w->memSpy->SetText(SpyOn(5, "07-23 15:00:00"));
+    w->actProcessSpyReport->Execute();
+    EXPECT_EQ(LastLog(w), "Error processing spy report: The database \"" + db +
+                              "\" is gone: it was deleted or moved while Tesk had it open");
+    EXPECT_TRUE(dialogs->Messages.empty());
+    EXPECT_NE(w->memSpy->Text().find("[1:234:5]"), AnsiString::npos);
+    WriteFile(db, kept);
+}
