@@ -32,6 +32,28 @@ AnsiString WithSlash(AnsiString folder) {
     throw EFCreateError("Cannot create file " + fileName + ". " + std::strerror(error));
 }
 
+// The file's bytes are exactly Bytes (its size already known to match).
+bool FileHolds(const AnsiString& FileName, const AnsiString& Bytes) {
+    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char block[65536];
+    size_t done = 0;
+    bool same = true;
+    while (same) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            same = n == 0 && done == Bytes.size();
+            break;
+        }
+        same = done + static_cast<size_t>(n) <= Bytes.size() &&
+               std::memcmp(block, Bytes.data() + done, static_cast<size_t>(n)) == 0;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return same;
+}
+
 bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
@@ -115,10 +137,6 @@ void SetWriteFaultForTests(TWriteFault Fault) { writeFault = std::move(Fault); }
 
 TAtomicWrite TryWriteFileAtomically(const AnsiString& FileName, const AnsiString& Bytes) {
     TAtomicWrite result;
-    if (writeFault) {
-        result.Error = writeFault(FileName);
-        if (result.Error) return result;
-    }
     // Replace the file a link points at, not the link.
     AnsiString target = FileName;
     struct stat st {};
@@ -133,6 +151,15 @@ TAtomicWrite TryWriteFileAtomically(const AnsiString& FileName, const AnsiString
             return result;
         }
         existed = true;
+    }
+    // A file that already holds the bytes is left alone: no new inode, no
+    // new time, and no failure where the file or its folder may not be written.
+    if (existed && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == Bytes.size() &&
+        FileHolds(target, Bytes))
+        return result;
+    if (writeFault) {
+        result.Error = writeFault(FileName);
+        if (result.Error) return result;
     }
 
     size_t slash = target.rfind('/');

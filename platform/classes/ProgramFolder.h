@@ -26,7 +26,8 @@ AnsiString ResolveProgramFolder(const AnsiString& ExeFolder, bool ExeFolderWrita
 // Writes Bytes to a new file in FileName's folder and renames it over FileName,
 // so that readers see the old or the new contents, never a mixture. A file
 // that existed keeps its permissions; a symbolic link keeps pointing at the
-// file, which is replaced. Raises EFCreateError "Cannot create file <name>. <reason>";
+// file, which is replaced. A file that already holds Bytes is not touched.
+// Raises EFCreateError "Cannot create file <name>. <reason>";
 // the old file stays as it was.
 void WriteFileAtomically(const AnsiString& FileName, const AnsiString& Bytes);
 // The same without raising: Error is 0 or the errno of the failure, after

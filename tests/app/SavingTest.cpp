@@ -109,7 +109,9 @@ TEST_F(SavingTest, ExitOnAFullDiskNamesWhatWasNotSavedEndsAndKeepsTheOldFiles) {
     ASSERT_EQ(f.dialogs->Messages.size(), 1u);
     EXPECT_EQ(f.dialogs->Messages[0].Type, mtError);
     const std::string& text = f.dialogs->Messages[0].Text;
-    for (const char* name : kSavedFiles) EXPECT_NE(text.find(name), std::string::npos) << name << " in " << text;
+    // The planet layout is unchanged: a file that needs no write is no failure.
+    for (const char* name : kSavedFiles)
+        EXPECT_EQ(text.find(name) != std::string::npos, name != std::string("Planet.grd")) << name << " in " << text;
     EXPECT_EQ(folder.Files(), before);
 
     // Freeing the window tries nothing the user has not been told of.
@@ -538,6 +540,59 @@ TEST_F(SavingTest, ACloseThatChangesNothingLeavesTheSettingsFileAlone) {
         EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
         EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
         EXPECT_EQ(ReadFile(f.folder.File("Tesk.ini")), c.ini);
+    }
+}
+
+// A start and Exit that change nothing leave every file the close would
+// write as it was (inode, bytes and times), and a file that refuses every
+// write (immutable, read-only) gives no message.
+TEST_F(SavingTest, ACloseThatChangesNothingRewritesNoFile) {
+    const char* const files[] = {"Tesk.ini",     "Planet.grd", "Combat.grd", "Alliance.grd",
+                                 "Player.grd",   "Tesk.log",   "TeskSettings.xml"};
+    // A close on each view's page writes its layout, which every later close
+    // then has to write again or leave alone.
+    TfrmMain* w = nullptr;
+    for (TTabSheet* TfrmMain::*view : {&TfrmMain::tsViewCombatReports, &TfrmMain::tsViewAlliance,
+                                       &TfrmMain::tsViewPlayer, &TfrmMain::tsViewSpyReports}) {
+        w = f.Start();
+        ASSERT_TRUE(w->Shown);
+        f.ShowPage(w->*view);
+        w->Close();
+    }
+    for (const char* name : files) ASSERT_TRUE(std::filesystem::exists(f.folder.File(name))) << name;
+
+    for (const char* refusing : files) {
+        SCOPED_TRACE(refusing);
+        std::map<std::string, struct stat> before;
+        std::map<std::string, std::string> bytes;
+        for (const char* name : files) {
+            ASSERT_EQ(stat(f.folder.File(name).c_str(), &before[name]), 0);
+            bytes[name] = ReadFile(f.folder.File(name));
+        }
+        w = f.Start();
+        ASSERT_TRUE(w->Shown);
+        Application->SetMainForm(w);
+        f.dialogs->Messages.clear();
+        std::vector<std::string> written;
+        {
+            WriteFaultScope fault([&](const AnsiString& name) {
+                written.push_back(name.substr(name.rfind('/') + 1));
+                return name.ends_with(std::string("/") + refusing) ? EPERM : 0;
+            });
+            w->actExit->Execute();
+        }
+        EXPECT_TRUE(TakeTermination());
+        EXPECT_TRUE(f.dialogs->Messages.empty()) << f.dialogs->Messages[0].Text;
+        EXPECT_TRUE(written.empty()) << written.front();
+        for (const char* name : files) {
+            SCOPED_TRACE(name);
+            struct stat after {};
+            ASSERT_EQ(stat(f.folder.File(name).c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before[name].st_ino);
+            EXPECT_EQ(after.st_mtim.tv_nsec, before[name].st_mtim.tv_nsec);
+            EXPECT_EQ(after.st_ctim.tv_nsec, before[name].st_ctim.tv_nsec);
+            EXPECT_EQ(ReadFile(f.folder.File(name)), bytes[name]);
+        }
     }
 }
 
