@@ -2,14 +2,17 @@
 // to its importer, the Enter key and the Paste command of the paste pages,
 // and the clipboard watcher. While an import runs the window's commands are
 // disabled and clipboard notices are ignored: a modal question inside the
-// import's transaction pumps the message loop, and a second import must not
-// start inside the first.
+// import's transaction and a long paste's progress window pump the message
+// loop, and a second import must not start inside the first.
+#include <chrono>
 #include <map>
+#include <memory>
 
 #include "app/uClipboardImport.h"
 #include "app/uCombatReportImport.h"
 #include "app/uCommandGuard.h"
 #include "app/uMain.h"
+#include "app/uProgress.h"
 #include "app/uSolarSystemImport.h"
 #include "app/uSpyReportImport.h"
 #include "data/uDatamodule.h"
@@ -99,9 +102,74 @@ private:
     AnsiString name_;
 };
 
+// A long paste shows the progress window with the count of reports done and
+// keeps the main window painted. The message loop runs some ten times a
+// second, not after each report, so the paste stays fast; the window's
+// commands are off meanwhile and the paste box is read-only, since the paste
+// writes it back when it ends. Closing the progress window stops the paste
+// before the next report.
+class PasteProgress {
+public:
+    explicit PasteProgress(TMemo* Box) : box_(Box) {}
+    ~PasteProgress() {
+        if (form_) box_->SetReadOnly(wasReadOnly_);
+    }
+    PasteProgress(const PasteProgress&) = delete;
+    PasteProgress& operator=(const PasteProgress&) = delete;
+
+    void Begin(int Count) {
+        if (Count <= kShownAbove) return;
+        count_ = Count;
+        form_.reset(CreateForm<TfrmProgress>(nullptr));
+        form_->pbRecord->SetMaxValue(Count);
+        wasReadOnly_ = box_->ReadOnly();
+        box_->SetReadOnly(true);
+        ShowDone(0);
+        form_->Show();
+        Pump();
+    }
+    void Done(int Done) {
+        if (!form_ || Clock::now() < nextPump_) return;
+        ShowDone(Done);
+        if (!form_->Closed && !form_->Visible()) form_->Show();
+        Pump();
+    }
+    bool Stopped() const { return form_ && form_->Closed; }
+    // A box asked during the paste is not covered by the progress window,
+    // which stays on top; the next report shows it again.
+    void MakeWayForBox() {
+        if (form_) form_->Hide();
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int kShownAbove = 200;
+    static constexpr std::chrono::milliseconds kPumpEvery{100};
+
+    void ShowDone(int Done) {
+        form_->lblProgress->SetCaption(Format("%d of %d spy reports", {Done, count_}));
+        form_->pbRecord->SetProgress(Done);
+    }
+    void Pump() {
+        form_->lblProgress->Repaint();
+        form_->pbRecord->Repaint();
+        Application->ProcessMessages();
+        // From the end of the pump: however long the paint took, the
+        // paste gets the next tenth of a second.
+        nextPump_ = Clock::now() + kPumpEvery;
+    }
+
+    TMemo* box_;
+    std::unique_ptr<TfrmProgress, TFormFree> form_;
+    int count_ = 0;
+    bool wasReadOnly_ = false;
+    Clock::time_point nextPump_;
+};
+
 class SpyPage : public ISpyReportPage, public WindowHost {
 public:
-    explicit SpyPage(TfrmMain* Form) : WindowHost(Form), players_(Form->cmbPlayer), alliances_(Form->cmbAlliance) {}
+    explicit SpyPage(TfrmMain* Form)
+        : WindowHost(Form), players_(Form->cmbPlayer), alliances_(Form->cmbAlliance), progress_(Form->memSpy) {}
     AnsiString ReportText() const override { return form_->memSpy->Text(); }
     void SetReportText(const AnsiString& Text) override { form_->memSpy->SetText(Text); }
     AnsiString PlayerText() const override { return players_.Text(); }
@@ -116,6 +184,7 @@ public:
         players_.Apply();
         alliances_.Apply();
         WindowHost::ShowHeldLog();
+        progress_.MakeWayForBox();
     }
     int Rating() const override { return form_->grpRating->ItemIndex(); }
     void SetRating(int Index) override { form_->grpRating->SetItemIndex(Index); }
@@ -129,9 +198,13 @@ public:
         l->Font()->SetColor(Found ? clWindowText : clRed);
         l->SetCaption(Found ? "found" : "not found");
     }
+    void BeginReports(int Count) override { progress_.Begin(Count); }
+    void ReportsDone(int Done) override { progress_.Done(Done); }
+    bool StopRequested() override { return progress_.Stopped(); }
 
 private:
     mutable NamedEntries players_, alliances_;
+    PasteProgress progress_;
 };
 
 class CombatPage : public ICombatReportPage, public WindowHost {

@@ -167,9 +167,16 @@ public:
             }
             return Trim(kept + Copy(memo, from, memo.size()));
         };
-        bool refused = false;
+        bool refused = false, stopped = false;
+        int done = 0;
+        page_.BeginReports(count);
         try {
-            for (int start = FindReportStart(memo, 1); start > 0;) {
+            for (int start = FindReportStart(memo, 1); start > 0; page_.ReportsDone(++done)) {
+                // Stopped between two reports: each is its own transaction.
+                if (page_.StopRequested()) {
+                    stopped = true;
+                    break;
+                }
                 const int next = FindReportStart(memo, start + 1);
                 const int counter = FindWord(ESCounterEspionage, memo, start);
                 const int percent = counter > 0 ? FindWord(Marks().Percent, memo, counter) : 0;
@@ -191,9 +198,12 @@ public:
             page_.SetReportText(rest());
             throw;
         }
+        if (stopped)
+            page_.AddToLog(Format("%s - Message: Stopped after %d of %d spy reports; the others are left in the box",
+                                  {LogTimeStamp(), done, count}));
         page_.ShowPlanetFound(true);
         page_.SetRating(-1);
-        page_.SetReportText(refused ? rest() : AnsiString());
+        page_.SetReportText(refused || stopped ? rest() : AnsiString());
         return !refused;
     }
 

@@ -3,7 +3,8 @@
 // report's planet and owner, and writes resources, fleet, defence, buildings,
 // counter-espionage chance and the report into the planet row and the research
 // into the owner's row, one transaction per report. Every error ends the run
-// with a log line and the error sound; the reports before it stay stored.
+// with a log line and the error sound; the reports before it stay stored. A
+// long paste may be stopped between two reports.
 #include "app/uImportHost.h"
 #include "data/uDatamodule.h"
 #include "data/uExceptions.h"
@@ -31,6 +32,14 @@ public:
     virtual bool KeepBuildings() const = 0;
     // The "found" / "not found" label.
     virtual void ShowPlanetFound(bool Found) = 0;
+
+    // A paste's progress: the count of reports before the first, the count
+    // done (taken, refused or stale) after each. StopRequested is asked
+    // before each report: true ends the paste there, with the reports taken
+    // stored and the others left in the box.
+    virtual void BeginReports(int /*Count*/) {}
+    virtual void ReportsDone(int /*Done*/) {}
+    virtual bool StopRequested() { return false; }
 };
 
 // The owner's player ID of the planet the report names, -1 when the planet is

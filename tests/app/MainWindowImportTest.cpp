@@ -3,6 +3,12 @@
 // typed), the alliance statistics, and a second import refused while one runs.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "app/uCommandGuard.h"
+#include "app/uProgress.h"
 #include "editor/TeEdit.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/InputSimulation.h"
@@ -588,6 +594,133 @@ TEST(MainWindowImportTest, WatchedCopyIsInTheMemoBehindABoxAndItsRestAfterwards)
     EXPECT_EQ(w->memSpy->Text(), "");
     EXPECT_EQ(QuerySql(db, "SELECT group_concat(PlanetID || ':' || IFNULL(Metal, '-'), ' ') FROM tblPlanet"),
               "1:12000 2:- 3:12000 4:12000 5:-");
+}
+
+// A copy of a thousand spy reports: the progress window shows the count done
+// of the thousand while the window's commands are off and the paste box is
+// read-only; closing it (its close arrives through the message loop, as a
+// click on its close box does) stops the paste between two reports, with
+// those done stored and the others left in the box.
+TEST(MainWindowImportTest, ALongPasteShowsItsProgressAndStopsWhereItsProgressIsClosed) {
+    MainWindowFixture f;
+    TfrmMain* w = StartOnDatabase(f);
+    const std::string db = f.folder.File("Tesk.mdb");
+    w->mnuWatchClipboard->SetChecked(true);
+    constexpr int kReports = 1000;
+    std::string planets = "BEGIN; INSERT INTO tblAlliance (ID, Name) VALUES (1, '<none>');"
+                          "INSERT INTO tblPlayer (ID, Name, AllianceID) VALUES (1, 'Alpha', 1);";
+    std::vector<std::string> reports;
+    for (int i = 0; i < kReports; ++i) {
+        const std::string system = std::to_string(100 + i / 15), position = std::to_string(i % 15 + 1);
+        planets += "INSERT INTO tblPlanet (GalaxyID, SolarsystemID, PlanetID, IsMoon, PlanetName, PlayerID) VALUES "
+                   "(1, " + system + ", " + position + ", 0, 'P', 1);";
+        std::string report = SpyOn(1, "07-23 14:05:09");
+        report.replace(report.find("234:1]"), 6, system + ":" + position + "]");
+        reports.push_back(report);
+    }
+    ExecSql(db, planets + "COMMIT;");
+    std::string paste;
+    for (const std::string& r : reports) paste += r;
+    auto rest = [&](int From) {
+        std::string text;
+        for (int i = From; i < kReports; ++i) text += reports[static_cast<size_t>(i)];
+        return std::string(Trim(text));
+    };
+
+    // What each stored report finds of the window; after the progress
+    // window has shown a count past the first, its close is posted.
+    int posted = 0, shownDone = -1;
+    bool busy = true, progressShown = true, closeSent = false;
+    std::vector<std::string> captions;
+    struct Watch {
+        std::function<void()> Run;
+        void AfterPost(TDataSet*) { Run(); }
+    } watch{[&] {
+        ++posted;
+        busy = busy && CommandRunning() && !w->actProcessSpyReport->Enabled() && w->memSpy->ReadOnly();
+        TfrmProgress* progress = nullptr;
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (auto* p = dynamic_cast<TfrmProgress*>(Screen->Forms(i))) progress = p;
+        if (!progress || !IsWindowVisible(progress->Handle())) {
+            progressShown = false;
+            return;
+        }
+        if (closeSent) return;
+        const std::string caption = progress->lblProgress->Caption();
+        if (captions.empty() || captions.back() != caption) captions.push_back(caption);
+        if (captions.size() < 2) {
+            // Time passes as on a slow disk, so that the progress is shown
+            // well before the last report.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return;
+        }
+        EXPECT_EQ(progress->pbRecord->MaxValue(), kReports);
+        shownDone = progress->pbRecord->Progress();
+        EXPECT_TRUE(SaveWindowsImage({w->Handle(), progress->Handle()}, "/tmp/tesk-spy-paste-progress.png"));
+        PostMessage(progress->Handle(), WM_CLOSE, 0, 0);
+        closeSent = true;
+    }};
+    dmMain->qryPlanet->AfterPost = MakeEvent(&watch, &Watch::AfterPost);
+    w->memLog->Lines()->Clear();
+    w->Clipboard->Open();
+    w->Clipboard->Clear();
+    w->Clipboard->SetAsHTML("<pre>" + paste + "</pre>");
+    w->Clipboard->SetAsText(paste);
+    w->Clipboard->Close();
+    w->ClipboardChanged(nullptr);
+    dmMain->qryPlanet->AfterPost = nullptr;
+
+    ASSERT_TRUE(closeSent);
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(progressShown);
+    ASSERT_EQ(captions.size(), 2u);
+    EXPECT_EQ(captions[0], "0 of 1000 spy reports");
+    EXPECT_EQ(captions[1], std::to_string(shownDone) + " of 1000 spy reports");
+    EXPECT_GT(shownDone, 0);
+    // Stopped at the next pass of the message loop, before the last report.
+    const int stored = posted;
+    EXPECT_GT(stored, shownDone);
+    EXPECT_LT(stored, kReports);
+    EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblPlanet WHERE Metal IS NOT NULL"), std::to_string(stored));
+    EXPECT_EQ(QuerySql(db, "SELECT max(SolarsystemID * 15 + PlanetID - 1501) FROM tblPlanet WHERE Metal IS NOT NULL"),
+              std::to_string(stored - 1));
+    EXPECT_EQ(w->memSpy->Text(), rest(stored));
+    EXPECT_EQ(LogLines(w).back(),
+              "Message: Stopped after " + std::to_string(stored) + " of 1000 spy reports; the others are left in the box");
+    EXPECT_EQ(LogLines(w).size(), static_cast<size_t>(stored) + 1);
+    // The progress window is gone, the box and the commands are back.
+    for (int i = 0; i < Screen->FormCount(); ++i) EXPECT_EQ(dynamic_cast<TfrmProgress*>(Screen->Forms(i)), nullptr);
+    EXPECT_FALSE(w->memSpy->ReadOnly());
+    EXPECT_TRUE(w->actProcessSpyReport->Enabled());
+}
+
+// A box asked in the middle of a long paste is not covered by the progress
+// window, which stays on top of the main window.
+TEST(MainWindowImportTest, ABoxDuringALongPasteIsNotCoveredByItsProgress) {
+    MainWindowFixture f;
+    TfrmMain* w = StartOnSpyPaste(f);
+    struct Probe : IDialogService {
+        int boxes = 0, progressShown = 0;
+        int MessageDialog(const TMessageDlgRequest&) override {
+            ++boxes;
+            for (int i = 0; i < Screen->FormCount(); ++i)
+                if (auto* p = dynamic_cast<TfrmProgress*>(Screen->Forms(i)); p && IsWindowVisible(p->Handle()))
+                    ++progressShown;
+            return mrOk;
+        }
+        bool FileDialog(TFileDialogRequest&) override { return false; }
+    };
+    auto probe = std::make_shared<Probe>();
+    SetDialogService(probe);
+    std::string paste = SpyOn(1, "07-23 14:05:09") + SpyOn(2, "07-23 14:05:09") +
+                        "Intel on Homeworld [1:2x4:3] time 07-23 14:05:09\r\nCounter-espionage chance: 12%\r\n";
+    for (int i = 0; i < 300; ++i) paste += SpyOn(3, "07-23 14:05:09");
+    w->memSpy->SetText(paste);
+    w->actProcessSpyReport->Execute();
+    SetDialogService(f.dialogs);
+    EXPECT_EQ(probe->boxes, 1);
+    EXPECT_EQ(probe->progressShown, 0);
+    EXPECT_EQ(LogLines(w).size(), 3u);
 }
 
 }  // namespace

@@ -257,6 +257,67 @@ const char* const kIncomplete =
     "Error processing spy report: This spy report is incomplete or badly formatted. Make sure you copy from \"Intel "
     "on ... \" untill \"... Counter-espionage chance::xx%\"";
 
+// A paste stopped before some report: the reports taken before it are stored,
+// the others (a refused one among them) are left in the memo, and the log
+// says where it stopped. Each report done, taken or refused, is counted.
+TEST(SpyReportPasteTest, AStoppedPasteKeepsWhatItTookAndLeavesTheRest) {
+    const AnsiString alpha = Report("Alpha", "1:10:1", "07-20 10:00:00"), beta = Report("Beta", "1:10:2", "07-20 10:01:00"),
+                     cut = "Intel on Gamma [1:10:3] time 07-20 10:02:00\r\nMetal: 1|Crystal: 2",
+                     delta = Report("Delta", "1:10:4", "07-20 10:03:00");
+    struct StoppingPage : FakeSpyPage {
+        void BeginReports(int Count) override { begun.push_back(Count); }
+        void ReportsDone(int Done) override { done.push_back(Done); }
+        bool StopRequested() override { return static_cast<int>(done.size()) == stopAt; }
+        int stopAt = -1;
+        std::vector<int> begun, done;
+    };
+    struct Case {
+        int stopAt;
+        const char* names;  // stored, by planet
+        AnsiString memo;
+        std::vector<std::string> log;
+        UINT beep;
+    } const cases[] = {
+        {0, "A,B,C,D", alpha + "\r\n" + beta + "\r\n" + cut + "\r\n" + delta,
+         {"Message: Stopped after 0 of 4 spy reports; the others are left in the box"}, MB_ICONASTERISK},
+        {1, "Alpha,B,C,D", beta + "\r\n" + cut + "\r\n" + delta,
+         {"Message: Spy report on 1:10:1 processed successfully",
+          "Message: Stopped after 1 of 4 spy reports; the others are left in the box"},
+         MB_ICONASTERISK},
+        {2, "Alpha,Beta,C,D", cut + "\r\n" + delta,
+         {"Message: Spy report on 1:10:1 processed successfully", "Message: Spy report on 1:10:2 processed successfully",
+          "Message: Stopped after 2 of 4 spy reports; the others are left in the box"},
+         MB_ICONASTERISK},
+        {3, "Alpha,Beta,C,D", cut + "\r\n" + delta,
+         {"Message: Spy report on 1:10:1 processed successfully", "Message: Spy report on 1:10:2 processed successfully",
+          kIncomplete, "Message: Stopped after 3 of 4 spy reports; the others are left in the box"},
+         MB_ICONHAND},
+        // After the last report there is nothing left to stop.
+        {4, "Alpha,Beta,C,Delta", cut,
+         {"Message: Spy report on 1:10:1 processed successfully", "Message: Spy report on 1:10:2 processed successfully",
+          kIncomplete, "Message: Spy report on 1:10:4 processed successfully"},
+         MB_ICONHAND},
+    };
+    for (const Case& c : cases) {
+        ImportDatabase fresh(kStoredPlanets);
+        StoppingPage stopping;
+        stopping.stopAt = c.stopAt;
+        stopping.memo = alpha + "\r\n" + beta + "\r\n" + cut + "\r\n" + delta;
+        ProcessSpyReports(fresh.dm(), stopping);
+        EXPECT_EQ(fresh.Query("SELECT group_concat(PlanetName, ',') FROM (SELECT PlanetName FROM tblPlanet ORDER BY "
+                              "PlanetID)"),
+                  c.names)
+            << c.stopAt;
+        EXPECT_EQ(stopping.memo, c.memo) << c.stopAt;
+        EXPECT_EQ(Bodies(stopping.Log), c.log) << c.stopAt;
+        EXPECT_EQ(stopping.Beeps, std::vector<UINT>{c.beep}) << c.stopAt;
+        EXPECT_EQ(stopping.begun, std::vector<int>{4});
+        std::vector<int> counted;
+        for (int i = 1; i <= c.stopAt; ++i) counted.push_back(i);
+        EXPECT_EQ(stopping.done, counted) << c.stopAt;
+    }
+}
+
 // Pastes as players make them, on a database file: the rows read back and
 // the log lines. Nothing of a refused report reaches the file.
 TEST(SpyReportPasteTest, PastesAsPlayersMakeThem) {
