@@ -167,7 +167,9 @@ void SimulateKeyDown(HWND Wnd, WORD VirtKey, TShiftState Shift, const char* Text
     SendKey(Wnd, QEvent::KeyPress, VirtKey, Shift, TextUtf8, AutoRepeat);
 }
 
-void SimulateKeyUp(HWND Wnd, WORD VirtKey, TShiftState Shift) { SendKey(Wnd, QEvent::KeyRelease, VirtKey, Shift, "", false); }
+void SimulateKeyUp(HWND Wnd, WORD VirtKey, TShiftState Shift, bool AutoRepeat) {
+    SendKey(Wnd, QEvent::KeyRelease, VirtKey, Shift, "", AutoRepeat);
+}
 
 void SimulateKey(HWND Wnd, WORD VirtKey, TShiftState Shift, const char* TextUtf8) {
     // The modifier keys go down first and come up last, as on a keyboard.

@@ -18,7 +18,9 @@ enum class TSimButton { Left, Right, Middle };
 // the state of the event.
 void SimulateKey(HWND Wnd, WORD VirtKey, TShiftState Shift = 0, const char* TextUtf8 = "");
 void SimulateKeyDown(HWND Wnd, WORD VirtKey, TShiftState Shift = 0, const char* TextUtf8 = "", bool AutoRepeat = false);
-void SimulateKeyUp(HWND Wnd, WORD VirtKey, TShiftState Shift = 0);
+// A release with AutoRepeat is the one the keyboard sends before each
+// repeated press while the key stays down.
+void SimulateKeyUp(HWND Wnd, WORD VirtKey, TShiftState Shift = 0, bool AutoRepeat = false);
 // Types text character by character (UTF-8) as a keyboard layout does: each
 // key press carries the character, with no scan code (so a Cyrillic letter is
 // mapped to its key on the standard Russian layout). Shift adds to the

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <vector>
 
 #include "platform/gui/Gdi.h"
@@ -90,6 +91,8 @@ struct TBridgeState {
     bool CaretPhase = true;
     HWND LastMouseWindow = nullptr;
     int WheelRemainder = 0;
+    // The window each held key's press went to, by virtual key.
+    std::map<int, HWND> KeyPressTargets;
     // Windows we asked the desktop to activate whose activation has not come
     // back yet, oldest first.
     std::deque<HWND> ActivationRequests;
@@ -403,6 +406,21 @@ bool HandleWheel(HWND wnd, QWidget* widget, QWheelEvent* we) {
     return true;
 }
 
+// A key's release acts only in the window that took its press: Enter that
+// closed a dialog (ours or the desktop's) must not reach the control that has
+// the focus afterwards, whose key-up may run a command. Shift and Ctrl only
+// end a held state, which every window is told of. A release the keyboard
+// repeats while the key stays down is no release.
+bool ReleaseReachesItsPress(int VirtKey, HWND Target, bool AutoRepeat) {
+    if (VirtKey == VK_SHIFT || VirtKey == VK_CONTROL) return true;
+    std::map<int, HWND>& presses = BS().KeyPressTargets;
+    auto press = presses.find(VirtKey);
+    const bool same = press != presses.end() && press->second == Target;
+    if (AutoRepeat && same) return false;
+    if (press != presses.end()) presses.erase(press);
+    return same;
+}
+
 bool HandleKey(HWND wnd, QKeyEvent* ke) {
     bool down = ke->type() == QEvent::KeyPress;
     TKeyTranslation t = TranslateKeyEvent(ke);
@@ -428,6 +446,8 @@ bool HandleKey(HWND wnd, QKeyEvent* ke) {
     if (!down || ke->isAutoRepeat()) keyData |= 1 << 30;
     if (!down) keyData |= static_cast<LPARAM>(1u << 31);
     UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    if (!down && !ReleaseReachesItsPress(t.VirtKey, target, ke->isAutoRepeat())) return true;
+    if (down) BS().KeyPressTargets[t.VirtKey] = target;
     AnsiString chars = down ? KeyCharacters(t.VirtKey, ke->text().toStdString(), ctrl, alt,
                                             GetKeyState(VK_SHIFT) < 0)
                             : AnsiString();

@@ -1,13 +1,16 @@
 // The import commands of the main window over its own controls: a spy report
 // and a combat report pasted into their pages, the Enter key (called and
-// typed), the alliance statistics, and a second import refused while one runs.
+// typed, and the Enter that closes a dialog, which runs nothing behind it),
+// the alliance statistics, and a second import refused while one runs.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <thread>
 
+#include "app/uAbout.h"
 #include "app/uCommandGuard.h"
+#include "app/uFind.h"
 #include "app/uProgress.h"
 #include "editor/TeEdit.h"
 #include "platform/gui/Forms.h"
@@ -275,6 +278,76 @@ TEST(MainWindowImportTest, EnterTypedInAPasteBoxRunsItsImportOnce) {
         }
         EXPECT_GE(f.system->Beeps.size(), c.minSounds);
         EXPECT_LE(f.system->Beeps.size(), 1u);
+    }
+}
+
+// Opens the dialog of the shortcut Ctrl+Letter from the focused Box; while it
+// shows, the shortcut's keys come up and Enter goes down in it, which closes
+// it; Enter comes up after the dialog has gone.
+template <class Dialog>
+void CloseByEnter(HWND Box, WORD Letter) {
+    bool closedByEnter = false;
+    ModalDriver<Dialog> driver({[&](Dialog* d) {
+        SimulateKeyUp(GetFocus(), Letter, ssCtrl);
+        SimulateKeyUp(GetFocus(), VK_CONTROL);
+        SimulateKeyDown(GetFocus(), VK_RETURN, 0, "\r");
+        closedByEnter = d->ModalResult() != mrNone;
+    }});
+    SimulateKeyDown(Box, VK_CONTROL, ssCtrl);
+    SimulateKeyDown(Box, Letter, ssCtrl);
+    EXPECT_EQ(driver.StepsRun(), 1u);
+    EXPECT_TRUE(closedByEnter);
+    ASSERT_EQ(GetFocus(), Box);
+    SimulateKeyUp(Box, VK_RETURN);
+    Application->ProcessMessages();
+}
+
+// Enter that closes a dialog acts in the dialog only: its release, which
+// comes once the dialog has gone, runs no import in the paste box behind it.
+TEST(MainWindowImportTest, EnterThatClosesADialogLeavesThePasteBoxBehindItAlone) {
+    MainWindowFixture f;
+    TfrmMain* w = StartOnDatabase(f);
+    w->cmbPlayer->SetText("Bravo");
+    const std::string db = f.folder.File("Tesk.mdb");
+    const char* const kView = "Solar system 2:345\r\nPos\tPlanet\tName\r\n1\t \tHarbour";
+    struct Case {
+        const char* dialog;
+        TTabSheet* page;
+        TWinControl* box;
+        std::function<void(HWND)> open;
+    };
+    const Case cases[] = {
+        {"About", w->tsProcessSpyReports, w->memSpy, [](HWND Box) { CloseByEnter<TfrmAbout>(Box, 'B'); }},
+        {"Find", w->tsSolarSystem, w->memSolarSystem, [](HWND Box) { CloseByEnter<TfrmFind>(Box, 'F'); }},
+        // The desktop's Save dialog takes Enter's press: only its release reaches the window.
+        {"Save", w->tsProcessSpyReports, w->memSpy,
+         [&](HWND Box) {
+             f.dialogs->QueueFile(f.folder.File("Copy.mdb"));
+             w->aExportData->Click();
+             ASSERT_EQ(f.dialogs->FileDialogs.size(), 1u);
+             SimulateKeyUp(Box, VK_RETURN);
+             Application->ProcessMessages();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        w->pcMain->SetActivePage(c.page);
+        w->SetActiveControl(c.box);
+        Application->ProcessMessages();
+        ASSERT_EQ(GetFocus(), c.box->Handle());
+        w->Clipboard->Open();
+        w->Clipboard->Clear();
+        w->Clipboard->SetAsText(c.box == w->memSpy ? AnsiString(kSpy) : AnsiString(kView));
+        w->Clipboard->Close();
+        SimulateKey(c.box->Handle(), 'V', ssCtrl);
+        const AnsiString pasted = c.box->Text();
+        ASSERT_FALSE(pasted.empty());
+        const int lines = w->memLog->Lines()->Count();
+        c.open(c.box->Handle());
+        EXPECT_EQ(w->memLog->Lines()->Count(), lines) << LastLog(w);
+        EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblPlanet"), "0");
+        EXPECT_EQ(c.box->Text(), pasted);
+        c.box->SetText("");
     }
 }
 

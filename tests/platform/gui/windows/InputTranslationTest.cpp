@@ -1,9 +1,15 @@
 // Native input to messages: keys (virtual key of the physical key, characters
-// by the desktop's rules), dialog keys and Tab, double clicks, the wheel.
+// by the desktop's rules), a key's release only where its press went, dialog
+// keys and Tab, double clicks, the wheel.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include "platform/classes/ShortCuts.h"
 #include "platform/gui/Input_p.h"
+#include "platform/gui/StdCtrls.h"
 #include "tests/platform/gui/windows/WindowTestSupport.h"
 
 namespace {
@@ -257,6 +263,77 @@ TEST_F(InputTranslation, OnMessageSeesInputFirstAndCanSwallowIt) {
     SimulateKey(edit1->Handle(), 'X', 0, "x");
     SimulateKey(edit1->Handle(), 'Y', 0, "y");
     EXPECT_EQ(edit1->Chars(), "y");
+}
+
+// A key's release reaches only the window its press went to: Enter that ends
+// a dialog, ours or one that is not ours (the desktop's file dialog), does not
+// arrive as a key-up in the control that has the focus afterwards, and a key
+// held down is released once. Ctrl and Shift end their held state wherever
+// the focus is.
+TEST_F(InputTranslation, AKeysReleaseReachesOnlyTheWindowOfItsPress) {
+    struct TWatch {
+        std::vector<std::string> Ups;
+        void KeyUp(TObject* Sender, WORD& Key, TShiftState) {
+            Ups.push_back(static_cast<TComponent*>(Sender)->Name() + " " + std::to_string(Key));
+        }
+    } watch;
+    edit1->OnKeyUp = MakeEvent(&watch, &TWatch::KeyUp);
+    edit2->OnKeyUp = MakeEvent(&watch, &TWatch::KeyUp);
+    using Ups = std::vector<std::string>;
+
+    SimulateKey(edit1->Handle(), 'A', 0, "a");
+    EXPECT_EQ(watch.Ups, Ups{"Edit1 65"});
+
+    watch.Ups.clear();
+    SimulateKeyDown(edit1->Handle(), 'A', 0, "a");
+    for (int i = 0; i < 3; ++i) {
+        SimulateKeyUp(edit1->Handle(), 'A', 0, true);
+        SimulateKeyDown(edit1->Handle(), 'A', 0, "a", true);
+    }
+    SimulateKeyUp(edit1->Handle(), 'A');
+    EXPECT_EQ(watch.Ups, Ups{"Edit1 65"});
+    EXPECT_EQ(edit1->Chars(), "aaaaa");
+
+    // Enter ends a modal dialog of ours on its press.
+    watch.Ups.clear();
+    TForm* dialog = CreateForm<TForm>(nullptr);
+    dialog->SetBounds(80, 80, 200, 100);
+    auto* ok = new TButton(dialog);
+    ok->SetParent(dialog);
+    ok->SetBounds(10, 10, 75, 25);
+    ok->SetDefault(true);
+    ok->SetModalResult(mrOk);
+    struct TPressEnter {
+        TForm* Dialog;
+        void Idle() {
+            if (!Dialog->Modal() || Dialog->ModalResult() != mrNone) return;
+            SimulateKeyDown(Dialog->Handle(), VK_RETURN, 0, "\r");
+            PostMessage(Dialog->Handle(), WM_NULL, 0, 0);
+        }
+    } pressEnter{dialog};
+    Application->IdleHandlers.push_back(Delegate<void()>(&pressEnter, &TPressEnter::Idle));
+    const int result = dialog->ShowModal();
+    Application->IdleHandlers.pop_back();
+    EXPECT_EQ(result, mrOk);
+    FreeObject(dialog);
+    ASSERT_EQ(GetFocus(), edit1->Handle());
+    SimulateKeyUp(edit1->Handle(), VK_RETURN);
+    EXPECT_EQ(watch.Ups, Ups{});
+
+    // Enter taken by a window that is not ours.
+    QLineEdit other;
+    other.show();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(&other, &press);
+    SimulateKeyUp(edit1->Handle(), VK_RETURN);
+    EXPECT_EQ(watch.Ups, Ups{});
+
+    // Ctrl pressed in one control and let go in another.
+    SimulateKeyDown(edit1->Handle(), VK_CONTROL, ssCtrl);
+    edit2->SetFocus();
+    SimulateKeyUp(edit2->Handle(), VK_CONTROL);
+    EXPECT_EQ(watch.Ups, Ups{"Edit2 17"});
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);
 }
 
 }  // namespace
