@@ -24,6 +24,8 @@ void TfrmMain::actLoadLanguageExecute(TObject*) {
     ReadGameVocabulary(ini);
     iCoordinates = ini.ReadString("Interfase", "iCoordinates", "");
     ApplyLanguageToMainForm(ini);
+    // The status bar's count in the new words.
+    if (TDataSet* view = ShownView()) ShowRecordCount(view);
 
     // The box's item index is the rating code.
     grpRating->Items()->Clear();

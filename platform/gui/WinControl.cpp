@@ -154,6 +154,9 @@ void TWinControl::DefaultHandler(TMessage& Message) {
         if (Message.Result) return;
     }
     Message.Result = DefWindowProc(handle_, Message.Msg, Message.WParam, Message.LParam);
+    // The window holds the text now; the control hears of the change as one
+    // without a window does (a page's tab, a panel's caption).
+    if (Message.Msg == WM_SETTEXT) Perform(CM_TEXTCHANGED, 0, 0);
 }
 
 HWND TWinControl::Handle() {

@@ -1,13 +1,15 @@
 // A Cyrillic language file saved in the code page, in UTF-8 and in UTF-8 with
 // a byte-order mark: a copied spy report imports alike through the clipboard
 // and the paste box, the captions show the letters, a letter the code page
-// lacks is reported once with its key, and a value written back keeps the
-// file's encoding.
+// lacks is reported once with its key, a value written back keeps the file's
+// encoding, and a switch of language words the tabs and the status bar at once.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "app/uLanguage.h"
 #include "editor/TeEdit.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/InputSimulation.h"
@@ -21,9 +23,20 @@ namespace {
 
 const std::string kMark = "\xEF\xBB\xBF";
 
-// The shipped file with these keys' values replaced (UTF-8 here).
+// The language file's text with these keys' values replaced (UTF-8 here).
+std::string WithWords(std::string text, std::initializer_list<std::pair<const char*, const char*>> words) {
+    for (const auto& [key, value] : words) {
+        const size_t at = text.find("\n" + std::string(key) + "=");
+        EXPECT_NE(at, std::string::npos) << key;
+        const size_t from = at + 2 + std::string(key).size();
+        text.replace(from, text.find('\r', from) - from, value);
+    }
+    return text;
+}
+
+// The shipped file with some of its words in Russian.
 std::string RussianLanguage() {
-    const std::pair<const char*, const char*> words[] = {
+    return WithWords(ShippedFile("lang/English.lng"), {
         {"ESHeaderResources", "Сырьё на"},
         {"ESAt", "] время"},
         {"ESMetal", "Металл:"},
@@ -39,15 +52,7 @@ std::string RussianLanguage() {
         {"iPSpyName", "Вставить доклады"},
         {"VBMetal", "Металл"},
         {"m3", "Планеты"},
-    };
-    std::string text = ShippedFile("lang/English.lng");
-    for (const auto& [key, value] : words) {
-        const size_t at = text.find("\n" + std::string(key) + "=");
-        EXPECT_NE(at, std::string::npos) << key;
-        const size_t from = at + 2 + std::string(key).size();
-        text.replace(from, text.find('\r', from) - from, value);
-    }
-    return text;
+    });
 }
 
 // A spy report as the game shows it (UTF-8), on planet "Дача".
@@ -230,6 +235,92 @@ TEST(LanguageEncodingTest, ATranslatedFilterLabelLeavesTheFilterBarInOrder) {
             // Looked at by hand: the View Spy Reports page in Russian.
             EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-view-spy-reports-russian.png"));
         }
+    }
+}
+
+// A click where the screen shows the page's tab, which no page lies over.
+void ClickTab(TPageControl* Tabs, TTabSheet* Page) {
+    const TRect r = Tabs->TabRect(Page->TabIndex());
+    const TPoint at((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    for (int i = 0; i < Tabs->PageCount(); ++i) {
+        TTabSheet* over = Tabs->Pages(i);
+        ASSERT_FALSE(over->Visible() && PtInRect(over->BoundsRect(), at))
+            << over->Name() << " lies over the tab of " << Page->Name();
+    }
+    SimulateMouseMove(Tabs->Handle(), at.X, at.Y);
+    SimulateClick(Tabs->Handle(), at.X, at.Y);
+    Application->ProcessMessages();
+}
+
+// A language chosen while the program runs words the page tabs and the
+// status bar at once, the tabs laid out again in the rows they need and the
+// screen showing them so; each tab answers a click, and Ctrl+Tab walks them.
+TEST(LanguageEncodingTest, ALanguageSwitchWordsTheTabsAtOnceAndEachAnswersAClick) {
+    MainWindowFixture f;
+    WriteFile(f.folder.File("Russian.lng"),
+              WithWords(RussianLanguage(), {{"iPSSName", "Вставить солнечную систему"},
+                                            {"iCombatName", "Боевые доклады"},
+                                            {"iPCombatName", "Вставить боевые доклады"},
+                                            {"iAllianceName", "Альянсы"},
+                                            {"iPAllianceName", "Вставить альянсы"},
+                                            {"iPlayerName", "Игроки"},
+                                            {"iPowerName", "Рассчитать мощь"},
+                                            {"iRecord", "Записей:"}}));
+    WriteFile(f.folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n");
+    ExecSql(f.folder.File("Tesk.mdb"), "INSERT INTO tblAlliance (ID, Name) VALUES (1, 'ABC'), (2, 'DEF');");
+    TfrmMain* w = f.Start();
+    ASSERT_EQ(w->Width(), 1000);
+    ASSERT_EQ(w->Height(), 698);
+    TPageControl* tabs = w->pcMain;
+    ClickTab(tabs, w->tsViewAlliance);
+    ASSERT_EQ(tabs->ActivePage(), w->tsViewAlliance);
+    ASSERT_EQ(w->sbMain->Panels()->Items(1)->Text(), "Records: 2");
+
+    const struct {
+        const char* Language;
+        std::vector<const char*> Captions;  // of the pages in their order
+        const char* Records;
+    } switches[] = {
+        {"Russian",
+         {"Шпионские доклады", "Вставить солнечную систему", "Вставить доклады", "Боевые доклады",
+          "Вставить боевые доклады", "Альянсы", "Вставить альянсы", "Игроки", "Рассчитать мощь"},
+         "Записей: 2"},
+        {"English",
+         {"View Spy Reports", "Paste Solar System", "Paste Spy Reports", "View Combat Reports",
+          "Paste Combat Reports", "View Alliances", "Paste Alliances", "View Players", "Calculate Power"},
+         "Records: 2"},
+    };
+    for (const auto& s : switches) {
+        SCOPED_TRACE(s.Language);
+        // Options > Select language..., the language chosen, Ok clicked.
+        ModalDriver<TfrmLanguage> driver({[&](TfrmLanguage* d) {
+            d->cmbLanguage->SetItemIndex(d->cmbLanguage->Items()->IndexOf(s.Language));
+            SimulateClick(d->btnOk->Handle(), 5, 5);
+        }});
+        w->mSelectLanguage->Click();
+        Application->ProcessMessages();
+        ASSERT_EQ(w->ActiveLanguage(), s.Language);
+        EXPECT_TRUE(SaveWindowImage(w->Handle(), std::string("/tmp/tesk-language-switch-") + s.Language + ".png"));
+
+        // What the screen shows is what a paint of it all shows now.
+        const TWindowImage shown = GetWindowImage(tabs->Handle());
+        RedrawWindow(tabs->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+        EXPECT_TRUE(shown.Pixels == GetWindowImage(tabs->Handle()).Pixels) << "the tabs show stale pixels";
+        EXPECT_EQ(w->sbMain->Panels()->Items(1)->Text(), Utf8ToAnsi(s.Records));
+
+        ASSERT_EQ(tabs->PageCount(), static_cast<int>(s.Captions.size()));
+        for (int i = 0; i < tabs->PageCount(); ++i) {
+            TTabSheet* page = tabs->Pages(i);
+            EXPECT_EQ(page->Caption(), Utf8ToAnsi(s.Captions[static_cast<size_t>(i)]));
+            ClickTab(tabs, page);
+            EXPECT_EQ(tabs->ActivePage(), page) << page->Name();
+        }
+        // The last page shown, Ctrl+Tab goes round to the first.
+        ClickTab(tabs, tabs->Pages(tabs->PageCount() - 1));
+        SimulateKey(GetFocus(), VK_TAB, ssCtrl);
+        Application->ProcessMessages();
+        EXPECT_EQ(tabs->ActivePage(), tabs->Pages(0));
+        ClickTab(tabs, w->tsViewAlliance);
     }
 }
 

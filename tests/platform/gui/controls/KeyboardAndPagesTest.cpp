@@ -1,5 +1,6 @@
 // Shortcuts before the focused control, dialog keys, and the page control
-// telling the user's page changes from the program's.
+// telling the user's page changes from the program's and laying its tabs out
+// in rows.
 #include <set>
 
 #include "tests/platform/gui/controls/ControlsTestForm.h"
@@ -110,6 +111,34 @@ TEST_F(ControlsFormTest, AcceleratorsOfLabelsButtonsAndTabsAct) {
     SimulateKey(form->edtName->Handle(), 'D', ssAlt);  // the "&Details" tab
     EXPECT_EQ(form->pcMain->ActivePage(), form->tsDetails);
     EXPECT_EQ(form->Count("pcMainChange:tsDetails"), 1);
+}
+
+// A tab's caption changed once its page has a window of its own lays the tabs
+// out again at once: a longer one takes a row more with the page below it,
+// the screen shows the new words, and a shorter one gives the row back.
+TEST_F(ControlsFormTest, ACaptionChangedOnAShownPageLaysTheTabsOutAgain) {
+    TPageControl* pc = form->pcMain;
+    pc->SetWidth(300);
+    for (int i = 0; i < pc->PageCount(); ++i) pc->SetActivePage(pc->Pages(i));
+    Application->ProcessMessages();
+    TTabSheet* page = pc->ActivePage();
+    ASSERT_TRUE(page->HandleAllocated());
+    const int oneRow = pc->DisplayRect().Top;
+    ASSERT_EQ(page->BoundsRect(), pc->DisplayRect());
+    PaintWindowNow(form->Handle());
+
+    page->SetCaption("A caption far too long to share its row with another tab");
+    Application->ProcessMessages();
+    EXPECT_GT(pc->DisplayRect().Top, oneRow);
+    EXPECT_EQ(page->BoundsRect(), pc->DisplayRect());
+    const TWindowImage shown = GetWindowImage(pc->Handle());
+    RedrawWindow(pc->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    EXPECT_TRUE(shown.Pixels == GetWindowImage(pc->Handle()).Pixels) << "the tabs show stale pixels";
+
+    page->SetCaption("Short");
+    Application->ProcessMessages();
+    EXPECT_EQ(pc->DisplayRect().Top, oneRow);
+    EXPECT_EQ(page->BoundsRect(), pc->DisplayRect());
 }
 
 }  // namespace
