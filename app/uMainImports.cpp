@@ -222,7 +222,13 @@ class SolarSystemPage : public ISolarSystemPage, public WindowHost {
 public:
     using WindowHost::WindowHost;
     AnsiString SolarSystemText() const override { return form_->memSolarSystem->GetText(); }
-    void SetSolarSystemText(const AnsiString& Text) override { form_->memSolarSystem->SetText(Text); }
+    // Through the control's text, as the other boxes: a text the editor
+    // holds already is not written again, which would drop the line break
+    // Enter typed at its end, the caret's place and the undo history.
+    void SetSolarSystemText(const AnsiString& Text) override {
+        TControl* box = form_->memSolarSystem;
+        box->SetText(Text);
+    }
     bool DeletePlanets() const override { return form_->cbxDeletePlanets->Checked(); }
 };
 

@@ -1,7 +1,8 @@
 // The solar-system page of the main window: its editor, the import run by the
-// button and by Enter, the Paste command into the editor and into an edit
-// control, the clipboard watcher taking a copied view, and text views pasted
-// by hand with their empty positions cut short and a footer.
+// button and by Enter (a text that is no view kept as typed), the Paste
+// command into the editor and into an edit control, the clipboard watcher
+// taking a copied view, and text views pasted by hand with their empty
+// positions cut short and a footer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -178,6 +179,44 @@ TEST(MainWindowSolarSystemPaste, TheCaretEndsAfterThePastedText) {
         Application->ProcessMessages();
         EXPECT_EQ(memo->GetText(), pasted + "Q");
     }
+}
+
+// Enter typed on a text that is no view: the import fails and the editor
+// stays as typed, the key's line break in it, the caret after that and the
+// undo history whole, as in the spy box.
+TEST(MainWindowSolarSystemEnter, AFailedImportKeepsTheTypedLineBreakCaretAndHistory) {
+    MainWindowFixture f;
+    WriteFile(f.folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n");
+    TfrmMain* w = f.Start();
+    w->SetBounds(0, 0, 1000, 700);
+
+    w->pcMain->SetActivePage(w->tsProcessSpyReports);
+    w->memSpy->SetFocus();
+    Application->ProcessMessages();
+    SimulateTyping(w->memSpy->Handle(), "X hello");
+    SimulateKey(w->memSpy->Handle(), VK_RETURN, 0, "\r");
+    SimulateTyping(w->memSpy->Handle(), "world");
+    EXPECT_EQ(LastLog(w), "Error processing spy report: Nothing to process");
+    EXPECT_EQ(w->memSpy->Text(), "X hello\r\nworld");
+
+    w->pcMain->SetActivePage(w->tsSolarSystem);
+    TTeMemo* memo = w->memSolarSystem;
+    memo->SetFocus();
+    Application->ProcessMessages();
+    SimulateTyping(memo->Handle(), "X hello");
+    const int lines = w->memLog->Lines()->Count();
+    SimulateKey(memo->Handle(), VK_RETURN, 0, "\r");
+    Application->ProcessMessages();
+    EXPECT_EQ(w->memLog->Lines()->Count(), lines + 1);
+    EXPECT_EQ(memo->GetText(), "X hello\r\n");
+    EXPECT_EQ(memo->CaretY(), 2);
+    EXPECT_EQ(memo->CaretX(), 1);
+    SimulateTyping(memo->Handle(), "world");
+    EXPECT_EQ(memo->GetText(), "X hello\r\nworld");
+    // Ctrl+Z takes back all that was typed.
+    ASSERT_TRUE(memo->CanUndo());
+    for (int i = 0; i < 20 && memo->CanUndo(); ++i) SimulateKey(memo->Handle(), 'Z', ssCtrl);
+    EXPECT_EQ(memo->GetText(), "");
 }
 
 TEST_F(MainWindowSolarSystemTest, TheWatcherStoresACopiedView) {
