@@ -752,6 +752,12 @@ bool TEventBridge::eventFilter(QObject* watched, QEvent* event) {
                     NativeFocusIn(wnd);
                 break;
             case QEvent::FocusOut:
+                // The keyboard goes to another window, which may not be ours:
+                // the releases of the keys held now come up there, or after
+                // presses that we never see.
+                if (static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason ||
+                    static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+                    bs.KeyPressTargets.clear();
                 if (bs.FocusGuard == 0)
                     NativeFocusOut(wnd, static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason);
                 break;

@@ -320,13 +320,27 @@ TEST_F(InputTranslation, AKeysReleaseReachesOnlyTheWindowOfItsPress) {
     SimulateKeyUp(edit1->Handle(), VK_RETURN);
     EXPECT_EQ(watch.Ups, Ups{});
 
-    // Enter taken by a window that is not ours.
+    // Enter taken by a window that is not ours (the desktop's file dialog or
+    // message box) comes up in ours: both when the window came up on a press
+    // of Enter in ours, whose release it took, and when it was there before.
     QLineEdit other;
-    other.show();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(&other, &press);
-    SimulateKeyUp(edit1->Handle(), VK_RETURN);
-    EXPECT_EQ(watch.Ups, Ups{});
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
+    SimulateKeyDown(edit1->Handle(), VK_RETURN, 0, "\r");
+    other.show();
+    other.activateWindow();
+    QApplication::processEvents();
+    QApplication::sendEvent(&other, &release);
+    for (int i = 0; i < 2; ++i) {
+        QApplication::sendEvent(&other, &press);
+        other.hide();
+        form->SetFocus();
+        QApplication::processEvents();
+        SimulateKeyUp(edit1->Handle(), VK_RETURN);
+        EXPECT_EQ(watch.Ups, Ups{});
+        other.show();
+    }
+    other.hide();
 
     // Ctrl pressed in one control and let go in another.
     SimulateKeyDown(edit1->Handle(), VK_CONTROL, ssCtrl);
