@@ -406,6 +406,15 @@ bool HandleWheel(HWND wnd, QWidget* widget, QWheelEvent* we) {
     return true;
 }
 
+// A key held down repeats its press in the window that took the first one
+// only: Enter held while it closes a dialog types nothing behind it.
+bool RepeatReachesItsPress(int VirtKey, HWND Target) {
+    if (VirtKey == VK_SHIFT || VirtKey == VK_CONTROL) return true;
+    const std::map<int, HWND>& presses = BS().KeyPressTargets;
+    auto press = presses.find(VirtKey);
+    return press != presses.end() && press->second == Target;
+}
+
 // A key's release acts only in the window that took its press: Enter that
 // closed a dialog (ours or the desktop's) must not reach the control that has
 // the focus afterwards, whose key-up may run a command. Shift and Ctrl only
@@ -446,6 +455,7 @@ bool HandleKey(HWND wnd, QKeyEvent* ke) {
     if (!down || ke->isAutoRepeat()) keyData |= 1 << 30;
     if (!down) keyData |= static_cast<LPARAM>(1u << 31);
     UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    if (down && ke->isAutoRepeat() && !RepeatReachesItsPress(t.VirtKey, target)) return true;
     if (!down && !ReleaseReachesItsPress(t.VirtKey, target, ke->isAutoRepeat())) return true;
     if (down) BS().KeyPressTargets[t.VirtKey] = target;
     AnsiString chars = down ? KeyCharacters(t.VirtKey, ke->text().toStdString(), ctrl, alt,

@@ -267,9 +267,9 @@ TEST_F(InputTranslation, OnMessageSeesInputFirstAndCanSwallowIt) {
 
 // A key's release reaches only the window its press went to: Enter that ends
 // a dialog, ours or one that is not ours (the desktop's file dialog), does not
-// arrive as a key-up in the control that has the focus afterwards, and a key
-// held down is released once. Ctrl and Shift end their held state wherever
-// the focus is.
+// arrive in the control that has the focus afterwards, even when held until
+// the keyboard repeats it, and a key held down is released once. Ctrl and
+// Shift end their held state wherever the focus is.
 TEST_F(InputTranslation, AKeysReleaseReachesOnlyTheWindowOfItsPress) {
     struct TWatch {
         std::vector<std::string> Ups;
@@ -317,8 +317,15 @@ TEST_F(InputTranslation, AKeysReleaseReachesOnlyTheWindowOfItsPress) {
     EXPECT_EQ(result, mrOk);
     FreeObject(dialog);
     ASSERT_EQ(GetFocus(), edit1->Handle());
+    // Held a while: the keyboard's repeats come to the control behind it.
+    edit1->KeyMessages.clear();
+    for (int i = 0; i < 2; ++i) {
+        SimulateKeyDown(edit1->Handle(), VK_RETURN, 0, "\r", true);
+        SimulateKeyUp(edit1->Handle(), VK_RETURN, 0, true);
+    }
     SimulateKeyUp(edit1->Handle(), VK_RETURN);
     EXPECT_EQ(watch.Ups, Ups{});
+    EXPECT_TRUE(edit1->KeyMessages.empty());
 
     // Enter taken by a window that is not ours (the desktop's file dialog or
     // message box) comes up in ours: both when the window came up on a press
