@@ -284,21 +284,24 @@ TEST(MainWindowImportTest, EnterTypedInAPasteBoxRunsItsImportOnce) {
 // Opens the dialog of the shortcut Ctrl+Letter from the focused Box; while it
 // shows, the shortcut's keys come up and Enter goes down in it, which closes
 // it; Enter comes up after the dialog has gone.
+// A dialog shown again is closed by its Cancel result.
 template <class Dialog>
-void CloseByEnter(HWND Box, WORD Letter) {
+void CloseByEnter(HWND Box, WORD Letter, int CancelResult) {
     bool closedByEnter = false;
     ModalDriver<Dialog> driver({[&](Dialog* d) {
-        SimulateKeyUp(GetFocus(), Letter, ssCtrl);
-        SimulateKeyUp(GetFocus(), VK_CONTROL);
-        SimulateKeyDown(GetFocus(), VK_RETURN, 0, "\r");
-        closedByEnter = d->ModalResult() != mrNone;
-    }});
+                                    SimulateKeyUp(GetFocus(), Letter, ssCtrl);
+                                    SimulateKeyUp(GetFocus(), VK_CONTROL);
+                                    SimulateKeyDown(GetFocus(), VK_RETURN, 0, "\r");
+                                    closedByEnter = d->ModalResult() != mrNone;
+                                },
+                                [&](Dialog* d) { d->SetModalResult(CancelResult); }});
     SimulateKeyDown(Box, VK_CONTROL, ssCtrl);
     SimulateKeyDown(Box, Letter, ssCtrl);
-    EXPECT_EQ(driver.StepsRun(), 1u);
+    EXPECT_GE(driver.StepsRun(), 1u);
     EXPECT_TRUE(closedByEnter);
-    ASSERT_EQ(GetFocus(), Box);
-    SimulateKeyUp(Box, VK_RETURN);
+    // Find searches the planet view and shows itself again when nothing is
+    // found; then the release comes to whatever has the focus.
+    SimulateKeyUp(GetFocus() ? GetFocus() : Box, VK_RETURN);
     Application->ProcessMessages();
 }
 
@@ -317,8 +320,8 @@ TEST(MainWindowImportTest, EnterThatClosesADialogLeavesThePasteBoxBehindItAlone)
         std::function<void(HWND)> open;
     };
     const Case cases[] = {
-        {"About", w->tsProcessSpyReports, w->memSpy, [](HWND Box) { CloseByEnter<TfrmAbout>(Box, 'B'); }},
-        {"Find", w->tsSolarSystem, w->memSolarSystem, [](HWND Box) { CloseByEnter<TfrmFind>(Box, 'F'); }},
+        {"About", w->tsProcessSpyReports, w->memSpy, [](HWND Box) { CloseByEnter<TfrmAbout>(Box, 'B', mrOk); }},
+        {"Find", w->tsSolarSystem, w->memSolarSystem, [](HWND Box) { CloseByEnter<TfrmFind>(Box, 'F', FindResultCancel); }},
         // The desktop's Save dialog takes Enter's press: only its release reaches the window.
         {"Save", w->tsProcessSpyReports, w->memSpy,
          [&](HWND Box) {
