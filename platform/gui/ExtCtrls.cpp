@@ -516,6 +516,25 @@ void TCustomRadioGroup::WMSize(TMessage& Message) {
     ArrangeButtons();
 }
 
+// The keyboard's way into the group leads to its chosen button, or to the
+// first while none is chosen; Shift+Tab from one of its buttons goes on to
+// the control before the group.
+void TCustomRadioGroup::WMSetFocus(TMessage& Message) {
+    TCustomGroupBox::WMSetFocus(Message);
+    if (buttons_.empty()) return;
+    const HWND from = reinterpret_cast<HWND>(Message.WParam);
+    const bool fromButton = std::any_of(buttons_.begin(), buttons_.end(), [from](TRadioButton* b) {
+        return from && b->HandleAllocated() && b->Handle() == from;
+    });
+    if (fromButton) {
+        if (TCustomForm* form = GetParentForm(this)) form->SelectNext(this, false, true);
+        return;
+    }
+    TRadioButton* chosen = itemIndex_ >= 0 && itemIndex_ < ButtonCount() ? buttons_[static_cast<size_t>(itemIndex_)]
+                                                                         : buttons_.front();
+    if (chosen->CanFocus()) chosen->SetFocus();
+}
+
 void TCustomRadioGroup::CMEnabledChanged(TMessage& Message) {
     TCustomGroupBox::CMEnabledChanged(Message);
     for (TRadioButton* b : buttons_) b->SetEnabled(Enabled());

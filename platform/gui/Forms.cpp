@@ -255,12 +255,27 @@ void TCustomForm::ApplyPosition() {
     SetBounds(x, y, width_, height_);
 }
 
+// A form opens whole on the work area of the screen it lies on most, the
+// desktop's frame counted, so that its buttons are in reach wherever its owner
+// stands; one larger than the area keeps its top left corner (the title) in view.
+void TCustomForm::KeepOnWorkArea() {
+    if (Parent() || ParentWindow() || formStyle_ == fsMDIChild || windowState_ != wsNormal) return;
+    const TRect margins = GetDesktopFrameMargins(Handle());
+    const int outerWidth = width_ + margins.Left + margins.Right;
+    const int outerHeight = height_ + margins.Top + margins.Bottom;
+    const TRect area = GetMonitorInfoAt(MonitorIndexFromRect(Bounds(left_, top_, outerWidth, outerHeight))).WorkArea;
+    const int x = std::max(area.Left, std::min(left_, area.Right - outerWidth));
+    const int y = std::max(area.Top, std::min(top_, area.Bottom - outerHeight));
+    if (x != left_ || y != top_) SetBounds(x, y, width_, height_);
+}
+
 void TCustomForm::CMShowingChanged(TMessage&) {
     if (Showing()) {
         ApplyPosition();
         // OnShow runs before the window can be seen, on every show.
         DoShow();
         if (!Showing() || !HandleAllocated()) return;
+        KeepOnWorkArea();
         ShowWindow(Handle(), static_cast<int>(ShowCommandOf(windowState_)));
         UpdateWindowStateField();
     } else {
@@ -549,6 +564,10 @@ void TCustomForm::WMGetMinMaxInfo(TMessage& Message) {
 }
 
 void TCustomForm::WMSysCommand(TMessage& Message) {
+    if ((Message.WParam & 0xFFF0) == SC_KEYMENU) {
+        if (MenuHooks().EnterBar) MenuHooks().EnterBar(this);
+        return;
+    }
     DefaultHandler(Message);
     UpdateWindowStateField();
 }
@@ -574,6 +593,11 @@ void TCustomForm::CMDialogKey(TMessage& Message) {
                 if (activeControl_ && activeControl_->Parent()) {
                     activeControl_->Parent()->SelectNext(activeControl_,
                                                          Message.WParam == VK_RIGHT || Message.WParam == VK_DOWN, false);
+                    // An arrow onto a radio button chooses it, as in the desktop's dialogs.
+                    TWinControl* now = activeControl_;
+                    if (now && now->HandleAllocated() && (now->Perform(WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) &&
+                        now->Perform(BM_GETCHECK, 0, 0) != BST_CHECKED)
+                        now->Perform(BM_CLICK, 0, 0);
                     Message.Result = 1;
                 }
                 return;

@@ -164,6 +164,7 @@ protected:
 private:
     friend class TApplication;
     void ApplyPosition();
+    void KeepOnWorkArea();
     TControlCanvas* canvas_;
     TWinControl* activeControl_ = nullptr;
     TWinControl* focusedControl_ = nullptr;
@@ -198,9 +199,12 @@ public:
 
 // What the menu module provides for a form's main menu: PlaceBar puts the bar
 // along the top of the window's frame rectangle (frame coordinates) and answers
-// the height it takes from the client area (0 for none).
+// the height it takes from the client area (0 for none); EnterBar leads the
+// keyboard into the bar (F10, Alt alone): its first item is marked, and the
+// arrows, Enter and Escape work there.
 struct TMainMenuHooks {
     int (*PlaceBar)(TCustomForm* Form, const TRect& Frame) = nullptr;
+    void (*EnterBar)(TCustomForm* Form) = nullptr;
 };
 void SetMainMenuHooks(const TMainMenuHooks& Hooks);
 

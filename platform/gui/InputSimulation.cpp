@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -110,9 +111,19 @@ int QtKeyOf(WORD vk, bool& keypad) {
     }
 }
 
+// Where the desktop delivers a key meant for the window: an open menu takes
+// it, and so does the window's menu bar while the keyboard is in it.
+QWidget* KeyTarget(QWidget* client) {
+    if (QWidget* popup = QApplication::activePopupWidget()) return popup;
+    QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<QMenuBar*>(focus) && focus->window() == client->window()) return focus;
+    return client;
+}
+
 void SendKey(HWND wnd, QEvent::Type type, WORD vk, TShiftState shift, const char* text, bool autoRepeat) {
     QWidget* w = ClientWidget(wnd);
     if (!w) return;
+    w = KeyTarget(w);
     bool keypad = false;
     int key = QtKeyOf(vk, keypad);
     if (vk == VK_TAB && (shift & ssShift)) key = Qt::Key_Backtab;

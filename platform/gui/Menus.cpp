@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
 #include <algorithm>
@@ -152,6 +153,21 @@ public:
         for (int i = 0; i < root->Count(); ++i) addAction(MakeAction(holder, root->Items(i), false, groups));
     }
 
+    // The bar's own keyboard mode, which Alt pressed alone starts: Qt's
+    // focus moves to the bar with its first item marked, and goes back to
+    // where it was once a menu is done with or Escape leaves the bar.
+    void EnterKeyboardMode() {
+        if (actions().isEmpty()) return;
+        // Qt's bar learns of Alt from the window's events: the override of the
+        // key, then its press and release, which it takes while it waits for them.
+        QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+        eventFilter(window(), &override);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+        SendToQtOnly(this, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+        SendToQtOnly(this, &release);
+    }
+
 private:
     std::vector<QPointer<QObject>> owned_;
 };
@@ -191,6 +207,11 @@ int PlaceMenuBar(TCustomForm* Form, const TRect& Frame) {
     return height;
 }
 
+void EnterMenuBar(TCustomForm* Form) {
+    TMenuBarWidget* bar = BarOf(Form, false);
+    if (bar && bar->isVisible() && bar->isEnabled()) bar->EnterKeyboardMode();
+}
+
 bool PopupIsShortCut(TPopupMenu* Menu, TMessage& Message) { return Menu->IsShortCut(Message); }
 bool PopupAutoPopup(TPopupMenu* Menu) { return Menu->AutoPopup(); }
 void PopupShow(TPopupMenu* Menu, TControl* Component, int X, int Y) {
@@ -210,6 +231,7 @@ void InstallMenuHooks() {
     SetPopupMenuHooks(popup);
     TMainMenuHooks main;
     main.PlaceBar = &PlaceMenuBar;
+    main.EnterBar = &EnterMenuBar;
     SetMainMenuHooks(main);
 }
 

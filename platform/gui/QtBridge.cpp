@@ -84,6 +84,7 @@ struct TBridgeState {
     QHash<const QObject*, HWND> Widgets;
     std::vector<TNativeContext*> Contexts;
     QObject* DeliveringTo = nullptr;  // a native event handed back to Qt's own handling
+    const QEvent* QtOnly = nullptr;   // an event that is no input of ours
     int FocusGuard = 0;
     HWND CursorTarget = nullptr;      // the window of the WM_SETCURSOR being handled
     HCURSOR CurrentCursor = nullptr;
@@ -430,6 +431,19 @@ bool ReleaseReachesItsPress(int VirtKey, HWND Target, bool AutoRepeat) {
     return same;
 }
 
+bool IsNavigationKey(int VirtKey) {
+    switch (VirtKey) {
+        case VK_TAB:
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+        case VK_MENU:
+        case VK_F10: return true;
+        default: return false;
+    }
+}
+
 bool HandleKey(HWND wnd, QKeyEvent* ke) {
     bool down = ke->type() == QEvent::KeyPress;
     TKeyTranslation t = TranslateKeyEvent(ke);
@@ -445,6 +459,10 @@ bool HandleKey(HWND wnd, QKeyEvent* ke) {
     bool alt = GetKeyState(VK_MENU) < 0;
     bool ctrl = GetKeyState(VK_CONTROL) < 0;
     HWND focus = GetFocus();
+    // Once the keyboard walks the window, the focused control shows its focus mark.
+    if (down && IsNavigationKey(t.VirtKey))
+        if (TWndHandle* top = HandleRecord(GetTopLevelWindow(focus ? focus : wnd)); top && top->Frame)
+            top->Frame->setAttribute(Qt::WA_KeyboardFocusChange);
     HWND target = focus && IsWindow(focus) ? focus : wnd;
     bool sys = (alt && !ctrl) || t.VirtKey == VK_F10 || !focus;
     // Releasing Alt itself ends a system keystroke.
@@ -690,7 +708,7 @@ void PaintFrame(HWND wnd, QWidget* frame, QPaintEvent* pe) {
 
 bool TEventBridge::eventFilter(QObject* watched, QEvent* event) {
     TBridgeState& bs = BS();
-    if (bs.DeliveringTo == watched) return false;
+    if (bs.DeliveringTo == watched || (bs.QtOnly && bs.QtOnly == event)) return false;
     HWND wnd = bs.Widgets.value(watched, nullptr);
     TWndHandle* rec = HandleRecord(wnd);
     if (!rec) return false;
@@ -826,6 +844,14 @@ bool TEventBridge::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------- creation
 
 HWND HandleFromWidget(const QObject* Widget) { return BS().Widgets.value(Widget, nullptr); }
+
+bool SendToQtOnly(QObject* Receiver, QEvent* Event) {
+    const QEvent* saved = BS().QtOnly;
+    BS().QtOnly = Event;
+    const bool result = QApplication::sendEvent(Receiver, Event);
+    BS().QtOnly = saved;
+    return result;
+}
 
 void InstallEventBridge(QWidget* Widget, HWND Wnd) {
     BS().Widgets.insert(Widget, Wnd);
@@ -1080,6 +1106,30 @@ BOOL GetWindowRect(HWND Wnd, TRect* Rect) {
     ClientToScreen(rec->Parent, &p);
     *Rect = Bounds(p.X, p.Y, rec->Bounds.Width(), rec->Bounds.Height());
     return 1;
+}
+
+namespace {
+TRect MarginsOf(const QWidget* Frame) {
+    const QRect outer = Frame->frameGeometry(), inner = Frame->geometry();
+    return TRect(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                 outer.bottom() - inner.bottom());
+}
+}  // namespace
+
+TRect GetDesktopFrameMargins(HWND Wnd) {
+    TWndHandle* rec = HandleRecord(Wnd);
+    if (!rec || !rec->Frame || !IsTopLevel(rec)) return TRect();
+    const TRect own = MarginsOf(rec->Frame);
+    if (!(own == TRect()) || rec->Frame->isVisible()) return own;
+    // Not framed yet: a framed window of ours of the same kind tells the size.
+    const bool framed = !(rec->Frame->windowFlags() & Qt::FramelessWindowHint);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == rec->Frame || !w->isVisible() || !HandleFromWidget(w)) continue;
+        if (((w->windowFlags() & Qt::FramelessWindowHint) == 0) != framed) continue;
+        const TRect other = MarginsOf(w);
+        if (!(other == TRect())) return other;
+    }
+    return TRect();
 }
 
 BOOL GetClientRect(HWND Wnd, TRect* Rect) {

@@ -789,7 +789,28 @@ void TCustomMemo::ScrollCaret() { static_cast<QPlainTextEdit*>(native_->Widget.d
 
 void TCustomMemo::Dispatch(TMessage& Message) { TCustomEdit::Dispatch(Message); }
 
+namespace {
+// What the user does to the text or the caret, after which the box shows the caret.
+bool IsCaretInput(UINT Msg) {
+    switch (Msg) {
+        case WM_CHAR:
+        case WM_KEYDOWN:
+        case WM_PASTE:
+        case WM_CUT:
+        case WM_CLEAR:
+        case WM_UNDO:
+        case EM_UNDO:
+        case EM_REPLACESEL:
+        case WM_IME_COMPOSITION: return true;
+        default: return false;
+    }
+}
+}  // namespace
+
 void TCustomMemo::DefaultHandler(TMessage& Message) {
+    TScopeGuard followCaret([this, msg = Message.Msg] {
+        if (IsCaretInput(msg) && HandleAllocated()) ScrollCaret();
+    });
     auto* native = static_cast<TMemoNative*>(native_);
     switch (Message.Msg) {
         case WM_GETDLGCODE: {

@@ -64,6 +64,8 @@ struct TWindowSystem {
     HWND Active = nullptr;
     std::vector<HWND> ActivationHistory;  // most recent first
     BYTE Keys[256] = {};
+    // Alt went down and no other key since: its release opens the menu bar.
+    bool AltAlone = false;
     std::vector<TTimerEntry> Timers;
     TTickSource Tick;
     QElapsedTimer Clock;
@@ -465,6 +467,15 @@ DWORD GetMessagePos() {
 LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     TWndHandle* rec = HandleRecord(Wnd);
     if (!rec) return 0;
+    // F10, or Alt pressed and released alone, leads into the window's menu bar.
+    const bool menuKey = Msg == WM_SYSKEYUP && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 &&
+                         (WParam == VK_F10 || (WParam == VK_MENU && WS().AltAlone));
+    if (menuKey) {
+        WS().AltAlone = false;
+        if (rec->Wrapped) PassToNativeWidget(Wnd, Msg);
+        if (HandleRecord(Wnd)) SendMessage(GetTopLevelWindow(Wnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
+        return 0;
+    }
     if (rec->Wrapped) {
         // A native control takes the focus when clicked, before it sees the click.
         bool press = Msg == WM_LBUTTONDOWN || Msg == WM_LBUTTONDBLCLK || Msg == WM_RBUTTONDOWN ||
@@ -689,6 +700,8 @@ bool KeyDown(int vk) { return (WS().Keys[vk & 0xFF] & 0x80) != 0; }
 }  // namespace
 
 void TrackKey(int VirtKey, bool Down) {
+    const bool alt = VirtKey == VK_MENU || VirtKey == VK_LMENU || VirtKey == VK_RMENU;
+    if (Down) WS().AltAlone = alt;
     SetKeyDown(VirtKey, Down);
     switch (VirtKey) {
         case VK_LSHIFT:
@@ -740,6 +753,8 @@ void TrackModifiers(bool Shift, bool Control, bool Alt) {
 }
 
 void TrackMouseButtons(bool Left, bool Right, bool Middle) {
+    // A click while Alt is held makes Alt no way into the menu bar.
+    if (Left || Right || Middle) WS().AltAlone = false;
     SetKeyDown(VK_LBUTTON, Left);
     SetKeyDown(VK_RBUTTON, Right);
     SetKeyDown(VK_MBUTTON, Middle);

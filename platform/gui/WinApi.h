@@ -164,6 +164,11 @@ extern const HWND HWND_NOTOPMOST;
 BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Cx, int Cy, UINT Flags);
 BOOL GetWindowRect(HWND Wnd, TRect* Rect);  // screen coordinates
 BOOL GetClientRect(HWND Wnd, TRect* Rect);  // (0, 0, client width, client height)
+// What the desktop's frame adds on each side of a top-level window (Left,
+// Top, Right, Bottom as widths): the window's own once it has been framed,
+// before that the frame of another window of ours that is shown; zeros when
+// none is known (no window manager draws frames).
+TRect GetDesktopFrameMargins(HWND Wnd);
 BOOL ClientToScreen(HWND Wnd, TPoint* Point);
 BOOL ScreenToClient(HWND Wnd, TPoint* Point);
 int MapWindowPoints(HWND From, HWND To, TPoint* Points, UINT Count);

@@ -93,6 +93,9 @@ HWND CreateWrappedWindowHandle(const TCreateParams& Params, TWndMethod Proc, QWi
 // Lets the wrapped widget handle the native event the current message came from.
 // Returns false when the message did not come from a native event.
 bool PassToNativeWidget(HWND Wnd, UINT Msg);
+// Sends an event to a widget of Qt's own (the menu bar) for Qt alone: where
+// Qt hands it on to the parents, no window of ours takes it as input.
+bool SendToQtOnly(QObject* Receiver, QEvent* Event);
 
 // Deletes Object, with everything it holds, once the loop is back at its
 // outermost level between messages: a handler still on the stack (its native
