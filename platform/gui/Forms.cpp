@@ -277,6 +277,8 @@ void TCustomForm::CMShowingChanged(TMessage&) {
         if (!Showing() || !HandleAllocated()) return;
         KeepOnWorkArea();
         ShowWindow(Handle(), static_cast<int>(ShowCommandOf(windowState_)));
+        // Shown, the window may know its frame better than the guess before.
+        if (HandleAllocated()) KeepOnWorkArea();
         UpdateWindowStateField();
     } else {
         DoHide();

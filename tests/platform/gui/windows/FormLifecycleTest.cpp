@@ -342,6 +342,57 @@ TEST_F(Forms, ScreenCenterPositionAppliesAtTheFirstShow) {
     FreeObject(f);
 }
 
+// Wherever it would open, a form is shown whole on the work area, its
+// desktop frame counted; one larger than the area shows its top left corner.
+TEST_F(Forms, AFormOpensWholeOnTheWorkArea) {
+    const TRect work = Screen->WorkAreaRect();
+    struct Case {
+        const char* what;
+        TPosition position;
+        TRect owner;  // the owner form's bounds (poOwnerFormCenter)
+        TRect form;   // the form's own bounds before it is shown
+    } const cases[] = {
+        {"at its designed place past the bottom right", poDesigned, TRect(),
+         Bounds(work.Right - 50, work.Bottom - 40, 300, 200)},
+        {"at its designed place past the top left", poDesigned, TRect(), Bounds(work.Left - 80, work.Top - 90, 300, 200)},
+        {"inside stays put", poDesigned, TRect(), Bounds(work.Left + 10, work.Top + 20, 300, 200)},
+        {"centred on an owner in the bottom right corner", poOwnerFormCenter,
+         Bounds(work.Right - 300, work.Bottom - 150, 1000, 698), Bounds(0, 0, 305, 210)},
+        {"larger than the screen", poDesigned, TRect(), Bounds(work.Right - 10, work.Bottom - 10, work.Width() + 100,
+                                                               work.Height() + 100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TLifeForm* owner = c.position == poOwnerFormCenter ? Make() : nullptr;
+        if (owner) {
+            owner->SetBounds(c.owner.Left, c.owner.Top, c.owner.Width(), c.owner.Height());
+            owner->Show();
+        }
+        auto* f = new TLifeForm(owner);
+        f->AfterConstruction();
+        f->SetBounds(c.form.Left, c.form.Top, c.form.Width(), c.form.Height());
+        f->SetPosition(c.position);
+        f->Show();
+        const TRect m = GetDesktopFrameMargins(f->Handle());
+        const TRect shown(f->Left(), f->Top(), f->Left() + f->Width() + m.Left + m.Right,
+                          f->Top() + f->Height() + m.Top + m.Bottom);
+        if (shown.Width() <= work.Width() && shown.Height() <= work.Height()) {
+            EXPECT_GE(shown.Left, work.Left);
+            EXPECT_GE(shown.Top, work.Top);
+            EXPECT_LE(shown.Right, work.Right);
+            EXPECT_LE(shown.Bottom, work.Bottom);
+        } else {
+            EXPECT_EQ(shown.TopLeft(), work.TopLeft());
+        }
+        if (c.form.Left >= work.Left && c.form.Top >= work.Top && c.form.Right <= work.Right &&
+            c.form.Bottom <= work.Bottom && c.position == poDesigned)
+            EXPECT_EQ(f->BoundsRect(), c.form);
+        EXPECT_EQ(f->Width(), c.form.Width());
+        FreeObject(f);
+        if (owner) FreeObject(owner);
+    }
+}
+
 TEST_F(Forms, AlignedAndAnchoredChildrenFollowTheForm) {
     TLifeForm* f = Make();
     f->SetBounds(0, 0, 400, 300);
