@@ -381,6 +381,43 @@ struct WriteFaultScope {
     ~WriteFaultScope() { SetWriteFaultForTests(nullptr); }
 };
 
+// The saved filters a start on this "Tesk.ini" shows.
+std::string FiltersAtStart(MainWindowFixture& f, const std::string& Ini) {
+    WriteFile(f.folder.File("Tesk.ini"), Ini);
+    TfrmMain* again = f.Start();
+    return again->Shown ? ShownFilters(again) : std::string("<no start>");
+}
+
+// Starts on Settled, makes Change and closes, once with each write of
+// "Tesk.ini" failing in turn (a full disk, a refused rename, or the program
+// killed there) until a close no longer reaches the failing write. Check
+// sees the file as each write found it, the file the close left, and
+// whether the failing write was reached.
+void CloseFailingAtEachWrite(
+    MainWindowFixture& f, const std::string& Settled, const std::function<void(TfrmMain*, int Failing)>& Change,
+    const std::function<void(const std::vector<std::string>& States, const std::string& Last, bool Failed)>& Check) {
+    for (int failing = 1;; ++failing) {
+        SCOPED_TRACE("write " + std::to_string(failing) + " fails");
+        WriteFile(f.folder.File("Tesk.ini"), Settled);
+        TfrmMain* w = f.Start();
+        ASSERT_TRUE(w->Shown);
+        Change(w, failing);
+        int writes = 0;
+        std::vector<std::string> states;  // the file as each write finds it
+        {
+            WriteFaultScope fault([&](const AnsiString& name) {
+                if (!IsSettingsFile(name)) return 0;
+                states.push_back(ReadFile(name));
+                return ++writes == failing ? EIO : 0;
+            });
+            f.dialogs->Messages.clear();
+            w->Close();
+        }
+        Check(states, ReadFile(f.folder.File("Tesk.ini")), writes >= failing);
+        if (writes < failing) break;
+    }
+}
+
 }  // namespace
 
 // A close that fails at any one write of "Tesk.ini" (a full disk, a refused
@@ -395,37 +432,18 @@ TEST_F(SavingTest, EverySavedFilterOutlivesAFailureAtAnyWriteOfTheClose) {
     w->Close();  // fills in every other key
     const std::string settled = ReadFile(f.folder.File("Tesk.ini"));
 
-    const auto filtersAtStart = [&](const std::string& ini) {
-        WriteFile(f.folder.File("Tesk.ini"), ini);
-        TfrmMain* again = f.Start();
-        return again->Shown ? ShownFilters(again) : std::string("<no start>");
-    };
-    for (int failing = 1;; ++failing) {
-        SCOPED_TRACE("write " + std::to_string(failing) + " fails");
-        WriteFile(f.folder.File("Tesk.ini"), settled);
-        w = f.Start();
-        ASSERT_TRUE(w->Shown);
-        w->edtMetal->SetText(std::to_string(1000 + failing));
-        int writes = 0;
-        std::vector<std::string> states;  // the file as each write finds it
-        {
-            WriteFaultScope fault([&](const AnsiString& name) {
-                if (!IsSettingsFile(name)) return 0;
-                states.push_back(ReadFile(name));
-                return ++writes == failing ? EIO : 0;
-            });
-            f.dialogs->Messages.clear();
-            w->Close();
-        }
-        states.push_back(ReadFile(f.folder.File("Tesk.ini")));
-        if (writes >= failing) {
-            ASSERT_EQ(f.dialogs->Messages.size(), 1u);
-            EXPECT_NE(f.dialogs->Messages[0].Text.find("Tesk.ini"), std::string::npos) << f.dialogs->Messages[0].Text;
-        }
-        for (size_t i = 0; i < states.size(); ++i)
-            EXPECT_EQ(filtersAtStart(states[i]), filters) << "killed before write " << i + 1 << ":\n" << states[i];
-        if (writes < failing) break;
-    }
+    CloseFailingAtEachWrite(
+        f, settled, [](TfrmMain* w, int failing) { w->edtMetal->SetText(std::to_string(1000 + failing)); },
+        [&](std::vector<std::string> states, const std::string& last, bool failed) {
+            if (failed) {
+                ASSERT_EQ(f.dialogs->Messages.size(), 1u);
+                EXPECT_NE(f.dialogs->Messages[0].Text.find("Tesk.ini"), std::string::npos)
+                    << f.dialogs->Messages[0].Text;
+            }
+            states.push_back(last);
+            for (size_t i = 0; i < states.size(); ++i)
+                EXPECT_EQ(FiltersAtStart(f, states[i]), filters) << "killed before write " << i + 1 << ":\n" << states[i];
+        });
 }
 
 // A close after the saved filters changed (one added, one deleted in the
@@ -442,51 +460,33 @@ TEST_F(SavingTest, ChangedSavedFiltersOutliveAFailureAtAnyWriteOfTheClose) {
     w->Close();  // fills in every other key
     const std::string settled = ReadFile(f.folder.File("Tesk.ini"));
 
-    const auto filtersAtStart = [&](const std::string& ini) {
-        WriteFile(f.folder.File("Tesk.ini"), ini);
-        TfrmMain* again = f.Start();
-        return again->Shown ? ShownFilters(again) : std::string("<no start>");
-    };
-    for (int failing = 1;; ++failing) {
-        SCOPED_TRACE("write " + std::to_string(failing) + " fails");
-        WriteFile(f.folder.File("Tesk.ini"), settled);
-        w = f.Start();
-        ASSERT_TRUE(w->Shown);
-        w->pcMain->SetActivePage(w->tsViewSpyReports);
-        w->pcMainChange(nullptr);
-        ModalDriver<TfrmFilterEditor> driver({
-            [](TfrmFilterEditor* e) {
-                for (int row = 1; row <= e->FilterCount(); ++row)
-                    if (e->FilterName(row) == "Near") e->lstFilters->SetRow(row);
-                e->actDeleteFilter->Execute();
-                e->actNewFilter->Execute();
-                e->edtName->SetText("Far");
-                e->memFilter->SetText("GalaxyID > 5");
-                e->actOK->Execute();
-            },
-        });
-        w->actEditFilters->Execute();
-        ASSERT_EQ(driver.StepsRun(), 1u);
-        ASSERT_EQ(ShownFilters(w), after);
-        int writes = 0;
-        std::vector<std::string> states;  // the file as each write finds it
-        {
-            WriteFaultScope fault([&](const AnsiString& name) {
-                if (!IsSettingsFile(name)) return 0;
-                states.push_back(ReadFile(name));
-                return ++writes == failing ? EIO : 0;
+    CloseFailingAtEachWrite(
+        f, settled,
+        [&](TfrmMain* w, int) {
+            w->pcMain->SetActivePage(w->tsViewSpyReports);
+            w->pcMainChange(nullptr);
+            ModalDriver<TfrmFilterEditor> driver({
+                [](TfrmFilterEditor* e) {
+                    for (int row = 1; row <= e->FilterCount(); ++row)
+                        if (e->FilterName(row) == "Near") e->lstFilters->SetRow(row);
+                    e->actDeleteFilter->Execute();
+                    e->actNewFilter->Execute();
+                    e->edtName->SetText("Far");
+                    e->memFilter->SetText("GalaxyID > 5");
+                    e->actOK->Execute();
+                },
             });
-            f.dialogs->Messages.clear();
-            w->Close();
-        }
-        const std::string last = ReadFile(f.folder.File("Tesk.ini"));
-        for (size_t i = 0; i < states.size(); ++i) {
-            const std::string shown = filtersAtStart(states[i]);
-            EXPECT_TRUE(shown == before || shown == after) << "killed before write " << i + 1 << ": " << shown;
-        }
-        EXPECT_EQ(filtersAtStart(last), writes >= failing ? before : after);
-        if (writes < failing) break;
-    }
+            w->actEditFilters->Execute();
+            ASSERT_EQ(driver.StepsRun(), 1u);
+            ASSERT_EQ(ShownFilters(w), after);
+        },
+        [&](const std::vector<std::string>& states, const std::string& last, bool failed) {
+            for (size_t i = 0; i < states.size(); ++i) {
+                const std::string shown = FiltersAtStart(f, states[i]);
+                EXPECT_TRUE(shown == before || shown == after) << "killed before write " << i + 1 << ": " << shown;
+            }
+            EXPECT_EQ(FiltersAtStart(f, last), failed ? before : after);
+        });
 }
 
 // A close that changes no setting leaves "Tesk.ini" as it was: same inode,
