@@ -155,10 +155,10 @@ void SortByNumber(std::vector<uint32_t>& rows, const TDbSortKey& key, int field,
     if (key.descending) std::copy(nulls.begin(), nulls.end(), out);
 }
 
-// One text key: its first sixteen bytes folded to upper case (zeros past its
-// end) as two big-endian numbers, which decide most comparisons, and the
-// text itself for the rest.
-struct TTextKey {
+// One row's sort key by text: the text's first sixteen bytes folded to
+// upper case (zeros past its end) as two big-endian numbers, which decide
+// most comparisons, and the text itself for the rest.
+struct TFoldedTextKey {
     uint64_t head, next;
     const char* text;
     uint32_t size;
@@ -182,7 +182,7 @@ uint64_t FoldedWord(const CodePage& Page, std::string_view Text, size_t From) {
 // SortByNumber.
 void SortByText(std::vector<uint32_t>& rows, const TDbSortKey& key, int field, TDbRowSource& source) {
     const CodePage& page = CodePage::Active();
-    std::vector<TTextKey> keys;
+    std::vector<TFoldedTextKey> keys;
     std::vector<uint32_t> keyRows, nulls;  // the row of each key, the rows without one
     std::deque<std::string> owned;         // texts of computed fields outlive the scratch
     keys.reserve(rows.size());
@@ -214,8 +214,8 @@ void SortByText(std::vector<uint32_t>& rows, const TDbSortKey& key, int field, T
                         static_cast<uint32_t>(text.size())});
     }
     auto less = [&keys](uint32_t x, uint32_t y) {
-        const TTextKey& a = keys[x];
-        const TTextKey& b = keys[y];
+        const TFoldedTextKey& a = keys[x];
+        const TFoldedTextKey& b = keys[y];
         if (a.head != b.head) return a.head < b.head;
         if (a.next != b.next) return a.next < b.next;
         if (a.size <= 16 || b.size <= 16) return a.size < b.size;
