@@ -53,13 +53,14 @@ AnsiString WithExtension(const AnsiString& Path, const char* Extension) {
     return std::filesystem::path(Path.c_str()).replace_extension(Extension).string();
 }
 
-// Every threshold edit with its key, in the order the file keeps them.
-struct TTextKey {
+// A settings key read into and written from one edit of the main form, with
+// its default; each list in the order the file keeps them.
+struct TEditSettingKey {
     const char* Key;
     const char* Default;
     TEdit* TfrmMain::*Edit;
 };
-const TTextKey ThresholdKeys[] = {
+const TEditSettingKey ThresholdKeys[] = {
     {"Metal", "100000", &TfrmMain::edtMetal},        {"Crystal", "60000", &TfrmMain::edtCrystal},
     {"Deuterium", "40000", &TfrmMain::edtDeut},      {"Energy", "3100", &TfrmMain::edtEnergy},
     {"TotalRes", "200000", &TfrmMain::edtTotalRes},  {"LightFighter", "150", &TfrmMain::edtLF},
@@ -69,7 +70,7 @@ const TTextKey ThresholdKeys[] = {
     {"MissileLauncher", "150", &TfrmMain::edtML},    {"SmallLaser", "100", &TfrmMain::edtSL},
     {"HeavyLaser", "20", &TfrmMain::edtHL},          {"IonCannon", "20", &TfrmMain::edtIC},
     {"GaussCannon", "10", &TfrmMain::edtGC},         {"PlasmaCannon", "1", &TfrmMain::edtPC}};
-const TTextKey PowerKeys[] = {
+const TEditSettingKey PowerKeys[] = {
     {"LightFighter", "0", &TfrmMain::edtoLF},     {"HeavyFighter", "0", &TfrmMain::edtoHF},
     {"Cruiser", "0", &TfrmMain::edtoCR},          {"BattleShip", "0", &TfrmMain::edtoBS},
     {"Destroyer", "0", &TfrmMain::edtoDest},      {"Bomber", "0", &TfrmMain::edtoBmbr},
@@ -189,7 +190,7 @@ void WriteSettings(TfrmMain& W, const AnsiString& FileName) {
     ini.WriteInteger("ViewPlanets", "AgingReport", W.AgingReport);
     ini.WriteInteger("ViewPlanets", "NewReport", W.NewReport);
     ini.WriteInteger("ViewPlanets", "FreshReport", W.FreshReport);
-    for (const TTextKey& k : ThresholdKeys) ini.WriteString("ViewPlanets", k.Key, (W.*k.Edit)->Text());
+    for (const TEditSettingKey& k : ThresholdKeys) ini.WriteString("ViewPlanets", k.Key, (W.*k.Edit)->Text());
     ini.WriteString("ViewPlanets", "PrimaryOrderBy", W.PrimaryOrderBy);
     ini.WriteString("ViewPlanets", "PrimarySortOrder", W.PrimarySortOrder);
     ini.WriteString("ViewPlanets", "SecondaryOrderBy", W.SecondaryOrderBy);
@@ -200,7 +201,7 @@ void WriteSettings(TfrmMain& W, const AnsiString& FileName) {
     for (const TCheckKey& k : CheckKeys) ini.WriteBool(k.Section, k.Key, (W.*k.Box)->Checked());
     ini.WriteString("ViewCombats", "CombatSort", dmMain->CombatSort);
     ini.WriteString("ViewAlliances", "AllianceSort", dmMain->AllianceSort);
-    for (const TTextKey& k : PowerKeys) ini.WriteString("Power", k.Key, (W.*k.Edit)->Text());
+    for (const TEditSettingKey& k : PowerKeys) ini.WriteString("Power", k.Key, (W.*k.Edit)->Text());
     SaveFilters(ini, "Filter", W.PlanetFilters.get());
     SaveFilters(ini, "CombatFilter", W.CombatFilters.get());
     ini.WriteString("ViewPlayers", "PlayerSort", dmMain->PlayerSort);
@@ -447,7 +448,7 @@ void TfrmMain::actLoadSettingsExecute(TObject*) {
     AgingReport = ini.ReadInteger("ViewPlanets", "AgingReport", 3);
     NewReport = ini.ReadInteger("ViewPlanets", "NewReport", 1);
     FreshReport = ini.ReadInteger("ViewPlanets", "FreshReport", 0);
-    for (const TTextKey& k : ThresholdKeys) (this->*k.Edit)->SetText(ini.ReadString("ViewPlanets", k.Key, k.Default));
+    for (const TEditSettingKey& k : ThresholdKeys) (this->*k.Edit)->SetText(ini.ReadString("ViewPlanets", k.Key, k.Default));
     PrimaryOrderBy = ini.ReadString("ViewPlanets", "PrimaryOrderBy", DefaultPrimaryOrderBy);
     if (PrimaryOrderBy.empty()) PrimaryOrderBy = DefaultPrimaryOrderBy;
     PrimarySortOrder = ini.ReadString("ViewPlanets", "PrimarySortOrder", "ASC");
@@ -463,7 +464,7 @@ void TfrmMain::actLoadSettingsExecute(TObject*) {
     loadLayout(grdCombat, "Combat.grd");
     dmMain->AllianceSort = ini.ReadString("ViewAlliances", "AllianceSort", DefaultAllianceSort);
     loadLayout(grdAlliance, "Alliance.grd");
-    for (const TTextKey& k : PowerKeys) (this->*k.Edit)->SetText(ini.ReadString("Power", k.Key, k.Default));
+    for (const TEditSettingKey& k : PowerKeys) (this->*k.Edit)->SetText(ini.ReadString("Power", k.Key, k.Default));
     // The boxes of a page not yet shown report no change: figure them here.
     edtoLFChange(nullptr);
     edtoMLChange(nullptr);
