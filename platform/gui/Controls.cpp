@@ -3,24 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/gui/ControlLook.h"
 #include "platform/gui/Controls_p.h"
 #include "platform/gui/Forms.h"
 #include "platform/rtl/SysUtils.h"
 
 TMouse* Mouse = nullptr;
-bool NewStyleControls = true;
-
-int FontHeightOf(HGDIOBJ Font) {
-    HDC dc = CreateScreenDC();
-    HGDIOBJ old = SelectObject(dc, Font);
-    TEXTMETRIC tm;
-    GetTextMetrics(dc, &tm);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return tm.tmHeight;
-}
-
 namespace {
 
 TPopupMenuHooks& Hooks() {
