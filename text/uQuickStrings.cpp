@@ -79,7 +79,7 @@ size_t FindExact(const AnsiString& s, const AnsiString& tag, size_t from, size_t
 // Case-insensitive forward search. A window of the text holds the word when
 // each of its bytes has the word's upper-case form. One path serves a word
 // given as text and a word prepared once (TNoCaseWord):
-//   NoCasePlan   what the search needs of the word, made from the page's
+//   SearchPlan   what the search needs of the word, made from the page's
 //                case-partner relation: the filter of its two rarest bytes,
 //                its lanes and the search that suits it (a prepared word
 //                keeps it; for a word given as text SearchTextAvx2 makes it
@@ -136,8 +136,8 @@ static_assert(offsetof(CaseFold, across20) % 16 == 0 && alignof(CaseFold) >= 16,
 
 // The plan: a window's byte x at offset at0 passes where (x | k0) == g0, at
 // at1 where (x | k1) == g1; lanes as MakeLanes fills them.
-using NoCasePlan = TNoCaseWord::Ready;
-static_assert(offsetof(NoCasePlan, lanes) % 16 == 0 && alignof(NoCasePlan) >= 16,
+using SearchPlan = TNoCaseWord::SearchPlan;
+static_assert(offsetof(SearchPlan, lanes) % 16 == 0 && alignof(SearchPlan) >= 16,
               "the lanes are read by aligned 16-byte loads");
 enum LaneRow { kHeadMask, kHeadFolded, kTailMask, kTailFolded };
 
@@ -145,7 +145,7 @@ enum LaneRow { kHeadMask, kHeadFolded, kTailMask, kTailFolded };
 // later of equals first (one offset twice for a word of one byte), which
 // lets fewer windows through than one on its ends (without rank, on those);
 // by caseBit, or exact.
-using RareBytes = NoCasePlan::Filter;
+using RareBytes = SearchPlan::Filter;
 // Ranking a word's bytes in the call costs about as much as a scan of a
 // kilobyte: a shorter text than this is filtered on the word's ends.
 constexpr size_t kRankedText = 8192;
@@ -258,13 +258,13 @@ TESK_AVX2_INLINE HeldPlan PlanNow(const Byte* f, size_t m, const CaseFold& cf, c
             cf.across20, m};
 }
 // The plan a prepared word keeps, as the scan holds it.
-TESK_AVX2_INLINE HeldPlan PlanKept(const NoCasePlan& p) {
+TESK_AVX2_INLINE HeldPlan PlanKept(const SearchPlan& p) {
     return {{Load16(p.lanes[kHeadMask]), Load16(p.lanes[kHeadFolded])},
             {Load16(p.lanes[kTailMask]), Load16(p.lanes[kTailFolded])},
             RareFilterOf(p.filter), p.up, p.across20, p.size};
 }
 // The lanes of the word f (m bytes) kept in the plan p, whose tables are set.
-TESK_AVX2_INLINE void KeepLanes(const Byte* f, size_t m, NoCasePlan& p) {
+TESK_AVX2_INLINE void KeepLanes(const Byte* f, size_t m, SearchPlan& p) {
     auto store = [&](LaneRow row, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(p.lanes[row]), v); };
     const __m128i across20 = Load16(p.across20);
     const Lanes head = HeadLanes(f, m, across20), tail = TailLanes(f, m, across20);
@@ -386,11 +386,11 @@ inline int CaselessBytePos(const char* Source, size_t n, size_t from, char byte)
     if (from >= n) return 0;
     return PositionOf(static_cast<const Byte*>(std::memchr(Source + from, byte, n - from)), Source);
 }
-int SearchCaseless(const char* Source, size_t n, size_t from, const char* f, const NoCasePlan&) {
+int SearchCaseless(const char* Source, size_t n, size_t from, const char* f, const SearchPlan&) {
     return CaselessBytePos(Source, n, from, f[0]);
 }
 // Without AVX2: each window by its bytes at the two offsets, then the table.
-int SearchPlain(const char* Source, size_t n, size_t from, const char* Word, const NoCasePlan& p) {
+int SearchPlain(const char* Source, size_t n, size_t from, const char* Word, const SearchPlan& p) {
     const size_t m = p.size;
     const Byte* s = reinterpret_cast<const Byte*>(Source);
     const Byte* f = reinterpret_cast<const Byte*>(Word);
@@ -407,7 +407,7 @@ TESK_AVX2_INLINE int ScanNoCase(const char* Source, size_t n, size_t from, const
 // With the plan a prepared word keeps. Aligned to a cache line, as is the
 // exact scan and the search of a word given as text.
 __attribute__((target("avx2"), aligned(64))) int SearchAvx2(const char* Source, size_t n, size_t from, const char* Word,
-                                                           const NoCasePlan& kept) {
+                                                           const SearchPlan& kept) {
     if (from >= n || n - from < kept.size) return 0;
     return ScanNoCase(Source, n, from, reinterpret_cast<const Byte*>(Word), PlanKept(kept));
 }
@@ -425,7 +425,7 @@ __attribute__((target("avx2"), aligned(64))) int SearchTextAvx2(const char* Sour
 
 // The plan of the word f (m bytes, at least one) under the page: its filter,
 // the page's tables and its search; with lanes for the AVX2 scan.
-inline void PlanEnds(const Byte* f, size_t m, const CodePage& page, NoCasePlan& p) {
+inline void PlanEnds(const Byte* f, size_t m, const CodePage& page, SearchPlan& p) {
     const CaseFold& cf = CaseFoldOf(page);
     p.filter = RareBytesOf(f, m, cf.rank, cf.caseBit);
     p.page = &page;
@@ -435,13 +435,13 @@ inline void PlanEnds(const Byte* f, size_t m, const CodePage& page, NoCasePlan& 
     p.search = IsCaselessByte(m, p.filter) ? SearchCaseless : SearchPlain;
 }
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) void MakePlanAvx2(const Byte* f, size_t m, const CodePage& page, NoCasePlan& p) {
+__attribute__((target("avx2"))) void MakePlanAvx2(const Byte* f, size_t m, const CodePage& page, SearchPlan& p) {
     PlanEnds(f, m, page, p);
     KeepLanes(f, m, p);
     if (p.search != SearchCaseless) p.search = SearchAvx2;
 }
 #endif
-inline void MakePlan(const Byte* f, size_t m, const CodePage& page, NoCasePlan& p) {
+inline void MakePlan(const Byte* f, size_t m, const CodePage& page, SearchPlan& p) {
 #if defined(__x86_64__) || defined(__i386__)
     if (ProcessorHasAvx2()) return MakePlanAvx2(f, m, page, p);
 #endif
@@ -474,7 +474,7 @@ inline void MakePlan(const Byte* f, size_t m, const CodePage& page, NoCasePlan& 
 // Without AVX2, a word given as text is planned as a prepared word is.
 // Kept out of line, so that the AVX2 search's callers need no room for a plan.
 [[gnu::noinline]] int SearchTextPlain(const char* Source, size_t n, size_t from, const char* Word, size_t m) {
-    NoCasePlan now;
+    SearchPlan now;
     PlanEnds(reinterpret_cast<const Byte*>(Word), m, CodePage::Active(), now);
     return now.search(Source, n, from, Word, now);
 }
@@ -512,8 +512,8 @@ int FastPosNoCase(const AnsiString& Source, const AnsiString& Find, int SourceLe
 }
 
 void TNoCaseWord::MakeReady() {
-    ready_ = {};
-    if (!text_.empty()) MakePlan(Bytes(text_), text_.size(), CodePage::Active(), ready_);
+    plan_ = {};
+    if (!text_.empty()) MakePlan(Bytes(text_), text_.size(), CodePage::Active(), plan_);
 }
 
 int FastPosBack(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos) {
@@ -532,7 +532,7 @@ AnsiString FastReplace(const AnsiString& Source, const AnsiString& Find, const A
     const size_t m = Find.size();
     const Byte* s = Bytes(Source);
     const Byte* f = Bytes(Find);
-    NoCasePlan plan;
+    SearchPlan plan;
     if (!CaseSensitive) MakePlan(f, m, CodePage::Active(), plan);
     auto next = [&](size_t from) -> const Byte* {
         if (CaseSensitive) return ScanExact(s + from, n - from, f, m);

@@ -95,7 +95,7 @@ public:
     // page it was made under (none when not made) with that page's tables,
     // and the filter of its two rarest bytes (a window's byte x at offset
     // at0 passes where (x | k0) == g0, at at1 where (x | k1) == g1).
-    struct Ready {
+    struct SearchPlan {
         struct Filter {
             unsigned char k0, g0, k1, g1;
             uint32_t at0, at1;
@@ -103,7 +103,8 @@ public:
         alignas(16) unsigned char lanes[4][16];
         // The first n bytes at Source from index From (at most n) searched
         // for the word at Word, as a 1-based position.
-        int (*search)(const char* Source, size_t n, size_t From, const char* Word, const Ready& Plan);
+        int (*search)(const char* Source, size_t n, size_t From, const char* Word,
+                      const SearchPlan& Plan);
         const CodePage* page;
         const unsigned char* up;
         const unsigned char* across20;
@@ -115,14 +116,14 @@ private:
     friend int FastPosNoCase(const AnsiString& Source, const TNoCaseWord& Find, int StartPos);
     void MakeReady();
     AnsiString text_;
-    Ready ready_{};
+    SearchPlan plan_{};
 };
 
 // The whole of Source from StartPos (at least 1) on. Inline, so that a
 // search of a line is one call, as the plain search's memchr is.
 inline int FastPosNoCase(const AnsiString& Source, const TNoCaseWord& Find, int StartPos) {
     if (StartPos < 1) QuickStringsDetail::StartBelowOne(565);
-    const TNoCaseWord::Ready& p = Find.ready_;
+    const TNoCaseWord::SearchPlan& p = Find.plan_;
     // Made under another page (or empty): searched as a word given as text,
     // whole (the lengths are cut to the strings).
     if (p.page != &CodePage::Active())
