@@ -99,7 +99,7 @@ AnsiString ConnectionValue(const AnsiString& Path) {
 
 }  // namespace
 
-AnsiString ProgramFileVersion(const AnsiString& ProgramFile) {
+AnsiString ProgramFileVersionOrBuild(const AnsiString& ProgramFile) {
     try {
         TUtFileVersionInfo info(ProgramFile);
         return info.GetFileVersion();
@@ -274,7 +274,7 @@ bool TdmMain::CheckDatabaseVersion() {
         throw;
     }
 
-    ProgramVersion = ProgramFileVersion(GetModulePath(nullptr));
+    ProgramVersion = ProgramFileVersionOrBuild(GetModulePath(nullptr));
 
     SetQueryStatement(qryTmp, {"select regvalue from tblRegistry where regkey=:REGK"});
     qryTmp->Parameters()->ParamByName("REGK")->SetValue(AnsiString(kVersionKey));

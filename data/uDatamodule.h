@@ -270,4 +270,4 @@ AnsiString FillConnectionFormat(const AnsiString& Format, const AnsiString& Path
 // The file version of the program file ("%u.%u.%u.%u"), or the build's
 // version when the file carries none: a program that cannot read its own
 // version still starts, and shows the version it was built as.
-AnsiString ProgramFileVersion(const AnsiString& ProgramFile);
+AnsiString ProgramFileVersionOrBuild(const AnsiString& ProgramFile);

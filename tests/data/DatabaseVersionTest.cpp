@@ -372,7 +372,7 @@ TEST(DatabaseVersion, TheProgramsVersionIsTheBuildsWhenItsFileCarriesNone) {
     for (const std::string& file : {std::string(GetModulePath(nullptr)), noVersion, folder.File("missing"),
                                     std::string()}) {
         std::string version;
-        EXPECT_NO_THROW(version = ProgramFileVersion(file)) << file;
+        EXPECT_NO_THROW(version = ProgramFileVersionOrBuild(file)) << file;
         EXPECT_EQ(version, TESK_VERSION) << file;
     }
 }
