@@ -1,7 +1,10 @@
 #pragma once
-// TMyIniFile: the settings and language files' reader. A key that is missing
-// or empty is written back with the caller's default, so the file shows every
-// key it should hold, and is listed, so that one warning can name them all.
+// TMyIniFile: the program's settings and language files, read through the
+// plain INI file of platform/classes/IniFiles.h (TIniFile), which knows only
+// the file's format. What this one adds is the program's rule for a key the
+// file lacks: a key that is missing or empty is written back with the
+// caller's default, so the file shows every key it should hold, and is
+// listed, so that one warning can name them all.
 // The typed reads (integer, Boolean, float, date and time) ask ReadString
 // with an empty default: a missing number or date is written back empty,
 // listed, and the caller's default is used. A write-back that fails (a full

@@ -1,4 +1,8 @@
 #pragma once
+// TIniFile: the plain INI file, its format and nothing of the program's own.
+// The settings and language files are read through data/uIniFiles.h
+// (TMyIniFile), which writes back and lists the keys a file lacks.
+//
 // INI files read and written like the Windows private-profile functions:
 // sections and keys match ignoring letter case and the first occurrence wins;
 // a value loses the blanks around it and then one pair of enclosing quotes
