@@ -172,6 +172,22 @@ void SendMouse(HWND wnd, QEvent::Type type, Qt::MouseButton button, Qt::MouseBut
     QApplication::sendEvent(target, &e);
 }
 
+// Where Part of the scroll bar lies, as its style lays it out.
+QRect ScrollBarPartRect(QScrollBar* sb, QStyle::SubControl Part) {
+    QStyleOptionSlider opt;
+    opt.initFrom(sb);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = sb->orientation();
+    opt.minimum = sb->minimum();
+    opt.maximum = sb->maximum();
+    opt.sliderPosition = sb->sliderPosition();
+    opt.sliderValue = sb->value();
+    opt.singleStep = sb->singleStep();
+    opt.pageStep = sb->pageStep();
+    if (sb->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
+    return sb->style()->subControlRect(QStyle::CC_ScrollBar, &opt, Part, sb);
+}
+
 }  // namespace
 
 void SimulateKeyDown(HWND Wnd, WORD VirtKey, TShiftState Shift, const char* TextUtf8, bool AutoRepeat) {
@@ -268,18 +284,6 @@ void SimulateWheel(HWND Wnd, int Delta, int X, int Y, TShiftState Shift) {
 void SimulateScrollBarClick(HWND Wnd, int Bar, TScrollBarPart Part) {
     QScrollBar* sb = ScrollBarWidget(Wnd, Bar);
     if (!sb || !sb->isVisibleTo(sb->parentWidget())) return;
-    QStyleOptionSlider opt;
-    opt.initFrom(sb);
-    opt.subControls = QStyle::SC_All;
-    opt.orientation = sb->orientation();
-    opt.minimum = sb->minimum();
-    opt.maximum = sb->maximum();
-    opt.sliderPosition = sb->sliderPosition();
-    opt.sliderValue = sb->value();
-    opt.singleStep = sb->singleStep();
-    opt.pageStep = sb->pageStep();
-    opt.upsideDown = false;
-    if (sb->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
     QStyle::SubControl sc = QStyle::SC_ScrollBarAddLine;
     switch (Part) {
         case TScrollBarPart::LineUp: sc = QStyle::SC_ScrollBarSubLine; break;
@@ -287,8 +291,7 @@ void SimulateScrollBarClick(HWND Wnd, int Bar, TScrollBarPart Part) {
         case TScrollBarPart::PageUp: sc = QStyle::SC_ScrollBarSubPage; break;
         case TScrollBarPart::PageDown: sc = QStyle::SC_ScrollBarAddPage; break;
     }
-    QRect r = sb->style()->subControlRect(QStyle::CC_ScrollBar, &opt, sc, sb);
-    QPointF p = r.center();
+    QPointF p = ScrollBarPartRect(sb, sc).center();
     QMouseEvent press(QEvent::MouseButtonPress, p, sb->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(sb, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, p, sb->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
@@ -300,18 +303,7 @@ void SimulateScrollBarDrag(HWND Wnd, int Bar, int Pixels) {
     QScrollBar* sb = ScrollBarWidget(Wnd, Bar);
     // A bar the window does not show (a scroll area's sits in a container) cannot be dragged.
     if (!sb || !sb->isVisibleTo(sb->window())) return;
-    QStyleOptionSlider opt;
-    opt.initFrom(sb);
-    opt.subControls = QStyle::SC_All;
-    opt.orientation = sb->orientation();
-    opt.minimum = sb->minimum();
-    opt.maximum = sb->maximum();
-    opt.sliderPosition = sb->sliderPosition();
-    opt.sliderValue = sb->value();
-    opt.singleStep = sb->singleStep();
-    opt.pageStep = sb->pageStep();
-    if (sb->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
-    QRect thumb = sb->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, sb);
+    QRect thumb = ScrollBarPartRect(sb, QStyle::SC_ScrollBarSlider);
     QPointF from = thumb.center();
     QPointF to = sb->orientation() == Qt::Vertical ? from + QPointF(0, Pixels) : from + QPointF(Pixels, 0);
     QMouseEvent press(QEvent::MouseButtonPress, from, sb->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
