@@ -209,6 +209,19 @@ TEST_F(UndoRedoTest, NamedRunsAlternateBetweenTheTwoTexts) {
              Key('I', ssCtrl | ssShift);
          },
          "        one\r\n        two\r\nthree"},
+        {"block unindent of lines with and without blanks", "    one\r\ntwo\r\n  three\r\nfour",
+         [this] {
+             memo->SetCaretAndSelection(BufferCoord(1, 4), BufferCoord(1, 1), BufferCoord(1, 4));
+             Key('U', ssCtrl | ssShift);
+         },
+         "one\r\ntwo\r\nthree\r\nfour"},
+        {"column block unindent", "ab    cd\r\nef  gh\r\nijkl",
+         [this] {
+             ChooseMode(smColumn);
+             memo->SetCaretAndSelection(BufferCoord(5, 2), BufferCoord(3, 1), BufferCoord(5, 2));
+             Key('U', ssCtrl | ssShift);
+         },
+         "abcd\r\nefgh\r\nijkl"},
         {"column typing over the whole text after Enter", "alpha beta",
          [this] {
              memo->SetCaretXY(BufferCoord(3, 1));
