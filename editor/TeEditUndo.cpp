@@ -22,6 +22,24 @@ void MoveGroupBreak(TTeEditUndoList* from, TTeEditUndoList* to) {
         to->AddGroupBreak();
     }
 }
+// The prefixes an unindent took from the lines from FirstLine on (one a
+// line, at column At), put back (Restore) or taken out again; a line that
+// gave none is left as it is.
+void MoveUnindentPrefixes(TTeEditStringList* Lines, int FirstLine, int At, const std::vector<AnsiString>& Prefixes,
+                          bool Restore) {
+    Lines->BeginUpdate();
+    for (size_t k = 0; k < Prefixes.size(); ++k) {
+        int line = FirstLine + static_cast<int>(k);
+        if (line > Lines->Count() || Prefixes[k].empty()) continue;
+        AnsiString s = Lines->Strings(line - 1);
+        if (Restore)
+            s.insert(std::min(static_cast<size_t>(At - 1), s.size()), Prefixes[k]);
+        else
+            s.erase(static_cast<size_t>(At - 1), Prefixes[k].size());
+        Lines->SetStrings(line - 1, s);
+    }
+    Lines->EndUpdate();
+}
 }  // namespace
 
 void TCustomTeEdit::Undo() { ReplayStep(undoList_, redoList_, &TCustomTeEdit::UndoItem); }
@@ -195,19 +213,8 @@ void TCustomTeEdit::UndoItem() {
             break;
         case urUnindent: {
             redoList_->AddChange(item->Reason(), start, end, item->Text(), item->SelectionMode());
-            // Each prefix goes back where it was taken from; a line that gave
-            // none is left as it is.
             int at = item->SelectionMode() == smColumn ? std::min(start.Char, end.Char) : 1;
-            std::vector<AnsiString> prefixes = SplitLines(item->Text());
-            lines_->BeginUpdate();
-            for (size_t k = 0; k < prefixes.size(); ++k) {
-                int line = start.Line + static_cast<int>(k);
-                if (line > lines_->Count() || prefixes[k].empty()) continue;
-                AnsiString s = lines_->Strings(line - 1);
-                s.insert(std::min(static_cast<size_t>(at - 1), s.size()), prefixes[k]);
-                lines_->SetStrings(line - 1, s);
-            }
-            lines_->EndUpdate();
+            MoveUnindentPrefixes(lines_, start.Line, at, SplitLines(item->Text()), true);
             SetCaretAndSelection(end, start, end);
             break;
         }
@@ -270,15 +277,7 @@ void TCustomTeEdit::RedoItem() {
             undoList_->AddChange(item->Reason(), start, end, item->Text(), item->SelectionMode());
             int at = item->SelectionMode() == smColumn ? std::min(start.Char, end.Char) : 1;
             std::vector<AnsiString> prefixes = SplitLines(item->Text());
-            lines_->BeginUpdate();
-            for (size_t k = 0; k < prefixes.size(); ++k) {
-                int line = start.Line + static_cast<int>(k);
-                if (line > lines_->Count() || prefixes[k].empty()) continue;
-                AnsiString s = lines_->Strings(line - 1);
-                s.erase(static_cast<size_t>(at - 1), prefixes[k].size());
-                lines_->SetStrings(line - 1, s);
-            }
-            lines_->EndUpdate();
+            MoveUnindentPrefixes(lines_, start.Line, at, prefixes, false);
             if (item->SelectionMode() == smColumn) {
                 SetCaretAndSelection(start, start, end);
             } else {
