@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gui/ActionClients_p.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Widgets_p.h"
@@ -315,21 +316,15 @@ void TSpeedButton::Paint() {
     DrawGlyphAndCaption(content, pressed ? TPoint(1, 1) : TPoint(0, 0));
 }
 
-TBasicAction* TSpeedButton::Action() const { return actionLink_ ? actionLink_->Action() : nullptr; }
+TBasicAction* TSpeedButton::Action() const { return LinkedAction(actionLink_); }
 
 void TSpeedButton::SetAction(TBasicAction* Value) {
-    if (!Value) {
-        delete actionLink_;
-        actionLink_ = nullptr;
-        return;
-    }
-    if (!actionLink_) {
-        actionLink_ = new TLink(this);
-        actionLink_->OnChange = MakeEvent(this, &TSpeedButton::DoActionChange);
-    }
-    actionLink_->SetAction(Value);
-    Value->FreeNotification(this);
-    ActionChange(Value, false);
+    auto makeLink = [this] {
+        auto* link = new TLink(this);
+        link->OnChange = MakeEvent(this, &TSpeedButton::DoActionChange);
+        return link;
+    };
+    if (LinkClientToAction(this, actionLink_, Value, makeLink)) ActionChange(Value, false);
 }
 
 void TSpeedButton::DoActionChange(TObject* Sender) {
@@ -339,10 +334,7 @@ void TSpeedButton::DoActionChange(TObject* Sender) {
 void TSpeedButton::ActionChange(TObject* Sender, bool CheckDefaults) {
     auto* action = dynamic_cast<TCustomAction*>(Sender);
     if (!action) return;
-    if (!CheckDefaults || Caption().empty()) SetCaption(action->Caption());
-    if (!CheckDefaults || Enabled()) SetEnabled(action->Enabled());
-    if (!CheckDefaults || Hint().empty()) SetHint(action->Hint());
-    if (!CheckDefaults || Visible()) SetVisible(action->Visible());
+    TakeActionProperties(this, action, CheckDefaults);
     if (groupIndex_ != 0 && (!CheckDefaults || !down_)) SetDown(action->Checked());
 }
 

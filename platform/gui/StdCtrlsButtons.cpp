@@ -18,6 +18,7 @@
 #include <QTextDocument>
 #include <algorithm>
 
+#include "platform/gui/ActionClients_p.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/ControlProps_p.h"
 #include "platform/gui/StdCtrls_p.h"
@@ -39,21 +40,16 @@ TButtonControl::TButtonControl(TComponent* AOwner, TNativeWidget* Native) : TWid
 
 TButtonControl::~TButtonControl() { delete actionLink_; }
 
-TBasicAction* TButtonControl::Action() const { return actionLink_ ? actionLink_->Action() : nullptr; }
+TBasicAction* TButtonControl::Action() const { return LinkedAction(actionLink_); }
 
 void TButtonControl::SetAction(TBasicAction* Value) {
-    if (!Value) {
-        delete actionLink_;
-        actionLink_ = nullptr;
-        return;
-    }
-    if (!actionLink_) {
-        actionLink_ = new TControlActionLink(this);
-        actionLink_->OnChange = MakeEvent(this, &TButtonControl::DoActionChange);
-    }
-    actionLink_->SetAction(Value);
-    Value->FreeNotification(this);
-    ActionChange(Value, InState(csLoading));
+    auto makeLink = [this] {
+        auto* link = new TControlActionLink(this);
+        link->OnChange = MakeEvent(this, &TButtonControl::DoActionChange);
+        return link;
+    };
+    if (LinkClientToAction(this, actionLink_, Value, makeLink))
+        ActionChange(Value, InState(csLoading));
 }
 
 void TButtonControl::DoActionChange(TObject* Sender) {
@@ -63,10 +59,7 @@ void TButtonControl::DoActionChange(TObject* Sender) {
 void TButtonControl::ActionChange(TObject* Sender, bool CheckDefaults) {
     auto* action = dynamic_cast<TCustomAction*>(Sender);
     if (!action) return;
-    if (!CheckDefaults || Caption().empty()) SetCaption(action->Caption());
-    if (!CheckDefaults || Enabled()) SetEnabled(action->Enabled());
-    if (!CheckDefaults || Hint().empty()) SetHint(action->Hint());
-    if (!CheckDefaults || Visible()) SetVisible(action->Visible());
+    TakeActionProperties(this, action, CheckDefaults);
     if (!CheckDefaults || !Checked()) {
         bool saved = clicksDisabled_;
         clicksDisabled_ = true;
