@@ -124,6 +124,7 @@ void TTabSheet::CMTextChanged(TMessage& Message) {
 
 TPageControl::TPageControl(TComponent* AOwner) : TCustomControl(AOwner) {
     controlStyle_ = csAcceptsControls | csCaptureMouse | csClickEvents | csDoubleClicks | csOpaque;
+    repaintOnFocusChange_ = true;
     SetBounds(0, 0, 289, 193);
     SetTabStop(true);
     SetParentColor(true);
@@ -389,16 +390,6 @@ void TPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
         }
     }
     TCustomControl::MouseDown(Button, Shift, X, Y);
-}
-
-void TPageControl::DoEnter() {
-    Invalidate();
-    TCustomControl::DoEnter();
-}
-
-void TPageControl::DoExit() {
-    Invalidate();
-    TCustomControl::DoExit();
 }
 
 void TPageControl::WMKeyDown(TMessage& Message) {

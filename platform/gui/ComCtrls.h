@@ -127,8 +127,6 @@ protected:
     void AdjustClientRect(TRect& Rect) override;
     void Paint() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void DoEnter() override;
-    void DoExit() override;
 
 private:
     friend class TTabSheet;

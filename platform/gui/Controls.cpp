@@ -1079,6 +1079,16 @@ TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {
 
 TCustomControl::~TCustomControl() { delete canvas_; }
 
+void TCustomControl::DoEnter() {
+    if (repaintOnFocusChange_) Invalidate();
+    TWinControl::DoEnter();
+}
+
+void TCustomControl::DoExit() {
+    if (repaintOnFocusChange_) Invalidate();
+    TWinControl::DoExit();
+}
+
 void TCustomControl::WMPaint(TMessage& Message) {
     controlState_ |= csCustomPaint;
     TWinControl::WMPaint(Message);

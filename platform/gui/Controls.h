@@ -594,6 +594,11 @@ public:
 protected:
     virtual void Paint();
     void PaintWindow(HDC DC) override;
+    void DoEnter() override;
+    void DoExit() override;
+    // Set by a control that draws its focus: it is repainted whenever focus
+    // enters or leaves it.
+    bool repaintOnFocusChange_ = false;
 
 private:
     TCanvas* canvas_;

@@ -569,8 +569,6 @@ protected:
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void DblClick() override;
-    void DoEnter() override;
-    void DoExit() override;
     // A change of the items (from Items or Count).
     virtual void ItemsChanged();
 

@@ -504,6 +504,7 @@ private:
 
 TCustomListBox::TCustomListBox(TComponent* AOwner) : TCustomControl(AOwner), items_(new TListBoxStrings(this)) {
     controlStyle_ = csSetCaption | csDoubleClicks | csOpaque | csCaptureMouse | csClickEvents;
+    repaintOnFocusChange_ = true;
     SetBounds(0, 0, 121, 97);
     SetTabStop(true);
     SetParentColor(false);
@@ -731,16 +732,6 @@ void TCustomListBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
 }
 
 void TCustomListBox::DblClick() { TCustomControl::DblClick(); }
-
-void TCustomListBox::DoEnter() {
-    Invalidate();
-    TCustomControl::DoEnter();
-}
-
-void TCustomListBox::DoExit() {
-    Invalidate();
-    TCustomControl::DoExit();
-}
 
 void TCustomListBox::WMKeyDown(TMessage& Message) {
     if (DoKeyDown(Message)) return;

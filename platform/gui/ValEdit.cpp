@@ -13,6 +13,7 @@ bool Has(TDisplayOptions set, TDisplayOption o) { return (set & DisplayOptionBit
 
 TValueListEditor::TValueListEditor(TComponent* AOwner) : TCustomControl(AOwner) {
     controlStyle_ = csCaptureMouse | csOpaque | csDoubleClicks | csClickEvents;
+    repaintOnFocusChange_ = true;
     strings_ = new TStringList();
     strings_->OnChanging = MakeEvent(this, &TValueListEditor::StringsChanging);
     strings_->OnChange = MakeEvent(this, &TValueListEditor::StringsChanged);
@@ -282,16 +283,6 @@ void TValueListEditor::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
         if (MouseToCell(X, Y, col, row) && row >= FixedRows()) MoveCurrent(col, row);
     }
     TCustomControl::MouseDown(Button, Shift, X, Y);
-}
-
-void TValueListEditor::DoEnter() {
-    Invalidate();
-    TCustomControl::DoEnter();
-}
-
-void TValueListEditor::DoExit() {
-    Invalidate();
-    TCustomControl::DoExit();
 }
 
 void TValueListEditor::WMKeyDown(TMessage& Message) {

@@ -90,8 +90,6 @@ protected:
     void Paint() override;
     void CreateParams(TCreateParams& Params) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void DoEnter() override;
-    void DoExit() override;
 
 private:
     void StringsChanging(TObject* Sender);
