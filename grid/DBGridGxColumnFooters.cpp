@@ -266,9 +266,9 @@ AnsiString FooterAggregateTextGx(TColumnFooterGx* Footer, TField* Field, const T
     const bool currency = floatField && floatField->Currency();
     if (Field->Kind() == TDbKind::Integer) {
         int64_t whole;
-        if (!Amount.ToWhole(whole)) return kOverflow;
+        if (!Amount.RoundToWhole(whole)) return kOverflow;
         // Every digit of a count; an average's fraction only where the mask shows one.
-        if (!mask.empty()) return Amount.IsWhole() ? FormatInteger(mask, whole) : FormatFloat(mask, Amount.ToDouble());
+        if (!mask.empty()) return Amount.HasNoFraction() ? FormatInteger(mask, whole) : FormatFloat(mask, Amount.ToDouble());
         return IntToStr(whole);
     }
     if (!Amount.FitsCurrency()) return kOverflow;

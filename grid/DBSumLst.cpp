@@ -76,7 +76,7 @@ Currency TSumAmount::ToCurrency() const {
     return Currency::FromScaled(static_cast<int64_t>(scaled_));
 }
 
-bool TSumAmount::ToWhole(int64_t& Value) const {
+bool TSumAmount::RoundToWhole(int64_t& Value) const {
     if (!InRange()) return false;
     const __int128 whole = RoundedDivision(scaled_, kUnit);
     if (whole < INT64_MIN || whole > INT64_MAX) return false;

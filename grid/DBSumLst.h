@@ -20,7 +20,7 @@ class TDBSumListProducer;
 // An amount a sum list adds up, in Currency's unit (1/10000) but held in 128
 // bits: counts of 64-bit integer fields add up exactly, a float value enters
 // as round(v * 10000) (ties to even), and a total past what a footer can show
-// is told by the Fits and ToWhole answers, never wrapped or raised. Every add
+// is told by the Fits and RoundToWhole answers, never wrapped or raised. Every add
 // and subtract stays exact (a total past 128 bits keeps its carries), and a
 // float value past any amount is counted, not kept: taking out again what
 // made a total out of range brings it back.
@@ -40,8 +40,9 @@ public:
     // EConvertError when it does not fit.
     Currency ToCurrency() const;
     // Rounded to a whole number (ties to even); false when that is past 64 bits.
-    bool ToWhole(int64_t& Value) const;
-    bool IsWhole() const { return InRange() && scaled_ % kUnit == 0; }
+    bool RoundToWhole(int64_t& Value) const;
+    // Whether the amount is a whole number as it stands (and in range).
+    bool HasNoFraction() const { return InRange() && scaled_ % kUnit == 0; }
     double ToDouble() const;
 
 private:

@@ -353,7 +353,7 @@ TEST(SumListCountsTest, SumsOfCountsStayWholeThroughEditsAndDeletes) {
     const TSumAmount& mean = list.SumCollection()->Items(1)->SumValue();
     auto whole = [](const TSumAmount& a) {
         int64_t v = 0;
-        return a.ToWhole(v) ? std::to_string(v) : std::string("past 64 bits");
+        return a.RoundToWhole(v) ? std::to_string(v) : std::string("past 64 bits");
     };
     EXPECT_EQ(whole(sum), "past 64 bits");
     EXPECT_FALSE(sum.FitsCurrency());
