@@ -30,8 +30,7 @@ public:
     }
     void RowDone() override {
         form_->pbRecord->AddProgress(1);
-        form_->pbRecord->Repaint();
-        Application->ProcessMessages();
+        form_->ShowAndPump();
     }
     bool Stopped() const override { return form_->Closed; }
 

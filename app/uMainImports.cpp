@@ -151,9 +151,7 @@ private:
         form_->pbRecord->SetProgress(Done);
     }
     void Pump() {
-        form_->lblProgress->Repaint();
-        form_->pbRecord->Repaint();
-        Application->ProcessMessages();
+        form_->ShowAndPump();
         // From the end of the pump: however long the paint took, the
         // paste gets the next tenth of a second.
         nextPump_ = Clock::now() + kPumpEvery;

@@ -12,5 +12,11 @@ TESK_PUBLISHED(TfrmProgress) {
 
 TfrmProgress::TfrmProgress(TComponent* AOwner) : TForm(AOwner) { ReadComponentResource(this); }
 
+void TfrmProgress::ShowAndPump() {
+    lblProgress->Repaint();
+    pbRecord->Repaint();
+    Application->ProcessMessages();
+}
+
 void TfrmProgress::FormCreate(TObject*) { Closed = false; }
 void TfrmProgress::FormClose(TObject*, TCloseAction&) { Closed = true; }

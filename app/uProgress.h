@@ -16,6 +16,10 @@ public:
 
     bool Closed = false;
 
+    // Paints the row's text and the gauge as they stand now and lets the
+    // message loop run, where a close of the window sets Closed.
+    void ShowAndPump();
+
     void FormCreate(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
 };
