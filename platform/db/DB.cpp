@@ -31,20 +31,6 @@ std::vector<AnsiString> SplitNames(const AnsiString& names) {
     return out;
 }
 
-Variant CellToVariant(const TField* field, const TDbCell& c) {
-    if (c.null) return Null();
-    switch (field->Kind()) {
-    case TDbKind::Integer:
-        if (field->DataType() == ftLargeint || c.i < INT32_MIN || c.i > INT32_MAX) return Variant(static_cast<long long>(c.i));
-        return Variant(static_cast<int>(c.i));
-    case TDbKind::Boolean: return Variant(c.i != 0);
-    case TDbKind::Float: return Variant(c.d);
-    case TDbKind::DateTime: return VarFromDateTime(c.d);
-    case TDbKind::Text: return Variant(AnsiString(c.s));
-    }
-    return Null();
-}
-
 void ValueToCell(const TDbValue& v, TDbKind kind, TDbCell& cell) {
     cell = TDbCell();
     if (v.null) return;

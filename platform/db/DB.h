@@ -420,6 +420,9 @@ public:
 TField* CreateFieldOfType(TFieldType DataType, TComponent* AOwner);
 // How values of a field type are held.
 TDbKind FieldTypeKind(TFieldType DataType);
+// A cell of the field as a variant: Null, an int (an int64 for ftLargeint or
+// beyond 32 bits), a bool, a double, a date or a string.
+Variant CellToVariant(const TField* Field, const TDbCell& Cell);
 
 // The fields of a data set, in order.
 class TFields : public TObject {

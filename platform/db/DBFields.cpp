@@ -57,6 +57,105 @@ TField* CreateFieldOfType(TFieldType DataType, TComponent* AOwner) {
 }
 
 // ---------------------------------------------------------------------------
+// Typed values
+//
+// A whole number, a real, a date and time and a truth value pass to and from
+// a cell the same way; only the steps below differ by type: how the value is
+// made whole and written as text, and how it is made from each kind of cell.
+
+namespace {
+
+struct TWholeValue {
+    using Type = int64_t;
+    static int64_t Whole(int64_t V) { return V; }
+    static AnsiString Text(int64_t V) { return IntToStr(static_cast<long long>(V)); }
+    static int64_t FromWhole(int64_t I) { return I; }
+    static int64_t FromReal(double D) { return std::llround(D); }
+    static int64_t FromText(const AnsiString& S) { return StrToInt64(S); }
+};
+
+struct TRealValue {
+    using Type = double;
+    static int64_t Whole(double V) { return std::llround(V); }
+    static AnsiString Text(double V) { return FloatToStr(V); }
+    static double FromWhole(int64_t I) { return static_cast<double>(I); }
+    static double FromReal(double D) { return D; }
+    static double FromText(const AnsiString& S) { return StrToFloat(S); }
+};
+
+struct TDateTimeValue {
+    using Type = TDateTime;
+    // Made whole, a date and time is its day: the time of day is cut off, never rounded.
+    static int64_t Whole(TDateTime V) { return static_cast<int64_t>(std::trunc(V)); }
+    static AnsiString Text(TDateTime V) { return DateTimeToStr(V); }
+    static TDateTime FromWhole(int64_t I) { return static_cast<double>(I); }
+    static TDateTime FromReal(double D) { return D; }
+    static TDateTime FromText(const AnsiString& S) {
+        TDateTime d;
+        if (TrySqlTextToDateTime(S, d)) return d;
+        return StrToDateTime(S);
+    }
+};
+
+struct TTruthValue {
+    using Type = bool;
+    static int64_t Whole(bool V) { return V ? 1 : 0; }
+    static AnsiString Text(bool V) { return V ? "True" : "False"; }
+    static bool FromWhole(int64_t I) { return I != 0; }
+    static bool FromReal(double D) { return D != 0; }
+    static bool FromText(const AnsiString& S) { return StrToBool(S); }
+};
+
+// The field's value as Typed::Type; null reads as zero (false).
+template <typename Typed>
+typename Typed::Type ReadTyped(const TField& Field) {
+    using T = typename Typed::Type;
+    TDbCell c;
+    std::string scratch;
+    if (!Field.GetCell(c, scratch)) return T();
+    switch (Field.Kind()) {
+    case TDbKind::Integer:
+    case TDbKind::Boolean: return Typed::FromWhole(c.i);
+    case TDbKind::Float:
+    case TDbKind::DateTime: return Typed::FromReal(c.d);
+    case TDbKind::Text: return Typed::FromText(AnsiString(c.s));
+    }
+    return T();
+}
+
+// What a cell of the kind holds for Value.
+template <typename Typed>
+TDbValue TypedCell(TDbKind Kind, typename Typed::Type Value) {
+    TDbValue v;
+    v.null = false;
+    switch (Kind) {
+    case TDbKind::Integer: v.i = Typed::Whole(Value); break;
+    case TDbKind::Boolean: v.i = Value != 0; break;
+    case TDbKind::Float:
+    case TDbKind::DateTime: v.d = static_cast<double>(Value); break;
+    case TDbKind::Text: v.s = Typed::Text(Value); break;
+    }
+    return v;
+}
+
+}  // namespace
+
+Variant CellToVariant(const TField* Field, const TDbCell& Cell) {
+    if (Cell.null) return Null();
+    switch (Field->Kind()) {
+    case TDbKind::Integer:
+        if (Field->DataType() == ftLargeint || Cell.i < INT32_MIN || Cell.i > INT32_MAX)
+            return Variant(static_cast<long long>(Cell.i));
+        return Variant(static_cast<int>(Cell.i));
+    case TDbKind::Boolean: return Variant(Cell.i != 0);
+    case TDbKind::Float: return Variant(Cell.d);
+    case TDbKind::DateTime: return VarFromDateTime(Cell.d);
+    case TDbKind::Text: return Variant(AnsiString(Cell.s));
+    }
+    return Null();
+}
+
+// ---------------------------------------------------------------------------
 // TField
 
 TField::TField(TComponent* AOwner) : TComponent(AOwner) {}
@@ -225,17 +324,8 @@ void TField::Clear() { WriteValue(TDbValue()); }
 Variant TField::Value() const {
     TDbCell c;
     std::string scratch;
-    if (!GetCell(c, scratch)) return Null();
-    switch (kind_) {
-    case TDbKind::Integer:
-        if (dataType_ == ftLargeint || c.i < INT32_MIN || c.i > INT32_MAX) return Variant(static_cast<long long>(c.i));
-        return Variant(static_cast<int>(c.i));
-    case TDbKind::Boolean: return Variant(c.i != 0);
-    case TDbKind::Float: return Variant(c.d);
-    case TDbKind::DateTime: return VarFromDateTime(c.d);
-    case TDbKind::Text: return Variant(AnsiString(c.s));
-    }
-    return Null();
+    GetCell(c, scratch);
+    return CellToVariant(this, c);
 }
 
 void TField::SetValue(const Variant& V) {
@@ -296,19 +386,7 @@ void TField::SetAsString(const AnsiString& Value) {
     WriteValue(v);
 }
 
-int64_t TField::AsLargeInt() const {
-    TDbCell c;
-    std::string scratch;
-    if (!GetCell(c, scratch)) return 0;
-    switch (kind_) {
-    case TDbKind::Integer:
-    case TDbKind::Boolean: return c.i;
-    case TDbKind::Float:
-    case TDbKind::DateTime: return std::llround(c.d);
-    case TDbKind::Text: return StrToInt64(AnsiString(c.s));
-    }
-    return 0;
-}
+int64_t TField::AsLargeInt() const { return ReadTyped<TWholeValue>(*this); }
 
 int TField::AsInteger() const {
     int64_t v = AsLargeInt();
@@ -317,106 +395,21 @@ int TField::AsInteger() const {
     return static_cast<int>(v);
 }
 
-void TField::SetAsLargeInt(int64_t Value) {
-    TDbValue v;
-    v.null = false;
-    switch (kind_) {
-    case TDbKind::Integer: v.i = Value; break;
-    case TDbKind::Boolean: v.i = Value != 0; break;
-    case TDbKind::Float:
-    case TDbKind::DateTime: v.d = static_cast<double>(Value); break;
-    case TDbKind::Text: v.s = IntToStr(static_cast<long long>(Value)); break;
-    }
-    WriteValue(v);
-}
+void TField::SetAsLargeInt(int64_t Value) { WriteValue(TypedCell<TWholeValue>(kind_, Value)); }
 
 void TField::SetAsInteger(int Value) { SetAsLargeInt(Value); }
 
-double TField::AsFloat() const {
-    TDbCell c;
-    std::string scratch;
-    if (!GetCell(c, scratch)) return 0;
-    switch (kind_) {
-    case TDbKind::Integer:
-    case TDbKind::Boolean: return static_cast<double>(c.i);
-    case TDbKind::Float:
-    case TDbKind::DateTime: return c.d;
-    case TDbKind::Text: return StrToFloat(AnsiString(c.s));
-    }
-    return 0;
-}
+double TField::AsFloat() const { return ReadTyped<TRealValue>(*this); }
 
-void TField::SetAsFloat(double Value) {
-    TDbValue v;
-    v.null = false;
-    switch (kind_) {
-    case TDbKind::Integer: v.i = std::llround(Value); break;
-    case TDbKind::Boolean: v.i = Value != 0; break;
-    case TDbKind::Float:
-    case TDbKind::DateTime: v.d = Value; break;
-    case TDbKind::Text: v.s = FloatToStr(Value); break;
-    }
-    WriteValue(v);
-}
+void TField::SetAsFloat(double Value) { WriteValue(TypedCell<TRealValue>(kind_, Value)); }
 
-TDateTime TField::AsDateTime() const {
-    TDbCell c;
-    std::string scratch;
-    if (!GetCell(c, scratch)) return 0;
-    switch (kind_) {
-    case TDbKind::Integer:
-    case TDbKind::Boolean: return static_cast<double>(c.i);
-    case TDbKind::Float:
-    case TDbKind::DateTime: return c.d;
-    case TDbKind::Text: {
-        AnsiString s(c.s);
-        TDateTime d;
-        if (TrySqlTextToDateTime(s, d)) return d;
-        return StrToDateTime(s);
-    }
-    }
-    return 0;
-}
+TDateTime TField::AsDateTime() const { return ReadTyped<TDateTimeValue>(*this); }
 
-void TField::SetAsDateTime(TDateTime Value) {
-    TDbValue v;
-    v.null = false;
-    switch (kind_) {
-    case TDbKind::Integer: v.i = static_cast<int64_t>(std::trunc(Value)); break;
-    case TDbKind::Boolean: v.i = Value != 0; break;
-    case TDbKind::Float:
-    case TDbKind::DateTime: v.d = Value; break;
-    case TDbKind::Text: v.s = DateTimeToStr(Value); break;
-    }
-    WriteValue(v);
-}
+void TField::SetAsDateTime(TDateTime Value) { WriteValue(TypedCell<TDateTimeValue>(kind_, Value)); }
 
-bool TField::AsBoolean() const {
-    TDbCell c;
-    std::string scratch;
-    if (!GetCell(c, scratch)) return false;
-    switch (kind_) {
-    case TDbKind::Integer:
-    case TDbKind::Boolean: return c.i != 0;
-    case TDbKind::Float:
-    case TDbKind::DateTime: return c.d != 0;
-    case TDbKind::Text: return StrToBool(AnsiString(c.s));
-    }
-    return false;
-}
+bool TField::AsBoolean() const { return ReadTyped<TTruthValue>(*this); }
 
-void TField::SetAsBoolean(bool Value) {
-    TDbValue v;
-    v.null = false;
-    switch (kind_) {
-    case TDbKind::Integer:
-    case TDbKind::Boolean: v.i = Value ? 1 : 0; break;
-    case TDbKind::Float:
-    case TDbKind::DateTime: v.d = Value ? 1 : 0; break;
-    case TDbKind::Text: v.s = Value ? "True" : "False"; break;
-    }
-    WriteValue(v);
-}
+void TField::SetAsBoolean(bool Value) { WriteValue(TypedCell<TTruthValue>(kind_, Value)); }
 
 AnsiString TField::GetText(bool DisplayText) const {
     (void)DisplayText;
