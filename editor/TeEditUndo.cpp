@@ -24,18 +24,23 @@ void MoveGroupBreak(TTeEditUndoList* from, TTeEditUndoList* to) {
 }
 // The prefixes an unindent took from the lines from FirstLine on (one a
 // line, at column At), put back (Restore) or taken out again; a line that
-// gave none is left as it is.
+// gave none is left as it is. A line may have become shorter than At since
+// (trimmed blanks are not recorded): there a prefix goes back at the line's
+// end and is taken out again from there.
 void MoveUnindentPrefixes(TTeEditStringList* Lines, int FirstLine, int At, const std::vector<AnsiString>& Prefixes,
                           bool Restore) {
     Lines->BeginUpdate();
     for (size_t k = 0; k < Prefixes.size(); ++k) {
         int line = FirstLine + static_cast<int>(k);
-        if (line > Lines->Count() || Prefixes[k].empty()) continue;
+        const AnsiString& prefix = Prefixes[k];
+        if (line > Lines->Count() || prefix.empty()) continue;
         AnsiString s = Lines->Strings(line - 1);
+        const size_t standing = Restore ? 0 : std::min(prefix.size(), s.size());
+        const size_t column = std::min(static_cast<size_t>(At - 1), s.size() - standing);
         if (Restore)
-            s.insert(std::min(static_cast<size_t>(At - 1), s.size()), Prefixes[k]);
+            s.insert(column, prefix);
         else
-            s.erase(static_cast<size_t>(At - 1), Prefixes[k].size());
+            s.erase(column, prefix.size());
         Lines->SetStrings(line - 1, s);
     }
     Lines->EndUpdate();

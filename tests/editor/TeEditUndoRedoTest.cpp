@@ -313,6 +313,32 @@ TEST_F(UndoRedoTest, NamedRunsAlternateBetweenTheTwoTexts) {
     }
 }
 
+// With trailing blanks trimmed, a delete after a column unindent trims the
+// blanks the unindent left, which undo does not put back: the line is then
+// shorter than the column the unindent took its blanks from. Undo puts the
+// blanks back at the line's end, and redo takes them from there again.
+TEST_F(UndoRedoTest, ColumnUnindentRedoneOnALineTrimmedSinceTakesFromTheLineEnd) {
+    memo->SetOptions(TTeEditorOptions(kTeDefaultOptions).Include(eoTrimTrailingSpaces));
+    memo->SetText("a         \r\nbcdefghi  jk");  // "a" and nine blanks
+    ChooseMode(smColumn);
+    memo->SetCaretAndSelection(BufferCoord(10, 2), BufferCoord(9, 1), BufferCoord(10, 2));
+    Key('U', ssCtrl | ssShift);
+    ASSERT_EQ(memo->GetText(), "a       \r\nbcdefghijk");
+    ChooseMode(smNormal);
+    Key(VK_HOME, ssCtrl);
+    Key(VK_DELETE);
+    ASSERT_EQ(memo->GetText(), "\r\nbcdefghijk");
+    Undo();
+    EXPECT_EQ(memo->GetText(), "a\r\nbcdefghijk");
+    Undo();
+    EXPECT_EQ(memo->GetText(), "a  \r\nbcdefghi  jk");
+    Redo();
+    EXPECT_EQ(memo->GetText(), "a\r\nbcdefghijk");
+    Redo();
+    EXPECT_EQ(memo->GetText(), "\r\nbcdefghijk");
+    EXPECT_EQ(errors, "");
+}
+
 // Every short run of the keys that move the caret past a line end and then
 // put text there or break the line: undo-all and redo-all give the two texts
 // back exactly, blanks included, however often they alternate.
