@@ -3,6 +3,7 @@
 // uncovered strip, word wrap at 10, 256 and 300 characters, the mouse, and
 // screenshots of the memo.
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "editor/TeEditWordWrap.h"
@@ -311,8 +312,12 @@ TEST_F(PaintTest, Screenshots) {
         " 7  Ceto\tplayer Wren\r\n\r\n12  Halcyon\tplayer Kestrel\tdebris 3000");
     memo->SetBookMark(1, 1, 4);
     memo->SetCaretAndSelection(BufferCoord(8, 4), BufferCoord(5, 2), BufferCoord(8, 4));
+    // Pictures to look at by hand; never into the folder the tests run in.
     const char* dir = getenv("TESK_SCREENSHOT_DIR");
-    std::string base = dir ? dir : ".";
+    const std::filesystem::path folder =
+        dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path() / "tesk-editor";
+    std::filesystem::create_directories(folder);
+    const std::string base = folder.string();
     PaintWindowNow(form->Handle());
     EXPECT_TRUE(SaveWindowImage(form->Handle(), (base + "/editor-selection.png").c_str()));
     COLORREF selected = GetWindowPixel(memo->Handle(), memo->TextOffset() + 6 * memo->CharWidth(),

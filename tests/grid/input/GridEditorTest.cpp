@@ -423,7 +423,7 @@ TEST_F(GridEditor, ScreenshotOfAnOpenEditor) {
     ASSERT_TRUE(Editor()->ListVisible());
     PaintWindowNow(form->Handle());
     PaintWindowNow(Editor()->PickList()->Handle());
-    const std::string png = (std::filesystem::current_path() / "grid-editor-open.png").string();
+    const std::string png = (std::filesystem::temp_directory_path() / "tesk-grid-editor-open.png").string();
     ASSERT_TRUE(SaveWindowsImage({form->Handle(), Editor()->PickList()->Handle()}, png));
     std::printf("grid editor screenshot: %s\n", png.c_str());
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
