@@ -737,8 +737,8 @@ void TCustomTeEdit::InternalSetCaretXY(const TBufferCoord& Value) { SetCaretXYEx
 void TCustomTeEdit::SetCaretXYEx(bool CallEnsureCursorPos, TBufferCoord Value) {
     bool windowed = HandleAllocated();
     if (windowed) DoOnPaintTransient(ttBefore);
-    int nMaxX = wordWrap_ ? INT_MAX : maxScrollWidth_ + 1;
     if (Value.Line > lines_->Count()) Value.Line = lines_->Count();
+    int nMaxX = wordWrap_ ? INT_MAX : PastEolLastChar(Value.Line);
     if (Value.Line < 1) {
         Value.Line = 1;
         if (!options_.Contains(eoScrollPastEol)) nMaxX = 1;
@@ -788,9 +788,9 @@ TBufferCoord TCustomTeEdit::BlockEnd() const {
 
 void TCustomTeEdit::SetBlockBegin(TBufferCoord Value) {
     activeSelectionMode_ = selectionMode_;
-    if (options_.Contains(eoScrollPastEol) && !wordWrap_) Value.Char = MinMax(Value.Char, 1, maxScrollWidth_ + 1);
-    else Value.Char = std::max(Value.Char, 1);
     Value.Line = MinMax(Value.Line, 1, lines_->Count());
+    if (options_.Contains(eoScrollPastEol) && !wordWrap_) Value.Char = MinMax(Value.Char, 1, PastEolLastChar(Value.Line));
+    else Value.Char = std::max(Value.Char, 1);
     if (activeSelectionMode_ == smNormal) {
         if (Value.Line >= 1 && Value.Line <= lines_->Count()) Value.Char = std::min(Value.Char, LengthOfLine(Value.Line) + 1);
         else Value.Char = 1;
@@ -809,9 +809,9 @@ void TCustomTeEdit::SetBlockBegin(TBufferCoord Value) {
 
 void TCustomTeEdit::SetBlockEnd(TBufferCoord Value) {
     if (options_.Contains(eoNoSelection)) return;
-    if (options_.Contains(eoScrollPastEol) && !wordWrap_) Value.Char = MinMax(Value.Char, 1, maxScrollWidth_ + 1);
-    else Value.Char = std::max(Value.Char, 1);
     Value.Line = MinMax(Value.Line, 1, lines_->Count());
+    if (options_.Contains(eoScrollPastEol) && !wordWrap_) Value.Char = MinMax(Value.Char, 1, PastEolLastChar(Value.Line));
+    else Value.Char = std::max(Value.Char, 1);
     if (activeSelectionMode_ == smNormal) {
         if (Value.Line >= 1 && Value.Line <= lines_->Count()) Value.Char = std::min(Value.Char, LengthOfLine(Value.Line) + 1);
         else Value.Char = 1;

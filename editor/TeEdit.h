@@ -494,6 +494,9 @@ private:
     void UpdateModifiedStatus();
     bool IsFocusedOrAlwaysShown();
     int LengthOfLine(int Line) const;  // 1-based; 0 for a missing line
+    // With eoScrollPastEol, the caret and a block stop at MaxScrollWidth past
+    // a line's end, but never before its end: a longer line stays reachable.
+    int PastEolLastChar(int Line) const { return std::max(maxScrollWidth_, LengthOfLine(Line)) + 1; }
 
     // Painting (painting unit).
     void PaintOneMark(int aRow, TTeEditMark* aMark, int& aGutterOff);
@@ -504,6 +507,9 @@ private:
     void ShowScrollHint(bool Show);
     void DoMouseWheelScroll(int Delta, TShiftState Shift);
     int LongestLineLength();
+    // The columns the view scrolls over with eoScrollPastEol: MaxScrollWidth,
+    // or the longest line when it is longer.
+    int PastEolScrollWidth() { return std::max(maxScrollWidth_, LongestLineLength()); }
 
     // Editing (commands unit).
     void MoveCaretAndSelection(const TBufferCoord& ptBefore, const TBufferCoord& ptAfter, bool SelectionCommand);

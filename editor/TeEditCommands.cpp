@@ -695,7 +695,7 @@ void TCustomTeEdit::DoTypeChar(char AChar) {
         if (!wholeLines) undoList_->AddChange(urInsert, start, blockEnd_, "", smNormal);
     } else {
         TTeOptionOn pastEol(this, eoScrollPastEol);
-        if (inserting_ && !wordWrap_ && !options_.Contains(eoAutoSizeMaxScrollWidth) && caretX_ > maxScrollWidth_)
+        if (inserting_ && !wordWrap_ && !options_.Contains(eoAutoSizeMaxScrollWidth) && caretX_ > std::max(maxScrollWidth_, LengthOfLine(caretY_) + 1))
             return;
         if (lines_->Count() == 0) lines_->Add("");
         if (caretY_ > lines_->Count()) caretY_ = lines_->Count();
@@ -1291,9 +1291,9 @@ void TCustomTeEdit::DoCaseChange(TTeEditorCommand Cmd) {
 }
 
 void TCustomTeEdit::SetWordBlock(TBufferCoord Value) {
-    if (options_.Contains(eoScrollPastEol)) Value.Char = MinMax(Value.Char, 1, maxScrollWidth_ + 1);
-    else Value.Char = std::max(Value.Char, 1);
     Value.Line = MinMax(Value.Line, 1, lines_->Count());
+    if (options_.Contains(eoScrollPastEol)) Value.Char = MinMax(Value.Char, 1, PastEolLastChar(Value.Line));
+    else Value.Char = std::max(Value.Char, 1);
     if (lines_->Count() == 0) return;
     AnsiString s = lines_->Strings(Value.Line - 1);
     if (Value.Char > static_cast<int>(s.size())) {

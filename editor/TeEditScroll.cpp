@@ -49,7 +49,7 @@ void TCustomTeEdit::SetLeftChar(int Value) {
     if (options_.Contains(eoScrollPastEol) && options_.Contains(eoAutoSizeMaxScrollWidth))
         maxVal = INT_MAX - charsInWindow_;
     else if (options_.Contains(eoScrollPastEol))
-        maxVal = maxScrollWidth_ - charsInWindow_ + 1;
+        maxVal = PastEolScrollWidth() - charsInWindow_ + 1;
     else
         maxVal = std::max(LongestLineLength() - charsInWindow_ + 1, 1);
     Value = MinMax(Value, 1, std::max(maxVal, 1));
@@ -149,7 +149,7 @@ void TCustomTeEdit::ApplyScrollBars(bool MayHide) {
         EnableScrollBar(h, bar == SB_HORZ ? SB_HORZ : SB_VERT, flags);
     };
     if ((scrollBars_ == ssHorizontal || scrollBars_ == ssBoth) && !wordWrap_) {
-        int range = options_.Contains(eoScrollPastEol) ? maxScrollWidth_ : std::max(LongestLineLength(), 1);
+        int range = options_.Contains(eoScrollPastEol) ? PastEolScrollWidth() : std::max(LongestLineLength(), 1);
         setBar(SB_HORZ, range, charsInWindow_, leftChar_);
     } else {
         ShowScrollBar(h, SB_HORZ, false);
@@ -196,7 +196,7 @@ void TCustomTeEdit::ShowScrollHint(bool Show) {
 void TCustomTeEdit::WMHScroll(TMessage& Message) {
     int code = LOWORD(Message.WParam);
     int pos = static_cast<int16_t>(HIWORD(Message.WParam));
-    int range = options_.Contains(eoScrollPastEol) ? maxScrollWidth_ : std::max(LongestLineLength(), 1);
+    int range = options_.Contains(eoScrollPastEol) ? PastEolScrollWidth() : std::max(LongestLineLength(), 1);
     switch (code) {
         case SB_LINELEFT: SetLeftChar(leftChar_ - 1); break;
         case SB_LINERIGHT: SetLeftChar(leftChar_ + 1); break;
@@ -209,7 +209,7 @@ void TCustomTeEdit::WMHScroll(TMessage& Message) {
             break;
         case SB_LEFT: SetLeftChar(1); break;
         case SB_RIGHT:
-            SetLeftChar(options_.Contains(eoScrollPastEol) ? maxScrollWidth_ - charsInWindow_ + 1 : LongestLineLength());
+            SetLeftChar(options_.Contains(eoScrollPastEol) ? PastEolScrollWidth() - charsInWindow_ + 1 : LongestLineLength());
             break;
         case SB_ENDSCROLL: isScrolling_ = false; break;
         default: break;

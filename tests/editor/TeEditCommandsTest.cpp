@@ -377,3 +377,38 @@ TEST_F(CommandsTest, ADropLandsWhereTheMousePoints) {
         memo->SetSelectionMode(smNormal);
     }
 }
+
+// A pasted line longer than the width the view scrolls past line ends (1024
+// columns by default) is still one line the keys reach, select, copy and
+// delete to its end; only the room past a line's end stops at that width.
+TEST_F(MemoTest, ALineLongerThanTheScrollWidthIsReachedCopiedAndDeletedWhole) {
+    std::string line = "Solar system 1:234";
+    for (int i = 0; static_cast<int>(line.size()) < 3000; ++i) line += " word" + std::to_string(i);
+    ASSERT_GT(static_cast<int>(line.size()), memo->MaxScrollWidth() + 1);
+    const int length = static_cast<int>(line.size());
+    Clipboard()->SetAsText(line);
+    Key('V', ssCtrl);
+    ASSERT_EQ(memo->GetText(), line);
+    EXPECT_TRUE(AtPos(memo->CaretXY(), length + 1, 1)) << "the caret after the paste";
+
+    Key(VK_HOME);
+    Key(VK_END);
+    EXPECT_TRUE(AtPos(memo->CaretXY(), length + 1, 1)) << "End";
+    EXPECT_GE(memo->LeftChar() + memo->CharsInWindow(), length + 1) << "the caret in view";
+
+    Key(VK_HOME);
+    SimulateScrollBarDrag(memo->Handle(), SB_HORZ, 4000);
+    EXPECT_GE(memo->LeftChar() + memo->CharsInWindow(), length + 1) << "the thumb dragged to the right end";
+
+    Key('A', ssCtrl);
+    Key('C', ssCtrl);
+    const std::string copied = Clipboard()->AsText();
+    EXPECT_TRUE(copied == line) << "copied " << copied.size() << " of " << length << " characters";
+    Key(VK_DELETE);
+    EXPECT_TRUE(memo->GetText().empty()) << memo->GetText().size() << " characters left";
+
+    // Past the end of a short line the caret still stops at the width.
+    memo->SetText("short");
+    memo->SetCaretXY(BufferCoord(5000, 1));
+    EXPECT_TRUE(AtPos(memo->CaretXY(), memo->MaxScrollWidth() + 1, 1));
+}
