@@ -299,6 +299,8 @@ TRadioButton::TRadioButton(TComponent* AOwner)
     : TButtonControl(AOwner, new TNativeWidget(new TNativeRadioButton(this))) {
     native_->Background = true;
     SetBounds(0, 0, 113, 17);
+    // Tab stops at the chosen button of a group only; the arrows reach the others.
+    SetTabStop(false);
 }
 
 void TRadioButton::SetAlignment(TAlignment Value) {

@@ -185,6 +185,31 @@ TEST_F(ControlsFormTest, RadioGroupChoiceRunsOnClickFromCodeAndFromTheUser) {
     EXPECT_GT(group->Buttons(2)->Left(), group->Buttons(0)->Left());
 }
 
+// Tab stops once in a radio group, at its chosen button, whichever buttons
+// were chosen before: the others are reached by the arrows only.
+TEST_F(ControlsFormTest, TabPassesARadioGroupAtItsChosenButtonOnly) {
+    TRadioGroup* group = form->grpRating;  // "Raidable" chosen, between the notes and the check box
+    auto tab = [](TShiftState Shift = 0) {
+        SimulateKey(GetFocus(), VK_TAB, Shift);
+        Application->ProcessMessages();
+    };
+    form->memNotes->SetFocus();
+    tab();
+    EXPECT_EQ(GetFocus(), group->Buttons(1)->Handle()) << "Tab into the group";
+    tab();
+    EXPECT_EQ(GetFocus(), form->cbxKeep->Handle()) << "Tab out of the group, past the buttons never chosen";
+    tab(ssShift);
+    EXPECT_EQ(GetFocus(), group->Buttons(1)->Handle()) << "Shift+Tab back to the chosen button";
+    SimulateKey(GetFocus(), VK_UP);
+    Application->ProcessMessages();
+    ASSERT_EQ(group->ItemIndex(), 0);
+    ASSERT_EQ(GetFocus(), group->Buttons(0)->Handle());
+    tab();
+    EXPECT_EQ(GetFocus(), form->cbxKeep->Handle()) << "Tab after the arrow chose the first button";
+    tab(ssShift);
+    EXPECT_EQ(GetFocus(), group->Buttons(0)->Handle()) << "Shift+Tab back to the new choice";
+}
+
 TEST_F(ControlsFormTest, CheckBoxCyclesThroughItsStatesAndClicksOnEachChange) {
     TCheckBox* box = form->cbxKeep;
     int clicks = 0;
