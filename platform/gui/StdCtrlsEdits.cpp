@@ -115,7 +115,13 @@ struct TLineEditNative final : TEditNative {
     QLineEdit* Edit() const { return static_cast<QLineEdit*>(Widget.data()); }
 
     AnsiString Text() const override { return FromQString(Edit()->text()); }
-    void SetText(const AnsiString& text) override { Edit()->setText(ToQString(text)); }
+    // As the system's edit does, a text set shows from its start with the
+    // caret before it (Qt's own box would show its end, cutting numbers and
+    // filters to their last letters).
+    void SetText(const AnsiString& text) override {
+        Edit()->setText(ToQString(text));
+        Edit()->setCursorPosition(0);
+    }
     void GetSel(int& start, int& end) const override {
         QLineEdit* e = Edit();
         if (e->hasSelectedText()) {

@@ -180,6 +180,27 @@ TEST_F(EditTest, MemoTextHasCrLfLineEndsAndPositionsCountThem) {
 
 // A text set is a change only when it differs from what the control holds:
 // an empty text too, on a memo of many lines as on a one-line box.
+// A text the program puts into a box too narrow for it shows from its start,
+// with the caret before its first letter, focused or not; the box shows the
+// same pixels as when it holds only the start.
+TEST_F(EditTest, ATextSetLongerThanTheBoxShowsItsStart) {
+    const AnsiString start(80, 'M');
+    const AnsiString whole = start + AnsiString(80, '.') + "end";
+    ASSERT_LT(edit->Width(), 400);  // far narrower than 80 letters
+    for (bool focused : {false, true}) {
+        if (focused) edit->SetFocus();
+        else form->memNotes->SetFocus();
+        edit->SetText(start);
+        PaintWindowNow(edit->Handle());
+        const TWindowImage startShown = GetWindowImage(edit->Handle());
+        edit->SetText(whole);
+        EXPECT_EQ(Sel(edit), std::make_pair(0, 0)) << (focused ? "focused" : "not focused");
+        PaintWindowNow(edit->Handle());
+        EXPECT_TRUE(GetWindowImage(edit->Handle()).Pixels == startShown.Pixels)
+            << (focused ? "focused" : "not focused") << ": the box shows another part of its text";
+    }
+}
+
 TEST_F(EditTest, SettingTheTextAControlHoldsIsNoChange) {
     std::string lines;
     for (int i = 0; i < 200; ++i) lines += "Line " + std::to_string(i) + "\r\n";
