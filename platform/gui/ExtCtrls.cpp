@@ -467,10 +467,12 @@ void TCustomRadioGroup::ArrangeButtons() {
     int columns = std::max(1, columns_);
     int perCol = (count + columns - 1) / columns;
     int buttonWidth = (Width() - 10) / columns;
-    int textHeight = FontHeightOf(Font()->Handle());
-    int room = Height() - textHeight - 5;
+    // The caption's rows, or more where the style paints the frame's top
+    // line below the caption: no button sits on that line.
+    int captionHeight = std::max(FontHeightOf(Font()->Handle()), FrameContentTop() - 1);
+    int room = Height() - captionHeight - 5;
     int buttonHeight = room / perCol;
-    int topMargin = textHeight + 1 + (room % perCol) / 2;
+    int topMargin = captionHeight + 1 + (room % perCol) / 2;
     for (int i = 0; i < count; ++i) {
         TRadioButton* b = buttons_[static_cast<size_t>(i)];
         b->SetBounds((i / perCol) * buttonWidth + 8, (i % perCol) * buttonHeight + topMargin, buttonWidth, buttonHeight);
@@ -542,6 +544,12 @@ void TCustomRadioGroup::CMEnabledChanged(TMessage& Message) {
 
 void TCustomRadioGroup::CMFontChanged(TMessage& Message) {
     TCustomGroupBox::CMFontChanged(Message);
+    ArrangeButtons();
+}
+
+// A caption given or taken away moves the frame's top line.
+void TCustomRadioGroup::CMTextChanged(TMessage& Message) {
+    TCustomGroupBox::CMTextChanged(Message);
     ArrangeButtons();
 }
 

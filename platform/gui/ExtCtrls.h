@@ -208,6 +208,7 @@ public:
     void WMSize(TMessage& Message) override;
     void CMEnabledChanged(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
+    void CMTextChanged(TMessage& Message) override;
     void WMSetFocus(TMessage& Message) override;
 
 protected:

@@ -278,6 +278,9 @@ protected:
     // Below the caption and inside the frame.
     void AdjustClientRect(TRect& Rect) override;
     void DefaultHandler(TMessage& Message) override;
+    // The first row below the caption and the frame's top line as the style
+    // paints them (it may put the caption above the line, not across it).
+    int FrameContentTop() const;
 };
 
 class TGroupBox : public TCustomGroupBox {

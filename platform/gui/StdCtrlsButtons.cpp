@@ -384,6 +384,11 @@ void TCustomGroupBox::AdjustClientRect(TRect& Rect) {
     if (Ctl3D()) InflateRect(&Rect, -1, -1);
 }
 
+int TCustomGroupBox::FrameContentTop() const {
+    auto* box = static_cast<QGroupBox*>(native_->Widget.data());
+    return box ? box->contentsRect().top() : 0;
+}
+
 void TCustomGroupBox::CMDialogChar(TMessage& Message) {
     if (IsAccel(Message.WParam, Caption()) && CanFocus()) {
         SelectNext(nullptr, true, true);

@@ -210,6 +210,37 @@ TEST_F(ControlsFormTest, TabPassesARadioGroupAtItsChosenButtonOnly) {
     EXPECT_EQ(GetFocus(), group->Buttons(0)->Handle()) << "Shift+Tab back to the new choice";
 }
 
+// The buttons of a group with a caption sit below the top line of the frame
+// the group paints, not on it: with the designed caption, and with one given
+// after the group was shown without.
+TEST_F(ControlsFormTest, RadioGroupButtonsSitInsideTheFrame) {
+    TRadioGroup* group = form->grpRating;
+    auto frameLine = [group] {
+        for (int i = 0; i < group->ButtonCount(); ++i) group->Buttons(i)->SetVisible(false);
+        PaintWindowNow(group->Handle());
+        const TWindowImage frame = GetWindowImage(group->Handle());
+        for (int i = 0; i < group->ButtonCount(); ++i) group->Buttons(i)->SetVisible(true);
+        // Right of the caption, the first row unlike the top one is the frame's line.
+        const int x = frame.Width * 3 / 4;
+        for (int y = 1; y < frame.Height; ++y)
+            if (frame.Pixel(x, y) != frame.Pixel(x, 0)) return y;
+        return -1;
+    };
+    for (const char* caption : {"", "Rate the planet:"}) {  // "": as designed
+        if (*caption) {
+            // Laid out without a caption first.
+            group->SetCaption("");
+            group->SetHeight(group->Height() + 2);
+            group->SetCaption(caption);
+        }
+        const int line = frameLine();
+        ASSERT_GT(line, 0) << "no frame line";
+        for (int i = 0; i < group->ButtonCount(); ++i)
+            EXPECT_GT(group->Buttons(i)->Top(), line)
+                << group->Items()->Strings(i) << " on the frame's line at " << line << (*caption ? ", caption set" : "");
+    }
+}
+
 TEST_F(ControlsFormTest, CheckBoxCyclesThroughItsStatesAndClicksOnEachChange) {
     TCheckBox* box = form->cbxKeep;
     int clicks = 0;
