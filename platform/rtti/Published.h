@@ -25,6 +25,9 @@
 // IndexedProperty passes a fixed index to both. Inside a form class:
 //   Handler("btnOKClick", &T::btnOKClick);   // names a definition may bind
 //   Field("btnOK", &T::btnOK);               // filled when btnOK is created
+// A form with many members writes them as lists, each name once:
+//   TESK_FIELDS(btnOK, btnCancel, lblName);
+//   TESK_HANDLERS(btnOKClick, FormShow);
 // Properties that several descendants of a class publish alike are written once
 // as a run of that class (TESK_PUBLISHED_RUN) and placed in each descendant's
 // block with IncludeRun<Base, Tag>(): the run is compiled once, not per class.
@@ -314,3 +317,22 @@ private:
     template <>                          \
     template <>                          \
     void TClassBuilder<ClassT>::Run<Tag>()
+
+
+// TESK_FIELDS(a, b, ...) is Field("a", &T::a); Field("b", &T::b); ... and
+// TESK_HANDLERS the same with Handler; up to 256 names a list.
+#define TESK_FIELDS(...) TESK_FOR_EACH_NAME(TESK_FIELD_OF_NAME, __VA_ARGS__)
+#define TESK_HANDLERS(...) TESK_FOR_EACH_NAME(TESK_HANDLER_OF_NAME, __VA_ARGS__)
+#define TESK_FIELD_OF_NAME(Name) Field(#Name, &T::Name);
+#define TESK_HANDLER_OF_NAME(Name) Handler(#Name, &T::Name);
+// Macro(a) Macro(b) ...: each step of the list is put off to the next rescan,
+// which the nested expansions below supply.
+#define TESK_FOR_EACH_NAME(Macro, ...) __VA_OPT__(TESK_RESCAN(TESK_FOR_EACH_STEP(Macro, __VA_ARGS__)))
+#define TESK_FOR_EACH_STEP(Macro, Name, ...) Macro(Name) __VA_OPT__(TESK_FOR_EACH_AGAIN TESK_EMPTY_ARGS(Macro, __VA_ARGS__))
+#define TESK_FOR_EACH_AGAIN() TESK_FOR_EACH_STEP
+#define TESK_EMPTY_ARGS ()
+#define TESK_RESCAN(...) TESK_RESCAN4(TESK_RESCAN4(TESK_RESCAN4(TESK_RESCAN4(__VA_ARGS__))))
+#define TESK_RESCAN4(...) TESK_RESCAN3(TESK_RESCAN3(TESK_RESCAN3(TESK_RESCAN3(__VA_ARGS__))))
+#define TESK_RESCAN3(...) TESK_RESCAN2(TESK_RESCAN2(TESK_RESCAN2(TESK_RESCAN2(__VA_ARGS__))))
+#define TESK_RESCAN2(...) TESK_RESCAN1(TESK_RESCAN1(TESK_RESCAN1(TESK_RESCAN1(__VA_ARGS__))))
+#define TESK_RESCAN1(...) __VA_ARGS__

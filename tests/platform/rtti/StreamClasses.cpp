@@ -93,10 +93,8 @@ TESK_PUBLISHED(TTestGridControl) {
 TESK_PUBLISHED(TTestForm) {
     Property("Caption", &T::Caption, &T::Caption);
     Property("OnCreate", &T::OnCreate, &T::OnCreate);
-    Handler("Panel1Click", &T::Panel1Click);
-    Handler("FormCreate", &T::FormCreate);
-    Field("Panel1", &T::Panel1);
-    Field("Grid1", &T::Grid1);
+    TESK_HANDLERS(Panel1Click, FormCreate);
+    TESK_FIELDS(Panel1, Grid1);
 }
 
 void RegisterStreamTestClasses() {
