@@ -2,6 +2,7 @@
 // the player and alliance boxes, clearing the database and the small menu
 // commands.
 #include "app/uMain.h"
+#include "app/uMainPages.h"
 
 #include "app/uAbout.h"
 #include "app/uKeyValueList.h"
@@ -178,6 +179,7 @@ void TfrmMain::actVisitSorvensExecute(TObject*) { OpenPage(CommunityPage); }
 TESK_PUBLISHED(TfrmMain) {
     // The components of the definition, page by page, then the frame.
     TESK_FIELDS(pcMain);
+    Run<TPowerPageMembers>();
     // Planet view.
     TESK_FIELDS(tsViewSpyReports, pnlFilterPlanets, lblResources, lblTotal, edtTotalRes, lblMetal, edtMetal,
         lblCrystal, edtCrystal, lblDeuterium, edtDeut, lblEnergy, edtEnergy, lblAP, lblDP, lblLF, lblHF, lblCR,
@@ -203,11 +205,6 @@ TESK_PUBLISHED(TfrmMain) {
     TESK_FIELDS(tsParseAlliances, memAlliance, btnProcessAlliances);
     // Player view.
     TESK_FIELDS(tsViewPlayer, dbnavPlayers, grdPlayer);
-    // Power page.
-    TESK_FIELDS(tsCalculatePower, grpFleetPower, lbloLF, lbloHF, lbloCR, lbloBS, lbloBmbr, lbloDest, lbloDS, edtoLF,
-        edtoHF, edtoCR, edtoBS, edtoBmbr, edtoDest, edtoDS, edtoAssault, grpDefencePower, lbloML, lbloSL, lbloHL,
-        lbloGC, lbloIC, lbloPC, lbloSSD, lbloLSD, edtoML, edtoSL, edtoHL, edtoGC, edtoIC, edtoPC, edtoSSD, edtoLSD,
-        edtoDefence);
     // Frame.
     TESK_FIELDS(pnlLog, memLog, sbMain, ApplicationEvents1, StAppXMLFileStorage1, StFormStorage1, foImport,
         fsaExport);
@@ -250,7 +247,7 @@ TESK_PUBLISHED(TfrmMain) {
     TESK_HANDLERS(ClipboardChanged);
     TESK_HANDLERS(pcMainChange, grdPlanetTitleClick, grdCombatTitleClick, grdPlayerTitleClick,
         grdPlanetDrawColumnCell, grdPlanetGetBtnParams, grdCombatGetBtnParams, grdPlanetDblClick, grdCombatDblClick,
-        grdCombatCellClick, edtLFChange, edtoLFChange, edtoMLChange, actRefreshPlanetGridExecute,
+        grdCombatCellClick, edtLFChange, actRefreshPlanetGridExecute,
         actDeletePlanetExecute, actDeleteCombatExecute, actSelectAllExecute, actRateRaidableExecute,
         actRateNormalExecute, actRateFriendlyExecute, actRateDangerousExecute, actRateCrashableExecute,
         actRatePlayerRaidableExecute, actRatePlayerNormalExecute, actRatePlayerFriendlyExecute,

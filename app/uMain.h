@@ -412,6 +412,8 @@ public:
     void actLoadLanguageExecute(TObject* Sender);
     void actSelectLanguageExecute(TObject* Sender);
     void ApplyLanguageToMainForm(TMyIniFile& Ini);
+    // Each page's captions and hints, in the page's source.
+    void ApplyLanguageToPowerPage(TMyIniFile& Ini);
 
     // ---- Settings, start-up and shutdown ----
     void AppMessage(TMsg& Msg, bool& Handled);

@@ -7,6 +7,7 @@
 
 #include "app/uLanguage.h"
 #include "app/uMain.h"
+#include "app/uMainPages.h"
 #include "data/uDatamodule.h"
 #include "data/uIniFiles.h"
 
@@ -73,6 +74,18 @@ void PlaceOnLine(TControl* Control, int Left, int Line) {
 }
 
 }  // namespace
+
+void ApplyControlTexts(TMyIniFile& Ini, std::initializer_list<TControlText> Rows) {
+    for (const TControlText& row : Rows) {
+        const AnsiString text = ReadLanguageKey(Ini, Interfase, row.Key, row.Default);
+        if (row.Action)
+            row.Action->SetCaption(text);
+        else if (row.Role == TTextRole::Hint)
+            row.Control->SetHint(text);
+        else
+            row.Control->SetCaption(text);
+    }
+}
 
 void TfrmMain::ApplyLanguageToMainForm(TMyIniFile& Ini) {
     auto read = [&](const char* Section, const char* Key, const char* Default = "") {
@@ -283,17 +296,8 @@ void TfrmMain::ApplyLanguageToMainForm(TMyIniFile& Ini) {
     dbnavPlayers->Hints()->AddStrings(dbnavAlliances->Hints());
     TitlesFromLabels(grdPlayer);
 
-    // 7. Power page: the planet view's words, and the two domes of its own.
-    tsCalculatePower->SetCaption(in("iPowerName", "Calculate Power"));
-    grpFleetPower->SetCaption(lblAP->Caption());
-    grpDefencePower->SetCaption(lblDP->Caption());
-    const std::pair<TLabel*, TLabel*> twins[] = {{lbloLF, lblLF}, {lbloHF, lblHF}, {lbloCR, lblCR}, {lbloBS, lblBS},
-                                                 {lbloBmbr, lblBmbr}, {lbloDest, lblDest}, {lbloDS, lblDS},
-                                                 {lbloML, lblML}, {lbloSL, lblSL}, {lbloHL, lblHL},
-                                                 {lbloGC, lblGC}, {lbloIC, lblIC}, {lbloPC, lblPC}};
-    for (const auto& [power, planetLabel] : twins) power->SetCaption(planetLabel->Caption());
-    lbloSSD->SetCaption(in("iSmallShieldDome", "SSD"));
-    lbloLSD->SetCaption(in("iLargeShieldDome", "LSD"));
+    // 7. Power page.
+    ApplyLanguageToPowerPage(Ini);
 
     // 8. Menus; an entry bound to an action words the action.
     auto entry = [&](TMenuItem* Item, const char* Key, const char* Default, const char* HintKey,

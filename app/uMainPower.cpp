@@ -1,41 +1,7 @@
-// The planet view's highlight limits and the power page's two calculators.
-#include "app/uGameText.h"
-#include "app/uMain.h"
+// The power page: the assault power of a fleet and the defence power of a
+// planet's defences, each worked out as its boxes change.
+#include "app/uMainPages.h"
 #include "app/uPower.h"
-
-void TfrmMain::UpdateHighlightThresholds() {
-    struct TLimitEdit {
-        TLimit Limit;
-        TEdit* TfrmMain::*Edit;
-    };
-    static constexpr TLimitEdit Edits[] = {
-        {TLimit::Metal, &TfrmMain::edtMetal},
-        {TLimit::Crystal, &TfrmMain::edtCrystal},
-        {TLimit::Deuterium, &TfrmMain::edtDeut},
-        {TLimit::Energy, &TfrmMain::edtEnergy},
-        {TLimit::TotalResources, &TfrmMain::edtTotalRes},
-        {TLimit::BattleShip, &TfrmMain::edtBS},
-        {TLimit::Bomber, &TfrmMain::edtBmbr},
-        {TLimit::LightFighter, &TfrmMain::edtLF},
-        {TLimit::HeavyFighter, &TfrmMain::edtHF},
-        {TLimit::Destroyer, &TfrmMain::edtDest},
-        {TLimit::Cruiser, &TfrmMain::edtCR},
-        {TLimit::DeathStar, &TfrmMain::edtDS},
-        {TLimit::MissileLauncher, &TfrmMain::edtML},
-        {TLimit::SmallLaser, &TfrmMain::edtSL},
-        {TLimit::HeavyLaser, &TfrmMain::edtHL},
-        {TLimit::GaussCannon, &TfrmMain::edtGC},
-        {TLimit::IonCannon, &TfrmMain::edtIC},
-        {TLimit::PlasmaCannon, &TfrmMain::edtPC},
-    };
-    for (const TLimitEdit& e : Edits)
-        HighlightLimits[static_cast<size_t>(e.Limit)] = StrToIntOrDefault((this->*e.Edit)->Text(), 0);
-    DeriveHighlightLimits(HighlightLimits);
-    edtDP->SetText(IntToStr(HighlightLimits[static_cast<size_t>(TLimit::DefencePower)]));
-    edtAP->SetText(IntToStr(HighlightLimits[static_cast<size_t>(TLimit::AssaultPower)]));
-}
-
-void TfrmMain::edtLFChange(TObject*) { UpdateHighlightThresholds(); }
 
 namespace {
 
@@ -71,4 +37,26 @@ void TfrmMain::edtoMLChange(TObject*) {
     } catch (const EConvertError&) {
         // As above.
     }
+}
+
+// The planet view's words, and the two domes of its own.
+void TfrmMain::ApplyLanguageToPowerPage(TMyIniFile& Ini) {
+    ApplyControlTexts(Ini, {{tsCalculatePower, "iPowerName", "Calculate Power"},
+                            {lbloSSD, "iSmallShieldDome", "SSD"},
+                            {lbloLSD, "iLargeShieldDome", "LSD"}});
+    grpFleetPower->SetCaption(lblAP->Caption());
+    grpDefencePower->SetCaption(lblDP->Caption());
+    const std::pair<TLabel*, TLabel*> twins[] = {{lbloLF, lblLF}, {lbloHF, lblHF}, {lbloCR, lblCR}, {lbloBS, lblBS},
+                                                 {lbloBmbr, lblBmbr}, {lbloDest, lblDest}, {lbloDS, lblDS},
+                                                 {lbloML, lblML}, {lbloSL, lblSL}, {lbloHL, lblHL},
+                                                 {lbloGC, lblGC}, {lbloIC, lblIC}, {lbloPC, lblPC}};
+    for (const auto& [power, planetLabel] : twins) power->SetCaption(planetLabel->Caption());
+}
+
+TESK_PUBLISHED_RUN(TfrmMain, TPowerPageMembers) {
+    TESK_FIELDS(tsCalculatePower, grpFleetPower, lbloLF, lbloHF, lbloCR, lbloBS, lbloBmbr, lbloDest, lbloDS, edtoLF,
+                edtoHF, edtoCR, edtoBS, edtoBmbr, edtoDest, edtoDS, edtoAssault, grpDefencePower, lbloML, lbloSL,
+                lbloHL, lbloGC, lbloIC, lbloPC, lbloSSD, lbloLSD, edtoML, edtoSL, edtoHL, edtoGC, edtoIC, edtoPC,
+                edtoSSD, edtoLSD, edtoDefence);
+    TESK_HANDLERS(edtoLFChange, edtoMLChange);
 }

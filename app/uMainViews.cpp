@@ -9,6 +9,7 @@
 #include "app/uDatabaseTransfer.h"
 #include "app/uGameText.h"
 #include "app/uMain.h"
+#include "app/uPower.h"
 #include "app/uShowReport.h"
 #include "data/uDatamodule.h"
 #include "editor/TeEdit.h"
@@ -310,3 +311,38 @@ void TfrmMain::actSelectAllExecute(TObject*) {
         if (grid->OnCellClick) grid->OnCellClick(nullptr);
     }
 }
+
+// ---------------------------------------------------------------- highlight limits
+void TfrmMain::UpdateHighlightThresholds() {
+    struct TLimitEdit {
+        TLimit Limit;
+        TEdit* TfrmMain::*Edit;
+    };
+    static constexpr TLimitEdit Edits[] = {
+        {TLimit::Metal, &TfrmMain::edtMetal},
+        {TLimit::Crystal, &TfrmMain::edtCrystal},
+        {TLimit::Deuterium, &TfrmMain::edtDeut},
+        {TLimit::Energy, &TfrmMain::edtEnergy},
+        {TLimit::TotalResources, &TfrmMain::edtTotalRes},
+        {TLimit::BattleShip, &TfrmMain::edtBS},
+        {TLimit::Bomber, &TfrmMain::edtBmbr},
+        {TLimit::LightFighter, &TfrmMain::edtLF},
+        {TLimit::HeavyFighter, &TfrmMain::edtHF},
+        {TLimit::Destroyer, &TfrmMain::edtDest},
+        {TLimit::Cruiser, &TfrmMain::edtCR},
+        {TLimit::DeathStar, &TfrmMain::edtDS},
+        {TLimit::MissileLauncher, &TfrmMain::edtML},
+        {TLimit::SmallLaser, &TfrmMain::edtSL},
+        {TLimit::HeavyLaser, &TfrmMain::edtHL},
+        {TLimit::GaussCannon, &TfrmMain::edtGC},
+        {TLimit::IonCannon, &TfrmMain::edtIC},
+        {TLimit::PlasmaCannon, &TfrmMain::edtPC},
+    };
+    for (const TLimitEdit& e : Edits)
+        HighlightLimits[static_cast<size_t>(e.Limit)] = StrToIntOrDefault((this->*e.Edit)->Text(), 0);
+    DeriveHighlightLimits(HighlightLimits);
+    edtDP->SetText(IntToStr(HighlightLimits[static_cast<size_t>(TLimit::DefencePower)]));
+    edtAP->SetText(IntToStr(HighlightLimits[static_cast<size_t>(TLimit::AssaultPower)]));
+}
+
+void TfrmMain::edtLFChange(TObject*) { UpdateHighlightThresholds(); }

@@ -1,0 +1,28 @@
+#pragma once
+// What the sources of the main form's pages share: each page's published
+// members (a run of the form's builder, in the page's source), the rows of
+// captions and hints its controls take from the language file, and the
+// placing of the label bars.
+#include <initializer_list>
+
+#include "app/uMain.h"
+#include "platform/rtti/Published.h"
+
+TESK_PUBLISHED_RUN_DECL(TfrmMain, TPowerPageMembers);
+
+// A caption or a hint of a control or an action, read from the language
+// file's "Interfase" section under Key.
+enum class TTextRole { Caption, Hint };
+struct TControlText {
+    TControlText(TControl* Control, const char* Key, const char* Default = "", TTextRole Role = TTextRole::Caption)
+        : Control(Control), Key(Key), Default(Default), Role(Role) {}
+    TControlText(TCustomAction* Action, const char* Key, const char* Default = "")
+        : Action(Action), Key(Key), Default(Default) {}
+    TControl* Control = nullptr;
+    TCustomAction* Action = nullptr;
+    const char* Key;
+    const char* Default;
+    TTextRole Role = TTextRole::Caption;
+};
+// The rows in their order, each key read as it comes.
+void ApplyControlTexts(TMyIniFile& Ini, std::initializer_list<TControlText> Rows);
