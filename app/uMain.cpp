@@ -179,6 +179,7 @@ void TfrmMain::actVisitSorvensExecute(TObject*) { OpenPage(CommunityPage); }
 TESK_PUBLISHED(TfrmMain) {
     // The components of the definition, page by page, then the frame.
     TESK_FIELDS(pcMain);
+    Run<TSolarSystemPageMembers>();
     Run<TPowerPageMembers>();
     // Planet view.
     TESK_FIELDS(tsViewSpyReports, pnlFilterPlanets, lblResources, lblTotal, edtTotalRes, lblMetal, edtMetal,
@@ -186,8 +187,6 @@ TESK_PUBLISHED(TfrmMain) {
         lblBS, lblBmbr, lblDest, lblDS, lblML, lblSL, lblHL, lblGC, lblIC, lblPC, edtLF, edtHF, edtCR, edtBS,
         edtBmbr, edtDest, edtDS, edtML, edtSL, edtHL, edtGC, edtIC, edtPC, edtAP, edtDP, pnlPlanetFilterBar,
         Label38, edtPlanetFilter, Label2, cmbPlanetFilter, Label37, cmbAge, lblSorted, lblSort, grdPlanet);
-    // Solar-system paste.
-    TESK_FIELDS(tsSolarSystem, memSolarSystem, cbxDeletePlanets, btnProcessSolarSystem);
     // Spy paste.
     TESK_FIELDS(tsProcessSpyReports, memSpy, lblPlayer, cmbPlayer, lblAlliance, cmbAlliance, lblPlanetFound,
         grpRating, cbxKeepTech, cbxKeepDefs, cbxKeepBuilds, btnProcessSpyReport);
@@ -242,8 +241,8 @@ TESK_PUBLISHED(TfrmMain) {
     TESK_HANDLERS(PlanetFilterBarResize, CombatBarResize, FormResize, ApplicationEvents1Exception,
         actLoadSettingsExecute, actSaveSettingsExecute, actSelectUserExecute);
     TESK_HANDLERS(actProcessSpyReportExecute, memSpyExit, actProcessCombatReportExecute,
-        actProcessSolarSystemExecute, actProcessAlliancesExecute, actPasteExecute, memSpyKeyUp, memCombatKeyUp,
-        memSolarSystemKeyUp, memAllianceKeyUp);
+        actProcessAlliancesExecute, actPasteExecute, memSpyKeyUp, memCombatKeyUp,
+        memAllianceKeyUp);
     TESK_HANDLERS(ClipboardChanged);
     TESK_HANDLERS(pcMainChange, grdPlanetTitleClick, grdCombatTitleClick, grdPlayerTitleClick,
         grdPlanetDrawColumnCell, grdPlanetGetBtnParams, grdCombatGetBtnParams, grdPlanetDblClick, grdCombatDblClick,

@@ -413,6 +413,7 @@ public:
     void actSelectLanguageExecute(TObject* Sender);
     void ApplyLanguageToMainForm(TMyIniFile& Ini);
     // Each page's captions and hints, in the page's source.
+    void ApplyLanguageToSolarSystemPage(TMyIniFile& Ini);
     void ApplyLanguageToPowerPage(TMyIniFile& Ini);
 
     // ---- Settings, start-up and shutdown ----

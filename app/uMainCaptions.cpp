@@ -243,9 +243,7 @@ void TfrmMain::ApplyLanguageToMainForm(TMyIniFile& Ini) {
     LayOutPlanetFilterBar();
 
     // 4. Paste pages and the combat view.
-    tsSolarSystem->SetCaption(in("iPSSName", "Paste Solar System"));
-    cbxDeletePlanets->SetCaption(in("iPSSClear", "Delete planets which do not longer exist"));
-    actProcessSolarSystem->SetCaption(in("iPSSProcess", "Process &solar system"));
+    ApplyLanguageToSolarSystemPage(Ini);
     tsProcessSpyReports->SetCaption(in("iPSpyName", "Paste Spy Reports"));
     lblAlliance->SetCaption(in("iPSpyAlliance", "Alliance"));
     lblPlayer->SetCaption(in("iPSpyPlayer", "Player"));

@@ -11,9 +11,8 @@
 #include "app/uClipboardImport.h"
 #include "app/uCombatReportImport.h"
 #include "app/uCommandGuard.h"
-#include "app/uMain.h"
+#include "app/uMainPages.h"
 #include "app/uProgress.h"
-#include "app/uSolarSystemImport.h"
 #include "app/uSpyReportImport.h"
 #include "data/uDatamodule.h"
 #include "editor/TeEdit.h"
@@ -22,18 +21,6 @@
 #include "text/uHtmlClipbrd.h"
 
 namespace {
-
-// The log pane and the sounds of the window.
-class WindowHost : public virtual IImportHost {
-public:
-    explicit WindowHost(TfrmMain* Form) : form_(Form) {}
-    void AddToLog(const AnsiString& Line) override { form_->AddToLog(Line); }
-    void ShowHeldLog() override { form_->FlushLog(); }
-    void Beep(UINT SoundType) override { form_->Beep(SoundType); }
-
-protected:
-    TfrmMain* form_;
-};
 
 // The log lines of a command are laid out together (see TfrmMain::BeginLogBatch).
 class LogBatch {
@@ -164,10 +151,10 @@ private:
     Clock::time_point nextPump_;
 };
 
-class SpyPage : public ISpyReportPage, public WindowHost {
+class SpyPage : public ISpyReportPage, public TWindowImportHost {
 public:
     explicit SpyPage(TfrmMain* Form)
-        : WindowHost(Form), players_(Form->cmbPlayer), alliances_(Form->cmbAlliance), progress_(Form->memSpy) {}
+        : TWindowImportHost(Form), players_(Form->cmbPlayer), alliances_(Form->cmbAlliance), progress_(Form->memSpy) {}
     AnsiString ReportText() const override { return form_->memSpy->Text(); }
     void SetReportText(const AnsiString& Text) override { form_->memSpy->SetText(Text); }
     AnsiString PlayerText() const override { return players_.Text(); }
@@ -181,7 +168,7 @@ public:
     void ShowHeldLog() override {
         players_.Apply();
         alliances_.Apply();
-        WindowHost::ShowHeldLog();
+        TWindowImportHost::ShowHeldLog();
         progress_.MakeWayForBox();
     }
     int Rating() const override { return form_->grpRating->ItemIndex(); }
@@ -205,9 +192,9 @@ private:
     PasteProgress progress_;
 };
 
-class CombatPage : public ICombatReportPage, public WindowHost {
+class CombatPage : public ICombatReportPage, public TWindowImportHost {
 public:
-    using WindowHost::WindowHost;
+    using TWindowImportHost::TWindowImportHost;
     AnsiString CombatText() const override { return form_->memCombat->Text(); }
     void SetCombatText(const AnsiString& Text) override { form_->memCombat->SetText(Text); }
     AnsiString PlayerName() const override { return form_->edtPlayerName->Text(); }
@@ -216,31 +203,17 @@ public:
     bool SubtractFleet() const override { return form_->cbxSubstractFleet->Checked(); }
 };
 
-class SolarSystemPage : public ISolarSystemPage, public WindowHost {
+class AlliancePage : public IAlliancePage, public TWindowImportHost {
 public:
-    using WindowHost::WindowHost;
-    AnsiString SolarSystemText() const override { return form_->memSolarSystem->GetText(); }
-    // Through the control's text, as the other boxes: a text the editor
-    // holds already is not written again, which would drop the line break
-    // Enter typed at its end, the caret's place and the undo history.
-    void SetSolarSystemText(const AnsiString& Text) override {
-        TControl* box = form_->memSolarSystem;
-        box->SetText(Text);
-    }
-    bool DeletePlanets() const override { return form_->cbxDeletePlanets->Checked(); }
-};
-
-class AlliancePage : public IAlliancePage, public WindowHost {
-public:
-    using WindowHost::WindowHost;
+    using TWindowImportHost::TWindowImportHost;
     AnsiString AllianceText() const override { return form_->memAlliance->Text(); }
     void SetAllianceText(const AnsiString& Text) override { form_->memAlliance->SetText(Text); }
     void RefillAlliances() override { form_->FillAllianceCombo(); }
 };
 
-class Watcher : public IClipboardWindow, public WindowHost {
+class Watcher : public IClipboardWindow, public TWindowImportHost {
 public:
-    using WindowHost::WindowHost;
+    using TWindowImportHost::TWindowImportHost;
     bool WatchClipboard() const override { return form_->mnuWatchClipboard->Checked(); }
     bool Busy() const override { return CommandRunning(); }
     void StartSpyReport(const AnsiString& Text) override {
@@ -286,13 +259,6 @@ void TfrmMain::actProcessCombatReportExecute(TObject*) {
     ProcessCombatReport(dmMain, page);
 }
 
-void TfrmMain::actProcessSolarSystemExecute(TObject*) {
-    if (CommandRunning()) return;
-    TCommandGuard guard(alMain);
-    SolarSystemPage page(this);
-    ProcessSolarSystem(dmMain, page);
-}
-
 void TfrmMain::actProcessAlliancesExecute(TObject*) {
     if (CommandRunning()) return;
     TCommandGuard guard(alMain);
@@ -305,9 +271,6 @@ void TfrmMain::memSpyKeyUp(TObject*, WORD& Key, TShiftState) {
 }
 void TfrmMain::memCombatKeyUp(TObject*, WORD& Key, TShiftState) {
     if (Key == VK_RETURN) actProcessCombatReport->Execute();
-}
-void TfrmMain::memSolarSystemKeyUp(TObject*, WORD& Key, TShiftState) {
-    if (Key == VK_RETURN) actProcessSolarSystem->Execute();
 }
 void TfrmMain::memAllianceKeyUp(TObject*, WORD& Key, TShiftState) {
     if (Key == VK_RETURN) actProcessAlliances->Execute();

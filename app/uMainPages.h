@@ -5,10 +5,12 @@
 // placing of the label bars.
 #include <initializer_list>
 
+#include "app/uImportHost.h"
 #include "app/uMain.h"
 #include "platform/rtti/Published.h"
 
 TESK_PUBLISHED_RUN_DECL(TfrmMain, TPowerPageMembers);
+TESK_PUBLISHED_RUN_DECL(TfrmMain, TSolarSystemPageMembers);
 
 // A caption or a hint of a control or an action, read from the language
 // file's "Interfase" section under Key.
@@ -26,3 +28,15 @@ struct TControlText {
 };
 // The rows in their order, each key read as it comes.
 void ApplyControlTexts(TMyIniFile& Ini, std::initializer_list<TControlText> Rows);
+
+// An import's host in the window: the log pane and the sounds.
+class TWindowImportHost : public virtual IImportHost {
+public:
+    explicit TWindowImportHost(TfrmMain* Form) : form_(Form) {}
+    void AddToLog(const AnsiString& Line) override { form_->AddToLog(Line); }
+    void ShowHeldLog() override { form_->FlushLog(); }
+    void Beep(UINT SoundType) override { form_->Beep(SoundType); }
+
+protected:
+    TfrmMain* form_;
+};

@@ -1,0 +1,47 @@
+// The solar-system paste page: the page's HTML or text handed to the
+// solar-system import, on its button and on Enter.
+#include "app/uCommandGuard.h"
+#include "app/uMainPages.h"
+#include "app/uSolarSystemImport.h"
+#include "data/uDatamodule.h"
+#include "editor/TeEdit.h"
+
+namespace {
+
+class SolarSystemPage : public ISolarSystemPage, public TWindowImportHost {
+public:
+    using TWindowImportHost::TWindowImportHost;
+    AnsiString SolarSystemText() const override { return form_->memSolarSystem->GetText(); }
+    // Through the control's text, as the other boxes: a text the editor
+    // holds already is not written again, which would drop the line break
+    // Enter typed at its end, the caret's place and the undo history.
+    void SetSolarSystemText(const AnsiString& Text) override {
+        TControl* box = form_->memSolarSystem;
+        box->SetText(Text);
+    }
+    bool DeletePlanets() const override { return form_->cbxDeletePlanets->Checked(); }
+};
+
+}  // namespace
+
+void TfrmMain::actProcessSolarSystemExecute(TObject*) {
+    if (CommandRunning()) return;
+    TCommandGuard guard(alMain);
+    SolarSystemPage page(this);
+    ProcessSolarSystem(dmMain, page);
+}
+
+void TfrmMain::memSolarSystemKeyUp(TObject*, WORD& Key, TShiftState) {
+    if (Key == VK_RETURN) actProcessSolarSystem->Execute();
+}
+
+void TfrmMain::ApplyLanguageToSolarSystemPage(TMyIniFile& Ini) {
+    ApplyControlTexts(Ini, {{tsSolarSystem, "iPSSName", "Paste Solar System"},
+                            {cbxDeletePlanets, "iPSSClear", "Delete planets which do not longer exist"},
+                            {actProcessSolarSystem, "iPSSProcess", "Process &solar system"}});
+}
+
+TESK_PUBLISHED_RUN(TfrmMain, TSolarSystemPageMembers) {
+    TESK_FIELDS(tsSolarSystem, memSolarSystem, cbxDeletePlanets, btnProcessSolarSystem);
+    TESK_HANDLERS(actProcessSolarSystemExecute, memSolarSystemKeyUp);
+}
