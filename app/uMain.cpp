@@ -1,6 +1,6 @@
-// The window shell: construction from the definition, the log pane, sounds,
-// the player and alliance boxes, clearing the database and the small menu
-// commands.
+// What the pages of the main window share: construction from the
+// definition, the log pane, sounds, clearing the database, the small menu
+// commands and the published members (each page adds its own).
 #include "app/uMain.h"
 #include "app/uMainPages.h"
 
@@ -99,32 +99,6 @@ void TfrmMain::Beep(unsigned SoundType) {
     if (mnuPlaySounds->Checked()) MessageBeep(SoundType);
 }
 
-// ---------------------------------------------------------------- boxes
-void TfrmMain::FillPlayerCombo() {
-    TADOQuery* q = dmMain->qryTmp;
-    SetQueryStatement(q, {"select name from tblplayer order by name"});
-    q->Open();
-    cmbPlayer->Items()->Clear();
-    for (q->First(); !q->Eof(); q->Next()) cmbPlayer->Items()->Add(q->Fields()->Fields(0)->AsString());
-    q->Close();
-}
-
-void TfrmMain::FillAllianceCombo() {
-    TADOQuery* v = dmMain->viewAlliance;
-    v->Close();
-    v->Open();
-    cmbAlliance->Items()->Clear();
-    for (v->First(); !v->Eof(); v->Next()) cmbAlliance->Items()->Add(v->FieldByName("Name")->AsString());
-}
-
-void TfrmMain::AddAlliance(TObject*, const AnsiString& AEntity) {
-    if (cmbAlliance->Items()->IndexOf(AEntity) < 0) cmbAlliance->Items()->Add(AEntity);
-}
-
-void TfrmMain::AddPlayer(TObject*, const AnsiString& AEntity) {
-    if (cmbPlayer->Items()->IndexOf(AEntity) < 0) cmbPlayer->Items()->Add(AEntity);
-}
-
 // ---------------------------------------------------------------- clear database
 // All four tables go in one transaction, so a failure leaves every one of them
 // as it was. Declining keeps the boxes as they are.
@@ -180,6 +154,7 @@ TESK_PUBLISHED(TfrmMain) {
     // The components of the definition, page by page, then the frame.
     TESK_FIELDS(pcMain);
     Run<TSolarSystemPageMembers>();
+    Run<TSpyPastePageMembers>();
     Run<TPowerPageMembers>();
     // Planet view.
     TESK_FIELDS(tsViewSpyReports, pnlFilterPlanets, lblResources, lblTotal, edtTotalRes, lblMetal, edtMetal,
@@ -187,9 +162,6 @@ TESK_PUBLISHED(TfrmMain) {
         lblBS, lblBmbr, lblDest, lblDS, lblML, lblSL, lblHL, lblGC, lblIC, lblPC, edtLF, edtHF, edtCR, edtBS,
         edtBmbr, edtDest, edtDS, edtML, edtSL, edtHL, edtGC, edtIC, edtPC, edtAP, edtDP, pnlPlanetFilterBar,
         Label38, edtPlanetFilter, Label2, cmbPlanetFilter, Label37, cmbAge, lblSorted, lblSort, grdPlanet);
-    // Spy paste.
-    TESK_FIELDS(tsProcessSpyReports, memSpy, lblPlayer, cmbPlayer, lblAlliance, cmbAlliance, lblPlanetFound,
-        grpRating, cbxKeepTech, cbxKeepDefs, cbxKeepBuilds, btnProcessSpyReport);
     // Combat view.
     TESK_FIELDS(tsViewCombatReports, pnlCombatTop, lblCombatSorted, lblCombatSort, pnlCombatBottom, lblMetalRaided,
         edtMetalRaided, lblCrystalRaided, edtCrystalRaided, lblDeutRaided, edtDeutRaided, lblMetalDebris,
@@ -232,7 +204,7 @@ TESK_PUBLISHED(TfrmMain) {
     // Popup menus of the planet and combat grids.
     TESK_FIELDS(popPlanet, pmOriginalEspReport, popCombat, pmGenerateCombatSummary);
     // The handlers a definition may bind.
-    TESK_HANDLERS(DataModuleLogMessage, PlanetLog, HideLog, ShowLog, AddAlliance, AddPlayer, actClearLogExecute,
+    TESK_HANDLERS(DataModuleLogMessage, PlanetLog, HideLog, ShowLog, actClearLogExecute,
         actClearDBExecute, actExitExecute, actAboutExecute, mnuHintsClick, mnuddmmyyyyClick, mnummddyyyyClick,
         mnuPlaySoundsClick, mnuWatchClipboardClick, actHelpExecute, actReportBugExecute, actViewKnownBugsExecute,
         actViewWishlistExecute, actAddWishExecute, actVisitSorvensExecute);
@@ -240,8 +212,8 @@ TESK_PUBLISHED(TfrmMain) {
     TESK_HANDLERS(FormCreate, FormShow, FormClose, FormDestroy);
     TESK_HANDLERS(PlanetFilterBarResize, CombatBarResize, FormResize, ApplicationEvents1Exception,
         actLoadSettingsExecute, actSaveSettingsExecute, actSelectUserExecute);
-    TESK_HANDLERS(actProcessSpyReportExecute, memSpyExit, actProcessCombatReportExecute,
-        actProcessAlliancesExecute, actPasteExecute, memSpyKeyUp, memCombatKeyUp,
+    TESK_HANDLERS(actProcessCombatReportExecute,
+        actProcessAlliancesExecute, actPasteExecute, memCombatKeyUp,
         memAllianceKeyUp);
     TESK_HANDLERS(ClipboardChanged);
     TESK_HANDLERS(pcMainChange, grdPlanetTitleClick, grdCombatTitleClick, grdPlayerTitleClick,

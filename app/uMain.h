@@ -414,6 +414,7 @@ public:
     void ApplyLanguageToMainForm(TMyIniFile& Ini);
     // Each page's captions and hints, in the page's source.
     void ApplyLanguageToSolarSystemPage(TMyIniFile& Ini);
+    void ApplyLanguageToSpyPastePage(TMyIniFile& Ini);
     void ApplyLanguageToPowerPage(TMyIniFile& Ini);
 
     // ---- Settings, start-up and shutdown ----

@@ -244,14 +244,7 @@ void TfrmMain::ApplyLanguageToMainForm(TMyIniFile& Ini) {
 
     // 4. Paste pages and the combat view.
     ApplyLanguageToSolarSystemPage(Ini);
-    tsProcessSpyReports->SetCaption(in("iPSpyName", "Paste Spy Reports"));
-    lblAlliance->SetCaption(in("iPSpyAlliance", "Alliance"));
-    lblPlayer->SetCaption(in("iPSpyPlayer", "Player"));
-    actProcessSpyReport->SetCaption(in("iPSpyProcess", "Process s&py report"));
-    grpRating->SetCaption(in("iPSpyPRate", "Rate planet:"));
-    cbxKeepTech->SetCaption(in("iPSpyKeepTech", "Keep old techs if current spy report is incomplete"));
-    cbxKeepDefs->SetCaption(in("iPSpyKeepDefs", "Keep old defences if current spy report is incomplete"));
-    cbxKeepBuilds->SetCaption(in("iPSpyKeepBuilds", "Keep old buildings if current spy report is incomplete"));
+    ApplyLanguageToSpyPastePage(Ini);
     tsViewCombatReports->SetCaption(in("iCombatName", "View Combat Reports"));
     grdCombat->SetHint(in("ihCombatTable", "Doubleclick to view the combat report"));
     lblCombatSorted->SetCaption(in("iSorted", "Sorted by "));
