@@ -155,6 +155,7 @@ TESK_PUBLISHED(TfrmMain) {
     TESK_FIELDS(pcMain);
     Run<TSolarSystemPageMembers>();
     Run<TSpyPastePageMembers>();
+    Run<TCombatPastePageMembers>();
     Run<TPowerPageMembers>();
     // Planet view.
     TESK_FIELDS(tsViewSpyReports, pnlFilterPlanets, lblResources, lblTotal, edtTotalRes, lblMetal, edtMetal,
@@ -167,9 +168,6 @@ TESK_PUBLISHED(TfrmMain) {
         edtMetalRaided, lblCrystalRaided, edtCrystalRaided, lblDeutRaided, edtDeutRaided, lblMetalDebris,
         edtMetalDebris, lblCrystalDebris, edtCrystalDebris, Label5, edtCombatFilter, Label6, cmbCombatFilter,
         btnDeleteCombat, grdCombat);
-    // Combat paste.
-    TESK_FIELDS(tsProcessCombatReports, memCombat, lblPlayerName, edtPlayerName, cbxSubstractResources,
-        cbxSubstractDefences, cbxSubstractFleet, btnProcessCombatReport);
     // Alliance view.
     TESK_FIELDS(tsViewAlliance, dbnavAlliances, grdAlliance);
     // Alliance paste.
@@ -212,9 +210,7 @@ TESK_PUBLISHED(TfrmMain) {
     TESK_HANDLERS(FormCreate, FormShow, FormClose, FormDestroy);
     TESK_HANDLERS(PlanetFilterBarResize, CombatBarResize, FormResize, ApplicationEvents1Exception,
         actLoadSettingsExecute, actSaveSettingsExecute, actSelectUserExecute);
-    TESK_HANDLERS(actProcessCombatReportExecute,
-        actProcessAlliancesExecute, actPasteExecute, memCombatKeyUp,
-        memAllianceKeyUp);
+    TESK_HANDLERS(actProcessAlliancesExecute, actPasteExecute, memAllianceKeyUp);
     TESK_HANDLERS(ClipboardChanged);
     TESK_HANDLERS(pcMainChange, grdPlanetTitleClick, grdCombatTitleClick, grdPlayerTitleClick,
         grdPlanetDrawColumnCell, grdPlanetGetBtnParams, grdCombatGetBtnParams, grdPlanetDblClick, grdCombatDblClick,

@@ -415,6 +415,7 @@ public:
     // Each page's captions and hints, in the page's source.
     void ApplyLanguageToSolarSystemPage(TMyIniFile& Ini);
     void ApplyLanguageToSpyPastePage(TMyIniFile& Ini);
+    void ApplyLanguageToCombatPastePage(TMyIniFile& Ini);
     void ApplyLanguageToPowerPage(TMyIniFile& Ini);
 
     // ---- Settings, start-up and shutdown ----

@@ -260,13 +260,7 @@ void TfrmMain::ApplyLanguageToMainForm(TMyIniFile& Ini) {
     LayOutCombatBars();
 
     // 5. Combat paste page and the alliance view.
-    tsProcessCombatReports->SetCaption(in("iPCombatName", "Paste Combat Reports"));
-    cbxSubstractResources->SetCaption(
-        in("iPCombatSubRes", "Substract raided resources from last known values (if you have won)"));
-    cbxSubstractDefences->SetCaption(in("iPCombatSubDefs", "Substract 25% of last known defences (if you have won)"));
-    cbxSubstractFleet->SetCaption(in("iPCombatSubFleet", "Substract 100% of last known fleet (if you have won)"));
-    lblPlayerName->SetCaption(in("iPCombatPlayerName", "Your ingame name"));
-    actProcessCombatReport->SetCaption(in("iPCombatProcess", "Process c&ombat report"));
+    ApplyLanguageToCombatPastePage(Ini);
     tsViewAlliance->SetCaption(in("iAllianceName", "View Alliances"));
     grdAlliance->SetHint(in("ihAllianceTable"));
     TitlesFromLabels(grdAlliance);

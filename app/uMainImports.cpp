@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "app/uClipboardImport.h"
-#include "app/uCombatReportImport.h"
 #include "app/uCommandGuard.h"
 #include "app/uMainPages.h"
 #include "data/uDatamodule.h"
@@ -17,17 +16,6 @@
 #include "text/uHtmlClipbrd.h"
 
 namespace {
-
-class CombatPage : public ICombatReportPage, public TWindowImportHost {
-public:
-    using TWindowImportHost::TWindowImportHost;
-    AnsiString CombatText() const override { return form_->memCombat->Text(); }
-    void SetCombatText(const AnsiString& Text) override { form_->memCombat->SetText(Text); }
-    AnsiString PlayerName() const override { return form_->edtPlayerName->Text(); }
-    bool SubtractResources() const override { return form_->cbxSubstractResources->Checked(); }
-    bool SubtractDefences() const override { return form_->cbxSubstractDefences->Checked(); }
-    bool SubtractFleet() const override { return form_->cbxSubstractFleet->Checked(); }
-};
 
 class AlliancePage : public IAlliancePage, public TWindowImportHost {
 public:
@@ -64,13 +52,6 @@ public:
 
 }  // namespace
 
-void TfrmMain::actProcessCombatReportExecute(TObject*) {
-    if (CommandRunning()) return;
-    TCommandGuard guard(alMain);
-    CombatPage page(this);
-    ProcessCombatReport(dmMain, page);
-}
-
 void TfrmMain::actProcessAlliancesExecute(TObject*) {
     if (CommandRunning()) return;
     TCommandGuard guard(alMain);
@@ -78,9 +59,6 @@ void TfrmMain::actProcessAlliancesExecute(TObject*) {
     ProcessAlliances(dmMain, page);
 }
 
-void TfrmMain::memCombatKeyUp(TObject*, WORD& Key, TShiftState) {
-    if (Key == VK_RETURN) actProcessCombatReport->Execute();
-}
 void TfrmMain::memAllianceKeyUp(TObject*, WORD& Key, TShiftState) {
     if (Key == VK_RETURN) actProcessAlliances->Execute();
 }

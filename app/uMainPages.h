@@ -12,6 +12,7 @@
 TESK_PUBLISHED_RUN_DECL(TfrmMain, TPowerPageMembers);
 TESK_PUBLISHED_RUN_DECL(TfrmMain, TSolarSystemPageMembers);
 TESK_PUBLISHED_RUN_DECL(TfrmMain, TSpyPastePageMembers);
+TESK_PUBLISHED_RUN_DECL(TfrmMain, TCombatPastePageMembers);
 
 // A caption or a hint of a control or an action, read from the language
 // file's "Interfase" section under Key.

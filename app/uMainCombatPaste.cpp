@@ -1,0 +1,50 @@
+// The combat-report paste page: the report handed to the combat-report
+// import, on its button and on Enter, with the player's name and what to
+// take off the planet's last known values.
+#include "app/uCombatReportImport.h"
+#include "app/uCommandGuard.h"
+#include "app/uMainPages.h"
+#include "data/uDatamodule.h"
+
+namespace {
+
+class CombatPage : public ICombatReportPage, public TWindowImportHost {
+public:
+    using TWindowImportHost::TWindowImportHost;
+    AnsiString CombatText() const override { return form_->memCombat->Text(); }
+    void SetCombatText(const AnsiString& Text) override { form_->memCombat->SetText(Text); }
+    AnsiString PlayerName() const override { return form_->edtPlayerName->Text(); }
+    bool SubtractResources() const override { return form_->cbxSubstractResources->Checked(); }
+    bool SubtractDefences() const override { return form_->cbxSubstractDefences->Checked(); }
+    bool SubtractFleet() const override { return form_->cbxSubstractFleet->Checked(); }
+};
+
+}  // namespace
+
+void TfrmMain::actProcessCombatReportExecute(TObject*) {
+    if (CommandRunning()) return;
+    TCommandGuard guard(alMain);
+    CombatPage page(this);
+    ProcessCombatReport(dmMain, page);
+}
+
+void TfrmMain::memCombatKeyUp(TObject*, WORD& Key, TShiftState) {
+    if (Key == VK_RETURN) actProcessCombatReport->Execute();
+}
+
+void TfrmMain::ApplyLanguageToCombatPastePage(TMyIniFile& Ini) {
+    ApplyControlTexts(
+        Ini, {{tsProcessCombatReports, "iPCombatName", "Paste Combat Reports"},
+              {cbxSubstractResources, "iPCombatSubRes",
+               "Substract raided resources from last known values (if you have won)"},
+              {cbxSubstractDefences, "iPCombatSubDefs", "Substract 25% of last known defences (if you have won)"},
+              {cbxSubstractFleet, "iPCombatSubFleet", "Substract 100% of last known fleet (if you have won)"},
+              {lblPlayerName, "iPCombatPlayerName", "Your ingame name"},
+              {actProcessCombatReport, "iPCombatProcess", "Process c&ombat report"}});
+}
+
+TESK_PUBLISHED_RUN(TfrmMain, TCombatPastePageMembers) {
+    TESK_FIELDS(tsProcessCombatReports, memCombat, lblPlayerName, edtPlayerName, cbxSubstractResources,
+                cbxSubstractDefences, cbxSubstractFleet, btnProcessCombatReport);
+    TESK_HANDLERS(actProcessCombatReportExecute, memCombatKeyUp);
+}
