@@ -156,6 +156,7 @@ TESK_PUBLISHED(TfrmMain) {
     Run<TSolarSystemPageMembers>();
     Run<TSpyPastePageMembers>();
     Run<TCombatPastePageMembers>();
+    Run<TAlliancePastePageMembers>();
     Run<TPowerPageMembers>();
     // Planet view.
     TESK_FIELDS(tsViewSpyReports, pnlFilterPlanets, lblResources, lblTotal, edtTotalRes, lblMetal, edtMetal,
@@ -170,8 +171,6 @@ TESK_PUBLISHED(TfrmMain) {
         btnDeleteCombat, grdCombat);
     // Alliance view.
     TESK_FIELDS(tsViewAlliance, dbnavAlliances, grdAlliance);
-    // Alliance paste.
-    TESK_FIELDS(tsParseAlliances, memAlliance, btnProcessAlliances);
     // Player view.
     TESK_FIELDS(tsViewPlayer, dbnavPlayers, grdPlayer);
     // Frame.
@@ -210,7 +209,7 @@ TESK_PUBLISHED(TfrmMain) {
     TESK_HANDLERS(FormCreate, FormShow, FormClose, FormDestroy);
     TESK_HANDLERS(PlanetFilterBarResize, CombatBarResize, FormResize, ApplicationEvents1Exception,
         actLoadSettingsExecute, actSaveSettingsExecute, actSelectUserExecute);
-    TESK_HANDLERS(actProcessAlliancesExecute, actPasteExecute, memAllianceKeyUp);
+    TESK_HANDLERS(actPasteExecute);
     TESK_HANDLERS(ClipboardChanged);
     TESK_HANDLERS(pcMainChange, grdPlanetTitleClick, grdCombatTitleClick, grdPlayerTitleClick,
         grdPlanetDrawColumnCell, grdPlanetGetBtnParams, grdCombatGetBtnParams, grdPlanetDblClick, grdCombatDblClick,

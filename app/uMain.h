@@ -416,6 +416,7 @@ public:
     void ApplyLanguageToSolarSystemPage(TMyIniFile& Ini);
     void ApplyLanguageToSpyPastePage(TMyIniFile& Ini);
     void ApplyLanguageToCombatPastePage(TMyIniFile& Ini);
+    void ApplyLanguageToAlliancePastePage(TMyIniFile& Ini);
     void ApplyLanguageToPowerPage(TMyIniFile& Ini);
 
     // ---- Settings, start-up and shutdown ----

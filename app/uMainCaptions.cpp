@@ -273,8 +273,7 @@ void TfrmMain::ApplyLanguageToMainForm(TMyIniFile& Ini) {
     for (const auto& n : navigator) dbnavAlliances->Hints()->Add(in(n[0], n[1]));
 
     // 6. Alliance paste page and the player view.
-    tsParseAlliances->SetCaption(in("iPAllianceName", "Paste Alliances"));
-    actProcessAlliances->SetCaption(in("iPAllianceProcess", "&Process alliances"));
+    ApplyLanguageToAlliancePastePage(Ini);
     tsViewPlayer->SetCaption(in("iPlayerName", "View Players"));
     grdPlayer->SetHint(in("ihPlayerTable"));
     dbnavPlayers->Hints()->Clear();

@@ -17,14 +17,6 @@
 
 namespace {
 
-class AlliancePage : public IAlliancePage, public TWindowImportHost {
-public:
-    using TWindowImportHost::TWindowImportHost;
-    AnsiString AllianceText() const override { return form_->memAlliance->Text(); }
-    void SetAllianceText(const AnsiString& Text) override { form_->memAlliance->SetText(Text); }
-    void RefillAlliances() override { form_->FillAllianceCombo(); }
-};
-
 class Watcher : public IClipboardWindow, public TWindowImportHost {
 public:
     using TWindowImportHost::TWindowImportHost;
@@ -52,16 +44,6 @@ public:
 
 }  // namespace
 
-void TfrmMain::actProcessAlliancesExecute(TObject*) {
-    if (CommandRunning()) return;
-    TCommandGuard guard(alMain);
-    AlliancePage page(this);
-    ProcessAlliances(dmMain, page);
-}
-
-void TfrmMain::memAllianceKeyUp(TObject*, WORD& Key, TShiftState) {
-    if (Key == VK_RETURN) actProcessAlliances->Execute();
-}
 
 // Into the solar-system editor goes the whole HTML form, header included, so
 // that the import finds the table; an edit control pastes as it always does,

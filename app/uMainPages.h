@@ -13,6 +13,7 @@ TESK_PUBLISHED_RUN_DECL(TfrmMain, TPowerPageMembers);
 TESK_PUBLISHED_RUN_DECL(TfrmMain, TSolarSystemPageMembers);
 TESK_PUBLISHED_RUN_DECL(TfrmMain, TSpyPastePageMembers);
 TESK_PUBLISHED_RUN_DECL(TfrmMain, TCombatPastePageMembers);
+TESK_PUBLISHED_RUN_DECL(TfrmMain, TAlliancePastePageMembers);
 
 // A caption or a hint of a control or an action, read from the language
 // file's "Interfase" section under Key.

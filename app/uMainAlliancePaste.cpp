@@ -1,0 +1,39 @@
+// The alliance paste page: the game's alliance statistics handed to the
+// alliance import, on its button and on Enter.
+#include "app/uClipboardImport.h"
+#include "app/uCommandGuard.h"
+#include "app/uMainPages.h"
+#include "data/uDatamodule.h"
+
+namespace {
+
+class AlliancePage : public IAlliancePage, public TWindowImportHost {
+public:
+    using TWindowImportHost::TWindowImportHost;
+    AnsiString AllianceText() const override { return form_->memAlliance->Text(); }
+    void SetAllianceText(const AnsiString& Text) override { form_->memAlliance->SetText(Text); }
+    void RefillAlliances() override { form_->FillAllianceCombo(); }
+};
+
+}  // namespace
+
+void TfrmMain::actProcessAlliancesExecute(TObject*) {
+    if (CommandRunning()) return;
+    TCommandGuard guard(alMain);
+    AlliancePage page(this);
+    ProcessAlliances(dmMain, page);
+}
+
+void TfrmMain::memAllianceKeyUp(TObject*, WORD& Key, TShiftState) {
+    if (Key == VK_RETURN) actProcessAlliances->Execute();
+}
+
+void TfrmMain::ApplyLanguageToAlliancePastePage(TMyIniFile& Ini) {
+    ApplyControlTexts(Ini, {{tsParseAlliances, "iPAllianceName", "Paste Alliances"},
+                            {actProcessAlliances, "iPAllianceProcess", "&Process alliances"}});
+}
+
+TESK_PUBLISHED_RUN(TfrmMain, TAlliancePastePageMembers) {
+    TESK_FIELDS(tsParseAlliances, memAlliance, btnProcessAlliances);
+    TESK_HANDLERS(actProcessAlliancesExecute, memAllianceKeyUp);
+}
