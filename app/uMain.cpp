@@ -156,7 +156,9 @@ TESK_PUBLISHED(TfrmMain) {
     Run<TSolarSystemPageMembers>();
     Run<TSpyPastePageMembers>();
     Run<TCombatPastePageMembers>();
+    Run<TAllianceViewPageMembers>();
     Run<TAlliancePastePageMembers>();
+    Run<TPlayerViewPageMembers>();
     Run<TPowerPageMembers>();
     // Planet view.
     TESK_FIELDS(tsViewSpyReports, pnlFilterPlanets, lblResources, lblTotal, edtTotalRes, lblMetal, edtMetal,
@@ -169,10 +171,6 @@ TESK_PUBLISHED(TfrmMain) {
         edtMetalRaided, lblCrystalRaided, edtCrystalRaided, lblDeutRaided, edtDeutRaided, lblMetalDebris,
         edtMetalDebris, lblCrystalDebris, edtCrystalDebris, Label5, edtCombatFilter, Label6, cmbCombatFilter,
         btnDeleteCombat, grdCombat);
-    // Alliance view.
-    TESK_FIELDS(tsViewAlliance, dbnavAlliances, grdAlliance);
-    // Player view.
-    TESK_FIELDS(tsViewPlayer, dbnavPlayers, grdPlayer);
     // Frame.
     TESK_FIELDS(pnlLog, memLog, sbMain, ApplicationEvents1, StAppXMLFileStorage1, StFormStorage1, foImport,
         fsaExport);
@@ -211,7 +209,7 @@ TESK_PUBLISHED(TfrmMain) {
         actLoadSettingsExecute, actSaveSettingsExecute, actSelectUserExecute);
     TESK_HANDLERS(actPasteExecute);
     TESK_HANDLERS(ClipboardChanged);
-    TESK_HANDLERS(pcMainChange, grdPlanetTitleClick, grdCombatTitleClick, grdPlayerTitleClick,
+    TESK_HANDLERS(pcMainChange, grdPlanetTitleClick, grdCombatTitleClick, 
         grdPlanetDrawColumnCell, grdPlanetGetBtnParams, grdCombatGetBtnParams, grdPlanetDblClick, grdCombatDblClick,
         grdCombatCellClick, edtLFChange, actRefreshPlanetGridExecute,
         actDeletePlanetExecute, actDeleteCombatExecute, actSelectAllExecute, actRateRaidableExecute,

@@ -416,7 +416,9 @@ public:
     void ApplyLanguageToSolarSystemPage(TMyIniFile& Ini);
     void ApplyLanguageToSpyPastePage(TMyIniFile& Ini);
     void ApplyLanguageToCombatPastePage(TMyIniFile& Ini);
+    void ApplyLanguageToAllianceViewPage(TMyIniFile& Ini);
     void ApplyLanguageToAlliancePastePage(TMyIniFile& Ini);
+    void ApplyLanguageToPlayerViewPage(TMyIniFile& Ini);
     void ApplyLanguageToPowerPage(TMyIniFile& Ini);
 
     // ---- Settings, start-up and shutdown ----

@@ -30,17 +30,6 @@ void Label(TDataSet* DataSet, std::initializer_list<const char*> Fields, const A
         if (TField* f = DataSet->FindField(name)) f->SetDisplayLabel(Text);
 }
 
-AnsiString LabelOf(TDataSet* DataSet, const char* Field) {
-    TField* f = DataSet->FindField(Field);
-    return f ? f->DisplayLabel() : AnsiString();
-}
-
-void TitlesFromLabels(TDBGridGx* Grid) {
-    TDBGridColumnsGx* columns = Grid->Columns();
-    for (int i = 0; i < columns->Count(); ++i)
-        if (TField* f = columns->Items(i)->Field()) columns->Items(i)->Title()->SetCaption(f->DisplayLabel());
-}
-
 constexpr int BarMargin = 8;   // from a bar's edge to its first and last control
 constexpr int BarLineHeight = 30;
 
@@ -74,6 +63,33 @@ void PlaceOnLine(TControl* Control, int Left, int Line) {
 }
 
 }  // namespace
+
+void ApplyFieldLabels(TMyIniFile& Ini, TDataSet* DataSet, std::initializer_list<TFieldLabel> Rows) {
+    for (const TFieldLabel& row : Rows) {
+        const AnsiString text = ReadLanguageKey(Ini, ViewBase, row.Key, row.Default);
+        SetFieldLabel(DataSet, row.Field, text);
+        if (row.AlsoField) SetFieldLabel(DataSet, row.AlsoField, text);
+    }
+}
+
+void SetFieldLabel(TDataSet* DataSet, const char* Field, const AnsiString& Text) {
+    if (TField* f = DataSet->FindField(Field)) f->SetDisplayLabel(Text);
+}
+
+AnsiString FieldLabel(TDataSet* DataSet, const char* Field) {
+    TField* f = DataSet->FindField(Field);
+    return f ? f->DisplayLabel() : AnsiString();
+}
+
+void TitlesFromLabels(TDBGridGx* Grid) {
+    TDBGridColumnsGx* columns = Grid->Columns();
+    for (int i = 0; i < columns->Count(); ++i)
+        if (TField* f = columns->Items(i)->Field()) columns->Items(i)->Title()->SetCaption(f->DisplayLabel());
+}
+
+AnsiString ReadInterfaseKey(TMyIniFile& Ini, const char* Key, const char* Default) {
+    return ReadLanguageKey(Ini, Interfase, Key, Default);
+}
 
 void ApplyControlTexts(TMyIniFile& Ini, std::initializer_list<TControlText> Rows) {
     for (const TControlText& row : Rows) {
@@ -181,27 +197,7 @@ void TfrmMain::ApplyLanguageToMainForm(TMyIniFile& Ini) {
     Label(combat, {"tblCombat.MetalDebris"}, vb("VBMetalDebris", "Metal debris"));
     Label(combat, {"tblCombat.CrystalDebris"}, vb("VBCrystalDebris", "Crystal debris"));
 
-    TDataSet* alliance = dmMain->tblAlliance;
-    Label(alliance, {"ID"}, vb("VBID", "ID"));
-    Label(alliance, {"Name"}, vb("VBNameAlliance", "Name"));
-    Label(alliance, {"AverageScore"}, vb("VBAverageScore", "Average Score"));
-    Label(alliance, {"Ranking"}, vb("VBAllianceRanking", "Ranking"));
-    Label(alliance, {"Members"}, vb("VBMembers", "Members"));
-
-    TDataSet* player = dmMain->tblPlayer;
-    Label(player, {"ID"}, vb("VBID", "ID"));
-    // The player page shows the planet view's words for the same things.
-    for (const char* f : {"EspionageTechnology", "ComputerTechnology", "WeaponTechnology", "ShieldingTechnology",
-                          "ArmourTechnology", "EnergyTechnology", "HyperspaceTechnology", "CombustionEngine",
-                          "ImpulseEngine", "HyperspaceEngine", "LaserTechnology", "IonTechnology", "PlasmaTechnology",
-                          "GravitonTechnology", "IntergalacticResearchNetwork"})
-        Label(player, {f}, LabelOf(planet, f));
-    Label(player, {"Name"}, LabelOf(planet, "tblplayer.Name"));
-    Label(player, {"Alliance"}, vb("VBNameAlliance"));
-    for (const char* f : {"Noob", "Strong", "Banned", "Inactive", "LongInactive", "Vacation"})
-        Label(player, {f}, LabelOf(planet, f));
-    Label(player, {"Rank"}, vb("VBPlayerRanking"));
-    Label(player, {"Status"}, vb("VBStatus", "Status"));
+    LabelAllianceAndPlayerFields(Ini);
 
     // 2. Rating names.
     const char* ratingKeys[8][2] = {{"RCNormal", "Normal"},       {"RCRaidable", "Raidable"}, {"RCFriendly", "Friendly"},
@@ -261,24 +257,11 @@ void TfrmMain::ApplyLanguageToMainForm(TMyIniFile& Ini) {
 
     // 5. Combat paste page and the alliance view.
     ApplyLanguageToCombatPastePage(Ini);
-    tsViewAlliance->SetCaption(in("iAllianceName", "View Alliances"));
-    grdAlliance->SetHint(in("ihAllianceTable"));
-    TitlesFromLabels(grdAlliance);
-    const char* navigator[10][2] = {{"iNavigatorFirst", "First record"}, {"iNavigatorPrior", "Prior record"},
-                                    {"iNavigatorNext", "Next record"},   {"iNavigatorLast", "Last record"},
-                                    {"iNavigatorIns", "Insert record"},  {"iNavigatorDel", "Delete record"},
-                                    {"iNavigatorEdit", "Edit record"},   {"iNavigatorPost", "Post edit"},
-                                    {"iNavigatorCancel", "Cancel edit"}, {"iNavigatorRefresh", "Refresh data"}};
-    dbnavAlliances->Hints()->Clear();
-    for (const auto& n : navigator) dbnavAlliances->Hints()->Add(in(n[0], n[1]));
+    ApplyLanguageToAllianceViewPage(Ini);
 
     // 6. Alliance paste page and the player view.
     ApplyLanguageToAlliancePastePage(Ini);
-    tsViewPlayer->SetCaption(in("iPlayerName", "View Players"));
-    grdPlayer->SetHint(in("ihPlayerTable"));
-    dbnavPlayers->Hints()->Clear();
-    dbnavPlayers->Hints()->AddStrings(dbnavAlliances->Hints());
-    TitlesFromLabels(grdPlayer);
+    ApplyLanguageToPlayerViewPage(Ini);
 
     // 7. Power page.
     ApplyLanguageToPowerPage(Ini);

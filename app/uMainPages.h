@@ -13,7 +13,9 @@ TESK_PUBLISHED_RUN_DECL(TfrmMain, TPowerPageMembers);
 TESK_PUBLISHED_RUN_DECL(TfrmMain, TSolarSystemPageMembers);
 TESK_PUBLISHED_RUN_DECL(TfrmMain, TSpyPastePageMembers);
 TESK_PUBLISHED_RUN_DECL(TfrmMain, TCombatPastePageMembers);
+TESK_PUBLISHED_RUN_DECL(TfrmMain, TAllianceViewPageMembers);
 TESK_PUBLISHED_RUN_DECL(TfrmMain, TAlliancePastePageMembers);
+TESK_PUBLISHED_RUN_DECL(TfrmMain, TPlayerViewPageMembers);
 
 // A caption or a hint of a control or an action, read from the language
 // file's "Interfase" section under Key.
@@ -31,6 +33,24 @@ struct TControlText {
 };
 // The rows in their order, each key read as it comes.
 void ApplyControlTexts(TMyIniFile& Ini, std::initializer_list<TControlText> Rows);
+AnsiString ReadInterfaseKey(TMyIniFile& Ini, const char* Key, const char* Default = "");
+
+// A field's display label (of AlsoField too, when given), read from the
+// language file's "ViewBase" section under Key; a field the data set lacks is
+// passed over. The grids' titles are taken from the labels afterwards.
+struct TFieldLabel {
+    const char* Field;
+    const char* Key;
+    const char* Default = "";
+    const char* AlsoField = nullptr;
+};
+void ApplyFieldLabels(TMyIniFile& Ini, TDataSet* DataSet, std::initializer_list<TFieldLabel> Rows);
+void SetFieldLabel(TDataSet* DataSet, const char* Field, const AnsiString& Text);
+AnsiString FieldLabel(TDataSet* DataSet, const char* Field);
+void TitlesFromLabels(TDBGridGx* Grid);
+// Each view's labels, in the source of its page; the player view takes some
+// of the planet view's, which are read first.
+void LabelAllianceAndPlayerFields(TMyIniFile& Ini);
 
 // An import's host in the window: the log pane and the sounds.
 class TWindowImportHost : public virtual IImportHost {

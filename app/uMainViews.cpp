@@ -156,13 +156,6 @@ void TfrmMain::grdCombatTitleClick(TColumnGx* Column) {
     dmMain->viewCombat->SetSort(dmMain->CombatSort);
 }
 
-void TfrmMain::grdPlayerTitleClick(TColumnGx* Column) {
-    TField* field = Column->Field();
-    if (!field) return;
-    dmMain->PlayerSort = PlayerSortAfterClick(dmMain->PlayerSort, Column->FieldName());
-    field->DataSet()->SetSort(dmMain->PlayerSort);
-}
-
 // A sort text longer than its label ends in "..."; the hint holds all of it.
 void TfrmMain::ShowSortText(TLabel* Label, const AnsiString& Text) {
     Label->SetCaption(Text);
