@@ -155,6 +155,7 @@ TESK_PUBLISHED(TfrmMain) {
     TESK_FIELDS(pcMain);
     Run<TSolarSystemPageMembers>();
     Run<TSpyPastePageMembers>();
+    Run<TCombatViewPageMembers>();
     Run<TCombatPastePageMembers>();
     Run<TAllianceViewPageMembers>();
     Run<TAlliancePastePageMembers>();
@@ -166,11 +167,6 @@ TESK_PUBLISHED(TfrmMain) {
         lblBS, lblBmbr, lblDest, lblDS, lblML, lblSL, lblHL, lblGC, lblIC, lblPC, edtLF, edtHF, edtCR, edtBS,
         edtBmbr, edtDest, edtDS, edtML, edtSL, edtHL, edtGC, edtIC, edtPC, edtAP, edtDP, pnlPlanetFilterBar,
         Label38, edtPlanetFilter, Label2, cmbPlanetFilter, Label37, cmbAge, lblSorted, lblSort, grdPlanet);
-    // Combat view.
-    TESK_FIELDS(tsViewCombatReports, pnlCombatTop, lblCombatSorted, lblCombatSort, pnlCombatBottom, lblMetalRaided,
-        edtMetalRaided, lblCrystalRaided, edtCrystalRaided, lblDeutRaided, edtDeutRaided, lblMetalDebris,
-        edtMetalDebris, lblCrystalDebris, edtCrystalDebris, Label5, edtCombatFilter, Label6, cmbCombatFilter,
-        btnDeleteCombat, grdCombat);
     // Frame.
     TESK_FIELDS(pnlLog, memLog, sbMain, ApplicationEvents1, StAppXMLFileStorage1, StFormStorage1, foImport,
         fsaExport);
@@ -197,7 +193,7 @@ TESK_PUBLISHED(TfrmMain) {
         mClearDB, mReprocessPlanets, mClearLog, m6, mHelp, mnuHints, mViewWishlist, mAddWish, mViewKnownBugs,
         mReportBug, mVisitSorvens, mAbout);
     // Popup menus of the planet and combat grids.
-    TESK_FIELDS(popPlanet, pmOriginalEspReport, popCombat, pmGenerateCombatSummary);
+    TESK_FIELDS(popPlanet, pmOriginalEspReport);
     // The handlers a definition may bind.
     TESK_HANDLERS(DataModuleLogMessage, PlanetLog, HideLog, ShowLog, actClearLogExecute,
         actClearDBExecute, actExitExecute, actAboutExecute, mnuHintsClick, mnuddmmyyyyClick, mnummddyyyyClick,
@@ -205,26 +201,21 @@ TESK_PUBLISHED(TfrmMain) {
         actViewWishlistExecute, actAddWishExecute, actVisitSorvensExecute);
     TESK_HANDLERS(actLoadLanguageExecute, actSelectLanguageExecute);
     TESK_HANDLERS(FormCreate, FormShow, FormClose, FormDestroy);
-    TESK_HANDLERS(PlanetFilterBarResize, CombatBarResize, FormResize, ApplicationEvents1Exception,
+    TESK_HANDLERS(PlanetFilterBarResize, FormResize, ApplicationEvents1Exception,
         actLoadSettingsExecute, actSaveSettingsExecute, actSelectUserExecute);
     TESK_HANDLERS(actPasteExecute);
     TESK_HANDLERS(ClipboardChanged);
-    TESK_HANDLERS(pcMainChange, grdPlanetTitleClick, grdCombatTitleClick, 
-        grdPlanetDrawColumnCell, grdPlanetGetBtnParams, grdCombatGetBtnParams, grdPlanetDblClick, grdCombatDblClick,
-        grdCombatCellClick, edtLFChange, actRefreshPlanetGridExecute,
-        actDeletePlanetExecute, actDeleteCombatExecute, actSelectAllExecute, actRateRaidableExecute,
+    TESK_HANDLERS(pcMainChange, grdPlanetTitleClick, grdPlanetDrawColumnCell, grdPlanetGetBtnParams, grdPlanetDblClick, edtLFChange, actRefreshPlanetGridExecute,
+        actDeletePlanetExecute, actSelectAllExecute, actRateRaidableExecute,
         actRateNormalExecute, actRateFriendlyExecute, actRateDangerousExecute, actRateCrashableExecute,
         actRatePlayerRaidableExecute, actRatePlayerNormalExecute, actRatePlayerFriendlyExecute,
         actRatePlayerDangerousExecute, actRatePlayerCrashableExecute, actRateAllianceRaidableExecute,
         actRateAllianceNormalExecute, actRateAllianceFriendlyExecute, actRateAllianceDangerousExecute,
         actRateAllianceCrashableExecute);
     TESK_HANDLERS(actShowGeneratedEspionageReportExecute, actShowOriginalEspionageReportExecute,
-        actCopyReportPlainTextExecute, actCopyReportEnhancedExecute, actGenerateCombatSummaryExecute,
-        actPopulateCombatReportsExecute, actPopulateEspionageReportsExecute, CombatTemplateClick,
-        EspionageTemplateClick);
+        actCopyReportPlainTextExecute, actCopyReportEnhancedExecute, actPopulateEspionageReportsExecute, EspionageTemplateClick);
     TESK_HANDLERS(actApplyFilterExecute, actClearFilterExecute, actEditFiltersExecute, actFilterByAllianceExecute,
-        actFilterByPlayerExecute, actFindExecute, FilterChange, cmbPlanetFilterClick, cmbCombatFilterClick,
-        edtPlanetFilterKeyDown, edtPlanetFilterDblClick);
+        actFilterByPlayerExecute, actFindExecute, FilterChange, cmbPlanetFilterClick, edtPlanetFilterKeyDown, edtPlanetFilterDblClick);
     TESK_HANDLERS(actImportDataExecute, actExportDataExecute, fsaExportSaveDialogCanClose,
         actReprocessPlanetsExecute);
 }

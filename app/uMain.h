@@ -415,6 +415,7 @@ public:
     // Each page's captions and hints, in the page's source.
     void ApplyLanguageToSolarSystemPage(TMyIniFile& Ini);
     void ApplyLanguageToSpyPastePage(TMyIniFile& Ini);
+    void ApplyLanguageToCombatViewPage(TMyIniFile& Ini);
     void ApplyLanguageToCombatPastePage(TMyIniFile& Ini);
     void ApplyLanguageToAllianceViewPage(TMyIniFile& Ini);
     void ApplyLanguageToAlliancePastePage(TMyIniFile& Ini);

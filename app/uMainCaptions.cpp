@@ -21,8 +21,6 @@ constexpr const char* ViewBase = "ViewBase";
 constexpr const char* Interfase = "Interfase";
 constexpr const char* MenuSection = "Menu";
 
-constexpr int LabelGap = 3;    // from a label to the control it names
-constexpr int ControlGap = 5;  // from a control to the next label
 constexpr int MinimumFilterWidth = 120;
 
 void Label(TDataSet* DataSet, std::initializer_list<const char*> Fields, const AnsiString& Text) {
@@ -30,11 +28,10 @@ void Label(TDataSet* DataSet, std::initializer_list<const char*> Fields, const A
         if (TField* f = DataSet->FindField(name)) f->SetDisplayLabel(Text);
 }
 
-constexpr int BarMargin = 8;   // from a bar's edge to its first and last control
-constexpr int BarLineHeight = 30;
+}  // namespace
 
-// Each control right of the one before it; the first keeps its place.
-void Chain(std::initializer_list<TControl*> Controls) {
+// ---------------------------------------------------------------- bars
+void ChainControls(std::initializer_list<TControl*> Controls) {
     TControl* previous = nullptr;
     for (TControl* c : Controls) {
         if (previous) {
@@ -45,8 +42,7 @@ void Chain(std::initializer_list<TControl*> Controls) {
     }
 }
 
-// The same order, the last control ending at Right.
-void ChainToRight(std::initializer_list<TControl*> Controls, int Right) {
+void ChainControlsToRight(std::initializer_list<TControl*> Controls, int Right) {
     int left = Right;
     for (auto c = std::rbegin(Controls); c != std::rend(Controls); ++c) {
         if (c != std::rbegin(Controls)) left -= dynamic_cast<TLabel*>(*c) ? LabelGap : ControlGap;
@@ -55,15 +51,12 @@ void ChainToRight(std::initializer_list<TControl*> Controls, int Right) {
     }
 }
 
-// A label on a bar's line: a little lower than the box beside it, as the
-// window's definition puts them.
-void PlaceOnLine(TControl* Control, int Left, int Line) {
+void PlaceOnBarLine(TControl* Control, int Left, int Line) {
     const int top = Line * BarLineHeight + (dynamic_cast<TLabel*>(Control) ? 9 : 5);
     Control->SetBounds(Left, top, Control->Width(), Control->Height());
 }
 
-}  // namespace
-
+// ---------------------------------------------------------------- rows
 void ApplyFieldLabels(TMyIniFile& Ini, TDataSet* DataSet, std::initializer_list<TFieldLabel> Rows) {
     for (const TFieldLabel& row : Rows) {
         const AnsiString text = ReadLanguageKey(Ini, ViewBase, row.Key, row.Default);
@@ -179,24 +172,8 @@ void TfrmMain::ApplyLanguageToMainForm(TMyIniFile& Ini) {
     Label(planet, {"LongInactive"}, vb("VBLongInactiveIndicator", "I"));
     Label(planet, {"Status"}, vb("VBStatus", "Status"));
 
-    TDataSet* combat = dmMain->viewCombat;
-    Label(combat, {"tblCombat.ID"}, vb("VBID", "ID"));
-    Label(combat, {"Galaxy"}, vb("VBGalaxy", "G"));
-    Label(combat, {"SolarSystem"}, vb("VBSolarSystem", "S"));
-    Label(combat, {"Planet"}, vb("VBPlanet", "P"));
-    Label(combat, {"tblAlliance.Name"}, vb("VBAlliance", "Alliance"));
-    Label(combat, {"tblPlayer.Name"}, vb("VBPlayer", "Player"));
-    Label(combat, {"Moon"}, vb("VBMoon", "M"));
-    Label(combat, {"DateTime"}, vb("VBWhen", "When"));
-    Label(combat, {"BattleResult"}, vb("VBResult", "Result"));
-    Label(combat, {"MetalRaided"}, vb("VBMetalRaided", "Metal raided"));
-    Label(combat, {"CrystalRaided"}, vb("VBCrystalRaided", "Crystal raided"));
-    Label(combat, {"DeuteriumRaided"}, vb("VBDeuteriumRaided", "Deuterium raided"));
-    Label(combat, {"AttackerLostRes"}, vb("VBAttackerLostRes", "Attacker lost res."));
-    Label(combat, {"DefenderLostRes"}, vb("VBDefenderLostRes", "Defender lost res."));
-    Label(combat, {"tblCombat.MetalDebris"}, vb("VBMetalDebris", "Metal debris"));
-    Label(combat, {"tblCombat.CrystalDebris"}, vb("VBCrystalDebris", "Crystal debris"));
 
+    LabelCombatViewFields(Ini);
     LabelAllianceAndPlayerFields(Ini);
 
     // 2. Rating names.
@@ -234,26 +211,14 @@ void TfrmMain::ApplyLanguageToMainForm(TMyIniFile& Ini) {
     Label37->SetCaption(in("iTime", "Time"));
     lblSorted->SetCaption(in("iSorted", "Sorted by "));
     TitlesFromLabels(grdPlanet);
-    Chain({lblResources, lblTotal, edtTotalRes, lblMetal, edtMetal, lblCrystal, edtCrystal, lblDeuterium, edtDeut,
+    ChainControls({lblResources, lblTotal, edtTotalRes, lblMetal, edtMetal, lblCrystal, edtCrystal, lblDeuterium, edtDeut,
            lblEnergy, edtEnergy});
     LayOutPlanetFilterBar();
 
     // 4. Paste pages and the combat view.
     ApplyLanguageToSolarSystemPage(Ini);
     ApplyLanguageToSpyPastePage(Ini);
-    tsViewCombatReports->SetCaption(in("iCombatName", "View Combat Reports"));
-    grdCombat->SetHint(in("ihCombatTable", "Doubleclick to view the combat report"));
-    lblCombatSorted->SetCaption(in("iSorted", "Sorted by "));
-    lblMetalRaided->SetCaption(in("iCombatMetalRaided", "Metal raided"));
-    lblCrystalRaided->SetCaption(in("iCombatCrystalRaided", "Crystal raided"));
-    lblDeutRaided->SetCaption(in("iCombatDeuteriumRaided", "Deut raided"));
-    lblMetalDebris->SetCaption(in("iCombatMetalDebris", "Metal debris"));
-    lblCrystalDebris->SetCaption(in("iCombatCrystalDebris", "Crystal debris"));
-    Label5->SetCaption(in("iFilter", "Filter"));
-    Label6->SetCaption(in("iPredefined", "Predefined"));
-    btnDeleteCombat->SetCaption(in("iCombatDelete", "&Delete"));
-    TitlesFromLabels(grdCombat);
-    LayOutCombatBars();
+    ApplyLanguageToCombatViewPage(Ini);
 
     // 5. Combat paste page and the alliance view.
     ApplyLanguageToCombatPastePage(Ini);
@@ -376,53 +341,18 @@ void TfrmMain::LayOutPlanetFilterBar() {
     for (int i = 0; i < cmbAge->Items()->Count(); ++i)
         ageWidth = std::max(ageWidth, cmbAge->WidthToShow(cmbAge->Items()->Strings(i)));
     cmbAge->SetWidth(ageWidth);
-    Chain({Label38, edtPlanetFilter});
-    Chain({lblSorted, lblSort});
+    ChainControls({Label38, edtPlanetFilter});
+    ChainControls({lblSorted, lblSort});
     const int width = pnlPlanetFilterBar->ClientWidth();
     if (width <= 0) {
-        Chain({edtPlanetFilter, Label2, cmbPlanetFilter, Label37, cmbAge});
+        ChainControls({edtPlanetFilter, Label2, cmbPlanetFilter, Label37, cmbAge});
         return;
     }
-    ChainToRight({Label2, cmbPlanetFilter, Label37, cmbAge}, width - BarMargin);
+    ChainControlsToRight({Label2, cmbPlanetFilter, Label37, cmbAge}, width - BarMargin);
     const int room = Label2->Left() - ControlGap - edtPlanetFilter->Left();
     edtPlanetFilter->SetWidth(std::max(room, MinimumFilterWidth));
-    if (room < MinimumFilterWidth) Chain({edtPlanetFilter, Label2, cmbPlanetFilter, Label37, cmbAge});
+    if (room < MinimumFilterWidth) ChainControls({edtPlanetFilter, Label2, cmbPlanetFilter, Label37, cmbAge});
     // Longer still, the text ends in "..." and its hint holds the whole order.
     lblSort->SetWidth(std::max(0, width - lblSort->Left() - BarMargin));
 }
 
-// The combat page's bars: the Delete button at the top bar's right end with
-// the sort order before it; under the grid the five sums, each label beside
-// its box, as many on a line as the bar's width holds, then the filter and
-// the predefined filters each on a line of its own. The bar is as high as its
-// lines.
-void TfrmMain::LayOutCombatBars() {
-    Chain({lblCombatSorted, lblCombatSort});
-    if (const int width = pnlCombatTop->ClientWidth(); width > 0) {
-        btnDeleteCombat->SetLeft(width - BarMargin - btnDeleteCombat->Width());
-        lblCombatSort->SetWidth(std::max(0, btnDeleteCombat->Left() - lblCombatSort->Left() - ControlGap));
-    }
-
-    const int width = pnlCombatBottom->ClientWidth();
-    const int right = width > 0 ? width - BarMargin : std::numeric_limits<int>::max();
-    const std::pair<TLabel*, TEdit*> sums[] = {{lblMetalRaided, edtMetalRaided},
-                                               {lblCrystalRaided, edtCrystalRaided},
-                                               {lblDeutRaided, edtDeutRaided},
-                                               {lblMetalDebris, edtMetalDebris},
-                                               {lblCrystalDebris, edtCrystalDebris}};
-    int line = 0, left = BarMargin;
-    for (const auto& [label, box] : sums) {
-        if (left > BarMargin && left + label->Width() + LabelGap + box->Width() > right) {
-            ++line;
-            left = BarMargin;
-        }
-        PlaceOnLine(label, left, line);
-        PlaceOnLine(box, left + label->Width() + LabelGap, line);
-        left = box->Left() + box->Width() + ControlGap;
-    }
-    PlaceOnLine(Label5, BarMargin, ++line);
-    PlaceOnLine(edtCombatFilter, Label5->Left() + Label5->Width() + LabelGap, line);
-    PlaceOnLine(Label6, BarMargin, ++line);
-    PlaceOnLine(cmbCombatFilter, Label6->Left() + Label6->Width() + LabelGap, line);
-    pnlCombatBottom->SetHeight((line + 1) * BarLineHeight + 4);
-}

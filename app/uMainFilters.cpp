@@ -12,7 +12,7 @@
 #include "app/uFind.h"
 #include "app/uKeyValueList.h"
 #include "app/uLanguage.h"
-#include "app/uMain.h"
+#include "app/uMainPages.h"
 #include "app/uViewOrder.h"
 #include "data/uDatamodule.h"
 #include "platform/db/DBFilter.h"
@@ -118,13 +118,6 @@ void TfrmMain::cmbPlanetFilterClick(TObject*) {
     int i = cmbPlanetFilter->ItemIndex();
     if (i < 0) return;
     edtPlanetFilter->SetText(PlanetFilters->GetValueByKey(cmbPlanetFilter->Items()->Strings(i)));
-    actApplyFilter->Execute();
-}
-
-void TfrmMain::cmbCombatFilterClick(TObject*) {
-    int i = cmbCombatFilter->ItemIndex();
-    if (i < 0) return;
-    edtCombatFilter->SetText(CombatFilters->GetValueByKey(cmbCombatFilter->Items()->Strings(i)));
     actApplyFilter->Execute();
 }
 

@@ -12,6 +12,7 @@
 TESK_PUBLISHED_RUN_DECL(TfrmMain, TPowerPageMembers);
 TESK_PUBLISHED_RUN_DECL(TfrmMain, TSolarSystemPageMembers);
 TESK_PUBLISHED_RUN_DECL(TfrmMain, TSpyPastePageMembers);
+TESK_PUBLISHED_RUN_DECL(TfrmMain, TCombatViewPageMembers);
 TESK_PUBLISHED_RUN_DECL(TfrmMain, TCombatPastePageMembers);
 TESK_PUBLISHED_RUN_DECL(TfrmMain, TAllianceViewPageMembers);
 TESK_PUBLISHED_RUN_DECL(TfrmMain, TAlliancePastePageMembers);
@@ -50,7 +51,35 @@ AnsiString FieldLabel(TDataSet* DataSet, const char* Field);
 void TitlesFromLabels(TDBGridGx* Grid);
 // Each view's labels, in the source of its page; the player view takes some
 // of the planet view's, which are read first.
+void LabelCombatViewFields(TMyIniFile& Ini);
 void LabelAllianceAndPlayerFields(TMyIniFile& Ini);
+
+// The label bars of the planet and combat pages, whose lines follow the
+// widths of the words.
+inline constexpr int LabelGap = 3;       // from a label to the control it names
+inline constexpr int ControlGap = 5;     // from a control to the next label
+inline constexpr int BarMargin = 8;      // from a bar's edge to its first and last control
+inline constexpr int BarLineHeight = 30;
+// Each control right of the one before it; the first keeps its place.
+void ChainControls(std::initializer_list<TControl*> Controls);
+// The same order, the last control ending at Right.
+void ChainControlsToRight(std::initializer_list<TControl*> Controls, int Right);
+// A label on a bar's line: a little lower than the box beside it, as the
+// window's definition puts them.
+void PlaceOnBarLine(TControl* Control, int Left, int Line);
+
+// What the planet and combat views share: a column's caption for the sort
+// label, whether it is one of the coordinate columns, deleting the selected
+// rows, and the name of the report template a menu item stands for.
+AnsiString DisplayName(TField* Field);
+bool IsCoordinateColumn(const AnsiString& FieldName, std::initializer_list<const char*> Names);
+// Runs Query once per selected row with :ID set to the row's IDField; a row
+// that fails is rolled back and left, the others go on. Then the view moves
+// off the deleted rows.
+void DeleteSelectedRows(TDBGridGx* Grid, TDataSet* View, const char* IDField, TADOQuery* Query);
+// The template's name: the menu item's caption without the hot-key marks
+// ("&&" is a '&' of the name).
+AnsiString TemplateBase(TObject* Sender);
 
 // An import's host in the window: the log pane and the sounds.
 class TWindowImportHost : public virtual IImportHost {

@@ -1,7 +1,7 @@
 // Rating planets, their players and alliances, and deleting planets and
 // combats, from the selected rows of the planet and combat grids. Each write
 // runs in a transaction of its own level, rolled back on any error.
-#include "app/uMain.h"
+#include "app/uMainPages.h"
 #include "data/uDatamodule.h"
 #include "data/uExceptions.h"
 #include "platform/gui/Services.h"
@@ -13,32 +13,6 @@ namespace {
 constexpr const char* NoAllianceName = "<none>";
 
 enum : BYTE { rtNormal, rtRaidable, rtFriendly, rtDangerous, rtCrashable };
-
-// Runs Query once per selected row with :ID set to the row's IDField; a row
-// that fails is rolled back and left, the others go on. Then the view moves
-// off the deleted rows.
-void DeleteSelectedRows(TDBGridGx* Grid, TDataSet* View, const char* IDField, TADOQuery* Query) {
-    TBookmarkListGx* selected = Grid->SelectedRows();
-    TADOConnection* db = dmMain->adoConnection;
-    for (int i = 0; i < selected->Count(); ++i) {
-        try {
-            View->GotoBookmark(selected->Items(i));
-            TTransactionScope transaction(db);
-            Query->Parameters()->ParamByName("ID")->SetValue(View->FieldByName(IDField)->AsInteger());
-            Query->ExecSQL();
-            transaction.Commit();
-        } catch (const Exception&) {
-        }
-    }
-    try {
-        View->Next();
-    } catch (const Exception&) {
-        try {
-            View->Prior();
-        } catch (const Exception&) {
-        }
-    }
-}
 
 }  // namespace
 
@@ -53,21 +27,6 @@ void TfrmMain::actDeletePlanetExecute(TObject*) {
     SetQueryStatement(dmMain->qryTmp, {"delete from tblPlanet where id=:ID"});
     DeleteSelectedRows(grdPlanet, dmMain->viewPlanet, "tblplanet.ID", dmMain->qryTmp);
     actRefreshPlanetGrid->Execute();
-}
-
-void TfrmMain::actDeleteCombatExecute(TObject*) {
-    if (pcMain->ActivePage() != tsViewCombatReports) return;
-    const int count = grdCombat->SelectedRows()->Count();
-    if (count == 0) return;
-    if (MessageDlg(Format("Sure you want to delete %d selected combatreport(s)?", {count}), mtConfirmation,
-                   mbYesNoCancel) != mrYes)
-        return;
-    SetQueryStatement(dmMain->qryTmp, {"delete from tblCombat where id=:ID"});
-    DeleteSelectedRows(grdCombat, dmMain->viewCombat, "tblCombat.ID", dmMain->qryTmp);
-    dmMain->viewCombat->Close();
-    dmMain->viewCombat->Open();
-    // The sums would otherwise still count the deleted rows.
-    SumSelectedCombats();
 }
 
 // ---------------------------------------------------------------- ratings

@@ -8,7 +8,7 @@
 #include "app/uCommandGuard.h"
 #include "app/uDatabaseTransfer.h"
 #include "app/uGameText.h"
-#include "app/uMain.h"
+#include "app/uMainPages.h"
 #include "app/uPower.h"
 #include "app/uShowReport.h"
 #include "data/uDatamodule.h"
@@ -19,6 +19,14 @@
 
 namespace {
 
+bool KeyHeld(int VirtKey) {
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    return (state[VirtKey] & 0x80) != 0;
+}
+
+}  // namespace
+
 bool IsCoordinateColumn(const AnsiString& FieldName, std::initializer_list<const char*> Names) {
     for (const char* n : Names)
         if (SameText(FieldName, n)) return true;
@@ -27,13 +35,35 @@ bool IsCoordinateColumn(const AnsiString& FieldName, std::initializer_list<const
 
 AnsiString DisplayName(TField* Field) { return Field->DisplayLabel().empty() ? Field->FieldName() : Field->DisplayLabel(); }
 
-bool KeyHeld(int VirtKey) {
-    BYTE state[256] = {};
-    GetKeyboardState(state);
-    return (state[VirtKey] & 0x80) != 0;
+
+void DeleteSelectedRows(TDBGridGx* Grid, TDataSet* View, const char* IDField, TADOQuery* Query) {
+    TBookmarkListGx* selected = Grid->SelectedRows();
+    TADOConnection* db = dmMain->adoConnection;
+    for (int i = 0; i < selected->Count(); ++i) {
+        try {
+            View->GotoBookmark(selected->Items(i));
+            TTransactionScope transaction(db);
+            Query->Parameters()->ParamByName("ID")->SetValue(View->FieldByName(IDField)->AsInteger());
+            Query->ExecSQL();
+            transaction.Commit();
+        } catch (const Exception&) {
+        }
+    }
+    try {
+        View->Next();
+    } catch (const Exception&) {
+        try {
+            View->Prior();
+        } catch (const Exception&) {
+        }
+    }
 }
 
-}  // namespace
+
+AnsiString TemplateBase(TObject* Sender) {
+    auto* item = dynamic_cast<TMenuItem*>(Sender);
+    return item ? StripHotkey(item->Caption()) : AnsiString();
+}
 
 bool TfrmMain::IsControlKeyDown() { return KeyHeld(VK_CONTROL); }
 bool TfrmMain::IsShiftKeyDown() { return KeyHeld(VK_SHIFT); }
@@ -142,20 +172,6 @@ void TfrmMain::grdPlanetTitleClick(TColumnGx* Column) {
     field->DataSet()->SetSort(dmMain->PlanetSort);
 }
 
-void TfrmMain::grdCombatTitleClick(TColumnGx* Column) {
-    TField* field = Column->Field();
-    if (!field) return;
-    AnsiString orderBy = Column->FieldName(), caption = DisplayName(field);
-    if (IsCoordinateColumn(orderBy, {"Galaxy", "SolarSystem", "Planet"})) {
-        orderBy = CoordinateOrderBy;
-        caption = iCoordinates;
-    }
-    CombatOrder.TitleClick(orderBy, caption, IsControlKeyDown());
-    dmMain->CombatSort = CombatOrder.SortText();
-    ShowSortText(lblCombatSort, CombatOrder.Label());
-    dmMain->viewCombat->SetSort(dmMain->CombatSort);
-}
-
 // A sort text longer than its label ends in "..."; the hint holds all of it.
 void TfrmMain::ShowSortText(TLabel* Label, const AnsiString& Text) {
     Label->SetCaption(Text);
@@ -169,15 +185,6 @@ void TfrmMain::ShowSortText(TLabel* Label, const AnsiString& Text) {
 // order); a coordinate order marks none.
 void TfrmMain::grdPlanetGetBtnParams(TObject*, TColumnGx* Column, TFont*, TColor&, TSortMarkerGx& SortMarker, bool) {
     if (Column->FieldName() == PrimaryOrderBy) SortMarker = PrimarySortOrder == "ASC" ? smUpGx : smDownGx;
-}
-
-// The combat grid marks every column whose name occurs in its sort text (the
-// coordinate order marks its three columns), with an upward arrow when the
-// text holds no "ASC".
-void TfrmMain::grdCombatGetBtnParams(TObject*, TColumnGx* Column, TFont*, TColor&, TSortMarkerGx& SortMarker, bool) {
-    const AnsiString& sort = dmMain->CombatSort;
-    if (Column->FieldName().empty() || sort.find(Column->FieldName()) == AnsiString::npos) return;
-    SortMarker = sort.find("ASC") == AnsiString::npos ? smUpGx : smDownGx;
 }
 
 // The fields a planet cell's rules read: the view's fields are made with the
@@ -271,16 +278,6 @@ void TfrmMain::grdPlanetDblClick(TObject*) {
         actShowOriginalEspionageReport->Execute();
     else
         actShowGeneratedEspionageReport->Execute();
-}
-
-void TfrmMain::grdCombatDblClick(TObject*) {
-    TBookmarkListGx* selected = grdCombat->SelectedRows();
-    if (selected->Count() == 0) return;
-    TADOQuery* view = dmMain->viewCombat;
-    view->GotoBookmark(selected->Items(0));
-    ShowReportWindow(view->FieldByName("tblCombat.Report")->AsString(),
-                     ifrmShowReportAttak + " " + view->FieldByName("Galaxy")->AsString() + ":" +
-                         view->FieldByName("SolarSystem")->AsString() + ":" + view->FieldByName("Planet")->AsString());
 }
 
 void TfrmMain::actSelectAllExecute(TObject*) {
