@@ -153,6 +153,7 @@ void TfrmMain::actVisitSorvensExecute(TObject*) { OpenPage(CommunityPage); }
 TESK_PUBLISHED(TfrmMain) {
     // The components of the definition, page by page, then the frame.
     TESK_FIELDS(pcMain);
+    Run<TPlanetViewPageMembers>();
     Run<TSolarSystemPageMembers>();
     Run<TSpyPastePageMembers>();
     Run<TCombatViewPageMembers>();
@@ -161,12 +162,6 @@ TESK_PUBLISHED(TfrmMain) {
     Run<TAlliancePastePageMembers>();
     Run<TPlayerViewPageMembers>();
     Run<TPowerPageMembers>();
-    // Planet view.
-    TESK_FIELDS(tsViewSpyReports, pnlFilterPlanets, lblResources, lblTotal, edtTotalRes, lblMetal, edtMetal,
-        lblCrystal, edtCrystal, lblDeuterium, edtDeut, lblEnergy, edtEnergy, lblAP, lblDP, lblLF, lblHF, lblCR,
-        lblBS, lblBmbr, lblDest, lblDS, lblML, lblSL, lblHL, lblGC, lblIC, lblPC, edtLF, edtHF, edtCR, edtBS,
-        edtBmbr, edtDest, edtDS, edtML, edtSL, edtHL, edtGC, edtIC, edtPC, edtAP, edtDP, pnlPlanetFilterBar,
-        Label38, edtPlanetFilter, Label2, cmbPlanetFilter, Label37, cmbAge, lblSorted, lblSort, grdPlanet);
     // Frame.
     TESK_FIELDS(pnlLog, memLog, sbMain, ApplicationEvents1, StAppXMLFileStorage1, StFormStorage1, foImport,
         fsaExport);
@@ -192,8 +187,6 @@ TESK_PUBLISHED(TfrmMain) {
         mDeleteCombat, m5, mnuWatchClipboard, mnuPlaySounds, mSelectLanguage, mDateformat, mnuddmmyyyy, mnummddyyyy,
         mClearDB, mReprocessPlanets, mClearLog, m6, mHelp, mnuHints, mViewWishlist, mAddWish, mViewKnownBugs,
         mReportBug, mVisitSorvens, mAbout);
-    // Popup menus of the planet and combat grids.
-    TESK_FIELDS(popPlanet, pmOriginalEspReport);
     // The handlers a definition may bind.
     TESK_HANDLERS(DataModuleLogMessage, PlanetLog, HideLog, ShowLog, actClearLogExecute,
         actClearDBExecute, actExitExecute, actAboutExecute, mnuHintsClick, mnuddmmyyyyClick, mnummddyyyyClick,
@@ -201,21 +194,12 @@ TESK_PUBLISHED(TfrmMain) {
         actViewWishlistExecute, actAddWishExecute, actVisitSorvensExecute);
     TESK_HANDLERS(actLoadLanguageExecute, actSelectLanguageExecute);
     TESK_HANDLERS(FormCreate, FormShow, FormClose, FormDestroy);
-    TESK_HANDLERS(PlanetFilterBarResize, FormResize, ApplicationEvents1Exception,
+    TESK_HANDLERS(FormResize, ApplicationEvents1Exception,
         actLoadSettingsExecute, actSaveSettingsExecute, actSelectUserExecute);
     TESK_HANDLERS(actPasteExecute);
     TESK_HANDLERS(ClipboardChanged);
-    TESK_HANDLERS(pcMainChange, grdPlanetTitleClick, grdPlanetDrawColumnCell, grdPlanetGetBtnParams, grdPlanetDblClick, edtLFChange, actRefreshPlanetGridExecute,
-        actDeletePlanetExecute, actSelectAllExecute, actRateRaidableExecute,
-        actRateNormalExecute, actRateFriendlyExecute, actRateDangerousExecute, actRateCrashableExecute,
-        actRatePlayerRaidableExecute, actRatePlayerNormalExecute, actRatePlayerFriendlyExecute,
-        actRatePlayerDangerousExecute, actRatePlayerCrashableExecute, actRateAllianceRaidableExecute,
-        actRateAllianceNormalExecute, actRateAllianceFriendlyExecute, actRateAllianceDangerousExecute,
-        actRateAllianceCrashableExecute);
-    TESK_HANDLERS(actShowGeneratedEspionageReportExecute, actShowOriginalEspionageReportExecute,
-        actCopyReportPlainTextExecute, actCopyReportEnhancedExecute, actPopulateEspionageReportsExecute, EspionageTemplateClick);
-    TESK_HANDLERS(actApplyFilterExecute, actClearFilterExecute, actEditFiltersExecute, actFilterByAllianceExecute,
-        actFilterByPlayerExecute, actFindExecute, FilterChange, cmbPlanetFilterClick, edtPlanetFilterKeyDown, edtPlanetFilterDblClick);
+    TESK_HANDLERS(pcMainChange, actSelectAllExecute);
+    TESK_HANDLERS(actApplyFilterExecute, actClearFilterExecute, actEditFiltersExecute);
     TESK_HANDLERS(actImportDataExecute, actExportDataExecute, fsaExportSaveDialogCanClose,
         actReprocessPlanetsExecute);
 }

@@ -413,6 +413,7 @@ public:
     void actSelectLanguageExecute(TObject* Sender);
     void ApplyLanguageToMainForm(TMyIniFile& Ini);
     // Each page's captions and hints, in the page's source.
+    void ApplyLanguageToPlanetViewPage(TMyIniFile& Ini);
     void ApplyLanguageToSolarSystemPage(TMyIniFile& Ini);
     void ApplyLanguageToSpyPastePage(TMyIniFile& Ini);
     void ApplyLanguageToCombatViewPage(TMyIniFile& Ini);

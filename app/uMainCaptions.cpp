@@ -21,8 +21,6 @@ constexpr const char* ViewBase = "ViewBase";
 constexpr const char* Interfase = "Interfase";
 constexpr const char* MenuSection = "Menu";
 
-constexpr int MinimumFilterWidth = 120;
-
 void Label(TDataSet* DataSet, std::initializer_list<const char*> Fields, const AnsiString& Text) {
     for (const char* name : Fields)
         if (TField* f = DataSet->FindField(name)) f->SetDisplayLabel(Text);
@@ -104,73 +102,7 @@ void TfrmMain::ApplyLanguageToMainForm(TMyIniFile& Ini) {
     auto in = [&](const char* Key, const char* Default = "") { return read(Interfase, Key, Default); };
 
     // 1. Field labels.
-    TDataSet* planet = dmMain->viewPlanet;
-    Label(planet, {"tblplanet.ID"}, vb("VBID", "ID"));
-    Label(planet, {"GalaxyID"}, vb("VBGalaxy", "G"));
-    Label(planet, {"SolarsystemID"}, vb("VBSolarSystem", "S"));
-    Label(planet, {"PlanetID"}, vb("VBPlanet", "P"));
-    Label(planet, {"IsMoon"}, vb("VBMoon", "M"));
-    Label(planet, {"RatingExpanded", "Rating"}, vb("VBRating", "Rating"));
-    Label(planet, {"tblalliance.Name"}, vb("VBAlliance", "Alliance"));
-    Label(planet, {"AverageScore"}, vb("VBAverageAllianceScore", "AS"));
-    Label(planet, {"tblplayer.Name"}, vb("VBPlayer", "Player"));
-    Label(planet, {"NumberOfAttacks"}, vb("VBNumberOfAttacks", "NoA"));
-    Label(planet, {"LastScanned"}, vb("VBLastScanned", "Scanned"));
-    Label(planet, {"TotalResources"}, vb("VBTotal", "Total"));
-    Label(planet, {"AssaultPower"}, vb("VBAssaultPower", "Assault"));
-    Label(planet, {"DefencePower"}, vb("VBDefencePower", "Defence"));
-    Label(planet, {"Metal"}, vb("VBMetal", "Metal"));
-    Label(planet, {"Crystal"}, vb("VBCrystal", "Crystal"));
-    Label(planet, {"Deuterium"}, vb("VBDeuterium", "Deut"));
-    Label(planet, {"Energy"}, vb("VBEnergy", "Energy"));
-    Label(planet, {"MetalMine"}, vb("VBMetalMine", "MM"));
-    Label(planet, {"CrystalMine"}, vb("VBCrystalMine", "CM"));
-    Label(planet, {"DeuteriumSynthesizer"}, vb("VBDeuteriumSynthesizer", "DS"));
-    Label(planet, {"LightFighter"}, vb("VBLightFighter", "LF"));
-    Label(planet, {"HeavyFighter"}, vb("VBHeavyFighter", "HF"));
-    Label(planet, {"Cruiser"}, vb("VBCruiser", "CR"));
-    Label(planet, {"BattleShip"}, vb("VBBattleship", "BS"));
-    Label(planet, {"Bomber"}, vb("VBBomber", "Bmbr"));
-    Label(planet, {"Destroyer"}, vb("VBDestroyer", "Dest"));
-    Label(planet, {"DeathStar"}, vb("VBDeathStar", "DS"));
-    Label(planet, {"MissileLauncher"}, vb("VBMissile", "ML"));
-    Label(planet, {"SmallLaser"}, vb("VBSmallLaser", "SL"));
-    Label(planet, {"HeavyLaser"}, vb("VBHeavyLaser", "HL"));
-    Label(planet, {"GaussCannon"}, vb("VBGaussCannon", "GC"));
-    Label(planet, {"IonCannon"}, vb("VBIonCannon", "IC"));
-    Label(planet, {"PlasmaCannon"}, vb("VBPlasmaCannon", "PC"));
-    Label(planet, {"SmallShieldDome"}, vb("VBSmallShieldDome", "SSD"));
-    Label(planet, {"LargeShieldDome"}, vb("VBLargeShieldDome", "LSD"));
-    Label(planet, {"Anti-ballisticMissile"}, vb("VBAntiBallisticMissile", "ABM"));
-    Label(planet, {"InterplanetaryMissile"}, vb("VBInterplanetaryMissile", "IPM"));
-    Label(planet, {"LastAttacked"}, vb("VBLastAttacked", "Last attacked"));
-    Label(planet, {"PlanetName"}, vb("VBPlanetName", "Planet"));
-    Label(planet, {"EspionageTechnology"}, vb("VBEspionageTech", "Esp tech"));
-    Label(planet, {"ComputerTechnology"}, vb("VBComputerTech", "Comp tech"));
-    Label(planet, {"ArmourTechnology"}, vb("VBArmourTech", "Arm tech"));
-    Label(planet, {"ShieldingTechnology"}, vb("VBShieldTech", "Shield tech"));
-    Label(planet, {"WeaponTechnology"}, vb("VBWeaponTech", "Weap tech"));
-    Label(planet, {"LaserTechnology"}, vb("VBLaserTech", "Las tech"));
-    Label(planet, {"HyperspaceTechnology"}, vb("VBHyperspaceTech", "Hyper tech"));
-    Label(planet, {"CombustionEngine"}, vb("VBCombustionEngine", "Combust"));
-    Label(planet, {"HyperspaceEngine"}, vb("VBHyperEngine", "Hyper eng"));
-    Label(planet, {"ImpulseEngine"}, vb("VBImpulseEngine", "Impulse eng"));
-    Label(planet, {"IonTechnology"}, vb("VBIonTech", "Ion tech"));
-    Label(planet, {"EnergyTechnology"}, vb("VBEnergyTech", "Energy tech"));
-    Label(planet, {"PlasmaTechnology"}, vb("VBPlasmaTech", "Plasma tech"));
-    Label(planet, {"GravitonTechnology"}, vb("VBGravitonTech", "Grav tech"));
-    Label(planet, {"IntergalacticResearchNetwork"}, vb("VBIntergalacticResearchNetwork", "IRN"));
-    Label(planet, {"SensorPhalanx"}, vb("VBSensorPhalanx", "SP"));
-    Label(planet, {"SolarSystemScan"}, vb("VBSolarSystemScan", "Scanned"));
-    Label(planet, {"MetalDebris"}, vb("VBMetalDebris", "Metal debris"));
-    Label(planet, {"CrystalDebris"}, vb("VBCrystalDebris", "Crystal debris"));
-    Label(planet, {"Vacation"}, vb("VBVacationIndicator", "v"));
-    Label(planet, {"Strong"}, vb("VBStrongIndicator", "s"));
-    Label(planet, {"Noob"}, vb("VBNoobIndicator", "n"));
-    Label(planet, {"Banned"}, vb("VBBannedIndicator", "b"));
-    Label(planet, {"Inactive"}, vb("VBInactiveIndicator", "i"));
-    Label(planet, {"LongInactive"}, vb("VBLongInactiveIndicator", "I"));
-    Label(planet, {"Status"}, vb("VBStatus", "Status"));
+    LabelPlanetViewFields(Ini);
 
 
     LabelCombatViewFields(Ini);
@@ -183,37 +115,7 @@ void TfrmMain::ApplyLanguageToMainForm(TMyIniFile& Ini) {
     for (int i = 0; i < 8; ++i) dmMain->RatingCaptions[i] = read("RatingCaptions", ratingKeys[i][0], ratingKeys[i][1]);
 
     // 3. Planet view page.
-    tsViewSpyReports->SetCaption(in("iSpyName", "View Spy Reports"));
-    grdPlanet->SetHint(in("ihSpyTable", "Rightmouse click to choose an action"));
-    lblResources->SetCaption(in("iResources", "Resources"));
-    lblTotal->SetCaption(in("iSpyTotal", "Total"));
-    lblAP->SetCaption(in("iSpyAssaultPower", "Assault"));
-    lblDP->SetCaption(in("iSpyDefencePower", "Defence"));
-    lblMetal->SetCaption(in("iSpyMetal", "Metal"));
-    lblCrystal->SetCaption(in("iSpyCrystal", "Crystal"));
-    lblDeuterium->SetCaption(in("iSpyDeuterium", "Deuterium"));
-    lblEnergy->SetCaption(in("iSpyEnergy", "Energy"));
-    lblLF->SetCaption(in("iLightFighter", "LF"));
-    lblHF->SetCaption(in("iHeavyFighter", "HF"));
-    lblCR->SetCaption(in("iCruiser", "CR"));
-    lblBS->SetCaption(in("iBattleship", "BS"));
-    lblBmbr->SetCaption(in("iBomber", "Bmbr"));
-    lblDest->SetCaption(in("iDestroyer", "Dest"));
-    lblDS->SetCaption(in("iDeathStar", "DS"));
-    lblML->SetCaption(in("iMissile", "ML"));
-    lblSL->SetCaption(in("iSmallLaser", "SL"));
-    lblHL->SetCaption(in("iHeavyLaser", "HL"));
-    lblGC->SetCaption(in("iGaussCannon", "GC"));
-    lblIC->SetCaption(in("iIonCannon", "IC"));
-    lblPC->SetCaption(in("iPlasmaCannon", "PC"));
-    Label38->SetCaption(in("iFilter", "Filter"));
-    Label2->SetCaption(in("iPredefined", "Predefined"));
-    Label37->SetCaption(in("iTime", "Time"));
-    lblSorted->SetCaption(in("iSorted", "Sorted by "));
-    TitlesFromLabels(grdPlanet);
-    ChainControls({lblResources, lblTotal, edtTotalRes, lblMetal, edtMetal, lblCrystal, edtCrystal, lblDeuterium, edtDeut,
-           lblEnergy, edtEnergy});
-    LayOutPlanetFilterBar();
+    ApplyLanguageToPlanetViewPage(Ini);
 
     // 4. Paste pages and the combat view.
     ApplyLanguageToSolarSystemPage(Ini);
@@ -330,29 +232,4 @@ void TfrmMain::ApplyLanguageToMainForm(TMyIniFile& Ini) {
 }
 
 // ---------------------------------------------------------------- bars
-// The planet filter bar: the filter box takes what its line leaves, the
-// predefined filters and the age list keep to the right end, and the sort
-// order has a line of its own as wide as the bar, so that a long order reads
-// whole. The bar of a page not shown yet has no width: its line is chained
-// from the left until the page is shown and the bar resized.
-void TfrmMain::LayOutPlanetFilterBar() {
-    // The age list is as wide as its longest choice, so the chosen one shows whole.
-    int ageWidth = cmbAge->Width();
-    for (int i = 0; i < cmbAge->Items()->Count(); ++i)
-        ageWidth = std::max(ageWidth, cmbAge->WidthToShow(cmbAge->Items()->Strings(i)));
-    cmbAge->SetWidth(ageWidth);
-    ChainControls({Label38, edtPlanetFilter});
-    ChainControls({lblSorted, lblSort});
-    const int width = pnlPlanetFilterBar->ClientWidth();
-    if (width <= 0) {
-        ChainControls({edtPlanetFilter, Label2, cmbPlanetFilter, Label37, cmbAge});
-        return;
-    }
-    ChainControlsToRight({Label2, cmbPlanetFilter, Label37, cmbAge}, width - BarMargin);
-    const int room = Label2->Left() - ControlGap - edtPlanetFilter->Left();
-    edtPlanetFilter->SetWidth(std::max(room, MinimumFilterWidth));
-    if (room < MinimumFilterWidth) ChainControls({edtPlanetFilter, Label2, cmbPlanetFilter, Label37, cmbAge});
-    // Longer still, the text ends in "..." and its hint holds the whole order.
-    lblSort->SetWidth(std::max(0, width - lblSort->Left() - BarMargin));
-}
 

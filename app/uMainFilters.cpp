@@ -20,14 +20,6 @@
 
 namespace {
 
-// The current row's value of a column of the planet view; false without a row.
-bool CurrentPlanetValue(const char* Column, AnsiString& Value) {
-    TDataSet* view = dmMain->viewPlanet;
-    if (!view->Active() || view->IsEmpty()) return false;
-    Value = view->FieldByName(Column)->AsString();
-    return true;
-}
-
 void AddFieldNames(TStrings* Names, TDataSet* DataSet, bool WithLookups) {
     for (int i = 0; i < DataSet->FieldCount(); ++i) {
         TField* f = DataSet->Fields()->Fields(i);
@@ -108,30 +100,6 @@ void TfrmMain::ViewDataChange(TObject* Sender, TField* Field) {
 
 void TfrmMain::ViewStateChange(TObject* Sender) { ViewDataChange(Sender, nullptr); }
 
-void TfrmMain::edtPlanetFilterKeyDown(TObject*, WORD& Key, TShiftState) {
-    if (Key == VK_RETURN) actApplyFilter->Execute();
-}
-
-void TfrmMain::edtPlanetFilterDblClick(TObject*) { actEditFilters->Execute(); }
-
-void TfrmMain::cmbPlanetFilterClick(TObject*) {
-    int i = cmbPlanetFilter->ItemIndex();
-    if (i < 0) return;
-    edtPlanetFilter->SetText(PlanetFilters->GetValueByKey(cmbPlanetFilter->Items()->Strings(i)));
-    actApplyFilter->Execute();
-}
-
-// An age choice replaces whatever filter the planet view had.
-void TfrmMain::FilterChange(TObject*) {
-    TDataSet* view = dmMain->viewPlanet;
-    view->SetFilter("");
-    view->SetFiltered(false);
-    cmbPlanetFilter->SetItemIndex(-1);
-    AnsiString part = AgeFilterText(cmbAge->ItemIndex(), Date(), AccessDateFormat);
-    edtPlanetFilter->SetText(part);
-    SetViewFilter(view, part);
-}
-
 void TfrmMain::actClearFilterExecute(TObject*) {
     if (pcMain->ActivePage() == tsViewSpyReports) {
         cmbPlanetFilter->SetItemIndex(-1);
@@ -142,96 +110,6 @@ void TfrmMain::actClearFilterExecute(TObject*) {
         edtCombatFilter->SetText("");
     }
     actApplyFilter->Execute();
-}
-
-void TfrmMain::FilterByCurrent(const char* Column, const char* FilterColumn) {
-    AnsiString name;
-    if (!CurrentPlanetValue(Column, name)) return;
-    AnsiString condition = NameCondition(FilterColumn, name);
-    edtPlanetFilter->SetText(IsShiftKeyDown() ? edtPlanetFilter->Text() + " and " + condition : condition);
-    actApplyFilter->Execute();
-}
-
-void TfrmMain::actFilterByPlayerExecute(TObject*) { FilterByCurrent("tblplayer.Name", "tblPlayer.Name"); }
-void TfrmMain::actFilterByAllianceExecute(TObject*) { FilterByCurrent("tblalliance.Name", "tblAlliance.Name"); }
-
-// ---------------------------------------------------------------- find
-void TfrmMain::actFindExecute(TObject*) {
-    std::unique_ptr<TfrmFind, TFormFree> find(CreateForm<TfrmFind>(this));
-    ApplyLanguageToFindForm(find.get(), ActiveLanguage());
-    for (;;) {
-        int result = find->ShowModal();
-        if (result == FindResultCancel) break;
-        if (result != FindResultFind) continue;
-        // Only the planet view searches: from any other page (where it is
-        // closed, or open but out of sight) its page is shown first, so the
-        // row found is the row the user sees.
-        if (pcMain->ActivePage() != tsViewSpyReports) {
-            pcMain->SetActivePage(tsViewSpyReports);
-            pcMainChange(pcMain);
-        }
-        // A view that cannot open has been reported by the page change.
-        if (!dmMain->viewPlanet->Active() || FindInPlanetView(find.get())) break;
-    }
-}
-
-bool TfrmMain::FindInPlanetView(TfrmFind* Find) {
-    TDataSet* view = dmMain->viewPlanet;
-    if (Find->cbxClearFilter->Checked()) {
-        view->SetFilter("");
-        edtPlanetFilter->SetText("");
-        cmbAge->SetItemIndex(-1);
-        view->SetFiltered(false);
-    }
-    struct SearchField {
-        const char* Keys;
-        const char* Sort;
-    };
-    static const SearchField fields[] = {
-        {"tblAlliance.Name", "tblAlliance.Name"},
-        {"tblPlayer.Name", "tblPlayer.Name"},
-        {"PlanetName", "PlanetName"},
-        {"GalaxyID; SolarSystemID; PlanetID", "GalaxyID, SolarSystemID, PlanetID"},
-    };
-    int field = Find->grpField->ItemIndex();
-    if (field < 0 || field > 3 || !view->Active()) return false;
-    Variant value = Find->edtValue->Text();
-    if (field == 3) {
-        // Exactly galaxy, system and position; any other count finds nothing.
-        std::vector<AnsiString> parts(1);
-        for (char c : Find->edtValue->Text()) {
-            if (c == ':')
-                parts.emplace_back();
-            else
-                parts.back() += c;
-        }
-        if (parts.size() != 3) return false;
-        for (AnsiString& part : parts) part = Trim(part);
-        value = VarArrayOf({parts[0], parts[1], parts[2]});
-    }
-    const TLocateOptions options{loCaseInsensitive, loPartialKey};
-    if (!view->Locate(fields[field].Keys, value, options)) return false;
-    if (view->Sort() != fields[field].Sort) {
-        view->SetSort(fields[field].Sort);
-        view->Locate(fields[field].Keys, value, options);
-        // The label and the arrow name the new order, as after a title click.
-        if (field == 3)
-            ShowFoundOrder(CoordinateOrderBy, iCoordinates);
-        else if (TField* key = view->FindField(fields[field].Keys))
-            ShowFoundOrder(key->FieldName(), key->DisplayLabel().empty() ? key->FieldName() : key->DisplayLabel());
-    }
-    return true;
-}
-
-void TfrmMain::ShowFoundOrder(const AnsiString& OrderBy, const AnsiString& Caption) {
-    PrimaryOrderBy = OrderBy;
-    PrimaryCaption = Caption;
-    PrimarySortOrder = "ASC";
-    SecondaryOrderBy.clear();
-    SecondaryCaption.clear();
-    SecondarySortOrder.clear();
-    ShowSortText(lblSort, TViewOrder{PrimaryOrderBy, PrimaryCaption, PrimarySortOrder, "", "", ""}.Label());
-    grdPlanet->Invalidate();
 }
 
 // ---------------------------------------------------------------- saved filters

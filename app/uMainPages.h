@@ -9,6 +9,7 @@
 #include "app/uMain.h"
 #include "platform/rtti/Published.h"
 
+TESK_PUBLISHED_RUN_DECL(TfrmMain, TPlanetViewPageMembers);
 TESK_PUBLISHED_RUN_DECL(TfrmMain, TPowerPageMembers);
 TESK_PUBLISHED_RUN_DECL(TfrmMain, TSolarSystemPageMembers);
 TESK_PUBLISHED_RUN_DECL(TfrmMain, TSpyPastePageMembers);
@@ -51,6 +52,7 @@ AnsiString FieldLabel(TDataSet* DataSet, const char* Field);
 void TitlesFromLabels(TDBGridGx* Grid);
 // Each view's labels, in the source of its page; the player view takes some
 // of the planet view's, which are read first.
+void LabelPlanetViewFields(TMyIniFile& Ini);
 void LabelCombatViewFields(TMyIniFile& Ini);
 void LabelAllianceAndPlayerFields(TMyIniFile& Ini);
 

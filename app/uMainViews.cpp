@@ -148,138 +148,13 @@ void TfrmMain::pcMainChange(TObject*) {
 }
 
 // ---------------------------------------------------------------- sorting
-void TfrmMain::grdPlanetTitleClick(TColumnGx* Column) {
-    TField* field = Column->Field();
-    if (!field) return;
-    AnsiString orderBy = Column->FieldName(), caption = DisplayName(field);
-    if (IsCoordinateColumn(orderBy, {"GalaxyID", "SolarsystemID", "PlanetID"})) {
-        orderBy = CoordinateOrderBy;
-        caption = iCoordinates;
-    } else if (SameText(orderBy, "RatingExpanded")) {
-        orderBy = "Rating";
-    }
-    TViewOrder order{PrimaryOrderBy,   PrimaryCaption,   PrimarySortOrder,
-                     SecondaryOrderBy, SecondaryCaption, SecondarySortOrder};
-    order.TitleClick(orderBy, caption, IsControlKeyDown());
-    PrimaryOrderBy = order.PrimaryOrderBy;
-    PrimaryCaption = order.PrimaryCaption;
-    PrimarySortOrder = order.PrimarySortOrder;
-    SecondaryOrderBy = order.SecondaryOrderBy;
-    SecondaryCaption = order.SecondaryCaption;
-    SecondarySortOrder = order.SecondarySortOrder;
-    dmMain->PlanetSort = order.SortText();
-    ShowSortText(lblSort, order.Label());
-    field->DataSet()->SetSort(dmMain->PlanetSort);
-}
-
 // A sort text longer than its label ends in "..."; the hint holds all of it.
 void TfrmMain::ShowSortText(TLabel* Label, const AnsiString& Text) {
     Label->SetCaption(Text);
     Label->SetHint(StringReplace(Text, "&&", "&", rfReplaceAll));
 }
 
-// ---------------------------------------------------------------- drawing
-// The sort columns are marked with the grids' own sort markers, which the
-// grid paints in the column's title cell whatever its title layout. The
-// planet grid marks its primary column (an upward arrow for an ascending
-// order); a coordinate order marks none.
-void TfrmMain::grdPlanetGetBtnParams(TObject*, TColumnGx* Column, TFont*, TColor&, TSortMarkerGx& SortMarker, bool) {
-    if (Column->FieldName() == PrimaryOrderBy) SortMarker = PrimarySortOrder == "ASC" ? smUpGx : smDownGx;
-}
-
-// The fields a planet cell's rules read: the view's fields are made with the
-// data module and live as long as it does.
-struct TPlanetDrawFields {
-    TDataSet* View;
-    TField* Rating;
-    TField* LastScanned;
-    std::array<TField*, psCount> Status;
-    explicit TPlanetDrawFields(TDataSet* View)
-        : View(View),
-          Rating(View->FieldByName("Rating")),
-          LastScanned(View->FieldByName("LastScanned")),
-          Status{View->FieldByName("Banned"),   View->FieldByName("Vacation"), View->FieldByName("Inactive"),
-                 View->FieldByName("LongInactive"), View->FieldByName("Strong"), View->FieldByName("Noob")} {}
-};
-
-void TfrmMain::grdPlanetDrawColumnCell(TObject*, const TRect& Rect, int DataCol, TColumnGx* Column,
-                                       TGridDrawState State) {
-    TField* field = Column->Field();
-    TCanvas* canvas = grdPlanet->Canvas();
-    // A row whose values the rules cannot read keeps the grid's own look and
-    // still shows its text; the fault is told once, and the rest paints.
-    if (field && field->DataSet() == dmMain->viewPlanet) try {
-        if (!planetDrawFields_ || planetDrawFields_->View != dmMain->viewPlanet)
-            planetDrawFields_ = std::make_shared<TPlanetDrawFields>(dmMain->viewPlanet);
-        const TPlanetDrawFields* fields = planetDrawFields_.get();
-        TPlanetCell cell;
-        cell.Selected = grdPlanet->SelectedRows()->CurrentRowSelected();
-        cell.Highlighted = State.Contains(gdSelected);
-        cell.Rating = fields->Rating->AsInteger();
-        for (int s = 0; s < psCount; ++s) cell.Status[s] = fields->Status[s]->AsInteger() == 1;
-        cell.Limit = LimitOfColumn(Column->FieldName());
-        if (cell.Limit) cell.Value = field->AsLargeInt();
-        if (field == fields->LastScanned) {
-            cell.IsLastScanned = true;
-            if (!field->IsNull()) cell.AgeDays = static_cast<int>(std::fabs(Now() - field->AsDateTime()));
-        }
-        TCellLook look{ColorToRGB(canvas->Brush()->Color()), ColorToRGB(canvas->Font()->Color()), false};
-        const TReportAgeBands bands{FreshReport, NewReport, AgingReport, OldReport, VeryOldReport};
-        look = PlanetCellLook(cell, HighlightLimits, bands, look);
-        canvas->Brush()->SetColor(look.Brush);
-        canvas->Font()->SetColor(look.FontColor);
-        if (look.Bold) {
-            TFontStyles style = canvas->Font()->Style();
-            canvas->Font()->SetStyle(style.Include(fsBold));
-        }
-    } catch (const Exception& e) {
-        const AnsiString fault = e.Message();
-        if (std::find(planetPaintFaults_.begin(), planetPaintFaults_.end(), fault) == planetPaintFaults_.end()) {
-            planetPaintFaults_.push_back(fault);
-            AddToLog(Format("%s - Error processing planet view: %s", {LogTimeStamp(), fault}));
-        }
-    }
-    grdPlanet->DefaultDrawColumnCell(Rect, DataCol, Column, State);
-}
-
 // ---------------------------------------------------------------- commands
-void TfrmMain::actRefreshPlanetGridExecute(TObject*) {
-    UpdateHighlightThresholds();
-    TADOQuery* view = dmMain->viewPlanet;
-    view->Close();
-    try {
-        view->Open();
-    } catch (const EDatabaseDamaged& e) {
-        ReportDamagedDatabase(e.Message());
-        return;
-    } catch (const Exception&) {
-        if (!OfferReprocessing()) throw;
-        return;
-    }
-    ShowSortText(lblSort, view->Sort());
-}
-
-// A database of an older version keeps research in its planet table too; the
-// planet view cannot open on it until reprocessing has moved that research
-// to the players. Says so and offers it; false when that is not the reason.
-bool TfrmMain::OfferReprocessing() {
-    if (CommandRunning() || offeringReprocessing_ || !PlanetTableHoldsResearch(*dmMain)) return false;
-    TValueRestorer<bool> offering(offeringReprocessing_, true);
-    if (MessageDlg("The planet table of this database still holds research levels, as older versions of Tesk "
-                   "kept them, so the planet view cannot show its planets.\r\rReprocess the data now? The "
-                   "research levels move to the players and those columns are removed from the planet table.",
-                   mtWarning, MsgDlgButtons({mbYes, mbNo})) == mrYes)
-        actReprocessPlanetsExecute(actReprocessPlanets);
-    return true;
-}
-
-void TfrmMain::grdPlanetDblClick(TObject*) {
-    if (IsShiftKeyDown())
-        actShowOriginalEspionageReport->Execute();
-    else
-        actShowGeneratedEspionageReport->Execute();
-}
-
 void TfrmMain::actSelectAllExecute(TObject*) {
     TWinControl* control = ActiveControl();
     if (auto* edit = dynamic_cast<TCustomEdit*>(control)) {
@@ -302,37 +177,3 @@ void TfrmMain::actSelectAllExecute(TObject*) {
     }
 }
 
-// ---------------------------------------------------------------- highlight limits
-void TfrmMain::UpdateHighlightThresholds() {
-    struct TLimitEdit {
-        TLimit Limit;
-        TEdit* TfrmMain::*Edit;
-    };
-    static constexpr TLimitEdit Edits[] = {
-        {TLimit::Metal, &TfrmMain::edtMetal},
-        {TLimit::Crystal, &TfrmMain::edtCrystal},
-        {TLimit::Deuterium, &TfrmMain::edtDeut},
-        {TLimit::Energy, &TfrmMain::edtEnergy},
-        {TLimit::TotalResources, &TfrmMain::edtTotalRes},
-        {TLimit::BattleShip, &TfrmMain::edtBS},
-        {TLimit::Bomber, &TfrmMain::edtBmbr},
-        {TLimit::LightFighter, &TfrmMain::edtLF},
-        {TLimit::HeavyFighter, &TfrmMain::edtHF},
-        {TLimit::Destroyer, &TfrmMain::edtDest},
-        {TLimit::Cruiser, &TfrmMain::edtCR},
-        {TLimit::DeathStar, &TfrmMain::edtDS},
-        {TLimit::MissileLauncher, &TfrmMain::edtML},
-        {TLimit::SmallLaser, &TfrmMain::edtSL},
-        {TLimit::HeavyLaser, &TfrmMain::edtHL},
-        {TLimit::GaussCannon, &TfrmMain::edtGC},
-        {TLimit::IonCannon, &TfrmMain::edtIC},
-        {TLimit::PlasmaCannon, &TfrmMain::edtPC},
-    };
-    for (const TLimitEdit& e : Edits)
-        HighlightLimits[static_cast<size_t>(e.Limit)] = StrToIntOrDefault((this->*e.Edit)->Text(), 0);
-    DeriveHighlightLimits(HighlightLimits);
-    edtDP->SetText(IntToStr(HighlightLimits[static_cast<size_t>(TLimit::DefencePower)]));
-    edtAP->SetText(IntToStr(HighlightLimits[static_cast<size_t>(TLimit::AssaultPower)]));
-}
-
-void TfrmMain::edtLFChange(TObject*) { UpdateHighlightThresholds(); }

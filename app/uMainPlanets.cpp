@@ -1,0 +1,670 @@
+// The planet view page: the planets sorted by title clicks and coloured by
+// the highlight limits above the grid, deleting and rating the selected
+// planets (their players', their alliance's), the spy reports of the selected
+// planets and the espionage templates of the popup menu, the planet filters
+// and the find dialog. Each write runs in a transaction of its own level,
+// rolled back on any error.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "app/uCommandGuard.h"
+#include "app/uDatabaseTransfer.h"
+#include "app/uFilterText.h"
+#include "app/uFind.h"
+#include "app/uGameText.h"
+#include "app/uKeyValueList.h"
+#include "app/uLanguage.h"
+#include "app/uMainPages.h"
+#include "app/uPower.h"
+#include "app/uReportTemplates.h"
+#include "app/uSpyReportText.h"
+#include "app/uViewOrder.h"
+#include "data/uDatamodule.h"
+#include "data/uExceptions.h"
+#include "platform/classes/ProgramFolder.h"
+#include "platform/gui/Services.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "text/UtFileUtils.h"
+
+namespace {
+// The alliance of players without one.
+constexpr const char* NoAllianceName = "<none>";
+
+enum : BYTE { rtNormal, rtRaidable, rtFriendly, rtDangerous, rtCrashable };
+
+// The current row's value of a column of the planet view; false without a row.
+bool CurrentPlanetValue(const char* Column, AnsiString& Value) {
+    TDataSet* view = dmMain->viewPlanet;
+    if (!view->Active() || view->IsEmpty()) return false;
+    Value = view->FieldByName(Column)->AsString();
+    return true;
+}
+
+// The planet view moved to each selected row in turn; Each gets the row's ID.
+template <class F>
+void ForEachSelectedPlanet(TDBGridGx* Grid, F Each) {
+    TBookmarkListGx* selected = Grid->SelectedRows();
+    for (int i = 0; i < selected->Count(); ++i) {
+        dmMain->viewPlanet->GotoBookmark(selected->Items(i));
+        Each(dmMain->viewPlanet->FieldByName("tblplanet.ID")->AsInteger());
+    }
+}
+
+constexpr int MinimumFilterWidth = 120;
+
+}  // namespace
+
+// ---------------------------------------------------------------- sorting and drawing
+void TfrmMain::grdPlanetTitleClick(TColumnGx* Column) {
+    TField* field = Column->Field();
+    if (!field) return;
+    AnsiString orderBy = Column->FieldName(), caption = DisplayName(field);
+    if (IsCoordinateColumn(orderBy, {"GalaxyID", "SolarsystemID", "PlanetID"})) {
+        orderBy = CoordinateOrderBy;
+        caption = iCoordinates;
+    } else if (SameText(orderBy, "RatingExpanded")) {
+        orderBy = "Rating";
+    }
+    TViewOrder order{PrimaryOrderBy,   PrimaryCaption,   PrimarySortOrder,
+                     SecondaryOrderBy, SecondaryCaption, SecondarySortOrder};
+    order.TitleClick(orderBy, caption, IsControlKeyDown());
+    PrimaryOrderBy = order.PrimaryOrderBy;
+    PrimaryCaption = order.PrimaryCaption;
+    PrimarySortOrder = order.PrimarySortOrder;
+    SecondaryOrderBy = order.SecondaryOrderBy;
+    SecondaryCaption = order.SecondaryCaption;
+    SecondarySortOrder = order.SecondarySortOrder;
+    dmMain->PlanetSort = order.SortText();
+    ShowSortText(lblSort, order.Label());
+    field->DataSet()->SetSort(dmMain->PlanetSort);
+}
+
+// The sort columns are marked with the grids' own sort markers, which the
+// grid paints in the column's title cell whatever its title layout. The
+// planet grid marks its primary column (an upward arrow for an ascending
+// order); a coordinate order marks none.
+void TfrmMain::grdPlanetGetBtnParams(TObject*, TColumnGx* Column, TFont*, TColor&, TSortMarkerGx& SortMarker, bool) {
+    if (Column->FieldName() == PrimaryOrderBy) SortMarker = PrimarySortOrder == "ASC" ? smUpGx : smDownGx;
+}
+
+// The fields a planet cell's rules read: the view's fields are made with the
+// data module and live as long as it does.
+struct TPlanetDrawFields {
+    TDataSet* View;
+    TField* Rating;
+    TField* LastScanned;
+    std::array<TField*, psCount> Status;
+    explicit TPlanetDrawFields(TDataSet* View)
+        : View(View),
+          Rating(View->FieldByName("Rating")),
+          LastScanned(View->FieldByName("LastScanned")),
+          Status{View->FieldByName("Banned"),   View->FieldByName("Vacation"), View->FieldByName("Inactive"),
+                 View->FieldByName("LongInactive"), View->FieldByName("Strong"), View->FieldByName("Noob")} {}
+};
+
+void TfrmMain::grdPlanetDrawColumnCell(TObject*, const TRect& Rect, int DataCol, TColumnGx* Column,
+                                       TGridDrawState State) {
+    TField* field = Column->Field();
+    TCanvas* canvas = grdPlanet->Canvas();
+    // A row whose values the rules cannot read keeps the grid's own look and
+    // still shows its text; the fault is told once, and the rest paints.
+    if (field && field->DataSet() == dmMain->viewPlanet) try {
+        if (!planetDrawFields_ || planetDrawFields_->View != dmMain->viewPlanet)
+            planetDrawFields_ = std::make_shared<TPlanetDrawFields>(dmMain->viewPlanet);
+        const TPlanetDrawFields* fields = planetDrawFields_.get();
+        TPlanetCell cell;
+        cell.Selected = grdPlanet->SelectedRows()->CurrentRowSelected();
+        cell.Highlighted = State.Contains(gdSelected);
+        cell.Rating = fields->Rating->AsInteger();
+        for (int s = 0; s < psCount; ++s) cell.Status[s] = fields->Status[s]->AsInteger() == 1;
+        cell.Limit = LimitOfColumn(Column->FieldName());
+        if (cell.Limit) cell.Value = field->AsLargeInt();
+        if (field == fields->LastScanned) {
+            cell.IsLastScanned = true;
+            if (!field->IsNull()) cell.AgeDays = static_cast<int>(std::fabs(Now() - field->AsDateTime()));
+        }
+        TCellLook look{ColorToRGB(canvas->Brush()->Color()), ColorToRGB(canvas->Font()->Color()), false};
+        const TReportAgeBands bands{FreshReport, NewReport, AgingReport, OldReport, VeryOldReport};
+        look = PlanetCellLook(cell, HighlightLimits, bands, look);
+        canvas->Brush()->SetColor(look.Brush);
+        canvas->Font()->SetColor(look.FontColor);
+        if (look.Bold) {
+            TFontStyles style = canvas->Font()->Style();
+            canvas->Font()->SetStyle(style.Include(fsBold));
+        }
+    } catch (const Exception& e) {
+        const AnsiString fault = e.Message();
+        if (std::find(planetPaintFaults_.begin(), planetPaintFaults_.end(), fault) == planetPaintFaults_.end()) {
+            planetPaintFaults_.push_back(fault);
+            AddToLog(Format("%s - Error processing planet view: %s", {LogTimeStamp(), fault}));
+        }
+    }
+    grdPlanet->DefaultDrawColumnCell(Rect, DataCol, Column, State);
+}
+
+// ---------------------------------------------------------------- refresh and highlight limits
+void TfrmMain::actRefreshPlanetGridExecute(TObject*) {
+    UpdateHighlightThresholds();
+    TADOQuery* view = dmMain->viewPlanet;
+    view->Close();
+    try {
+        view->Open();
+    } catch (const EDatabaseDamaged& e) {
+        ReportDamagedDatabase(e.Message());
+        return;
+    } catch (const Exception&) {
+        if (!OfferReprocessing()) throw;
+        return;
+    }
+    ShowSortText(lblSort, view->Sort());
+}
+
+// A database of an older version keeps research in its planet table too; the
+// planet view cannot open on it until reprocessing has moved that research
+// to the players. Says so and offers it; false when that is not the reason.
+bool TfrmMain::OfferReprocessing() {
+    if (CommandRunning() || offeringReprocessing_ || !PlanetTableHoldsResearch(*dmMain)) return false;
+    TValueRestorer<bool> offering(offeringReprocessing_, true);
+    if (MessageDlg("The planet table of this database still holds research levels, as older versions of Tesk "
+                   "kept them, so the planet view cannot show its planets.\r\rReprocess the data now? The "
+                   "research levels move to the players and those columns are removed from the planet table.",
+                   mtWarning, MsgDlgButtons({mbYes, mbNo})) == mrYes)
+        actReprocessPlanetsExecute(actReprocessPlanets);
+    return true;
+}
+
+void TfrmMain::UpdateHighlightThresholds() {
+    struct TLimitEdit {
+        TLimit Limit;
+        TEdit* TfrmMain::*Edit;
+    };
+    static constexpr TLimitEdit Edits[] = {
+        {TLimit::Metal, &TfrmMain::edtMetal},
+        {TLimit::Crystal, &TfrmMain::edtCrystal},
+        {TLimit::Deuterium, &TfrmMain::edtDeut},
+        {TLimit::Energy, &TfrmMain::edtEnergy},
+        {TLimit::TotalResources, &TfrmMain::edtTotalRes},
+        {TLimit::BattleShip, &TfrmMain::edtBS},
+        {TLimit::Bomber, &TfrmMain::edtBmbr},
+        {TLimit::LightFighter, &TfrmMain::edtLF},
+        {TLimit::HeavyFighter, &TfrmMain::edtHF},
+        {TLimit::Destroyer, &TfrmMain::edtDest},
+        {TLimit::Cruiser, &TfrmMain::edtCR},
+        {TLimit::DeathStar, &TfrmMain::edtDS},
+        {TLimit::MissileLauncher, &TfrmMain::edtML},
+        {TLimit::SmallLaser, &TfrmMain::edtSL},
+        {TLimit::HeavyLaser, &TfrmMain::edtHL},
+        {TLimit::GaussCannon, &TfrmMain::edtGC},
+        {TLimit::IonCannon, &TfrmMain::edtIC},
+        {TLimit::PlasmaCannon, &TfrmMain::edtPC},
+    };
+    for (const TLimitEdit& e : Edits)
+        HighlightLimits[static_cast<size_t>(e.Limit)] = StrToIntOrDefault((this->*e.Edit)->Text(), 0);
+    DeriveHighlightLimits(HighlightLimits);
+    edtDP->SetText(IntToStr(HighlightLimits[static_cast<size_t>(TLimit::DefencePower)]));
+    edtAP->SetText(IntToStr(HighlightLimits[static_cast<size_t>(TLimit::AssaultPower)]));
+}
+
+void TfrmMain::edtLFChange(TObject*) { UpdateHighlightThresholds(); }
+
+void TfrmMain::grdPlanetDblClick(TObject*) {
+    if (IsShiftKeyDown())
+        actShowOriginalEspionageReport->Execute();
+    else
+        actShowGeneratedEspionageReport->Execute();
+}
+
+// ---------------------------------------------------------------- deletes
+void TfrmMain::actDeletePlanetExecute(TObject*) {
+    if (pcMain->ActivePage() != tsViewSpyReports) return;
+    const int count = grdPlanet->SelectedRows()->Count();
+    if (count == 0) return;
+    if (MessageDlg(Format("Sure you want to delete %d selected planet(s)?", {count}), mtConfirmation,
+                   mbYesNoCancel) != mrYes)
+        return;
+    SetQueryStatement(dmMain->qryTmp, {"delete from tblPlanet where id=:ID"});
+    DeleteSelectedRows(grdPlanet, dmMain->viewPlanet, "tblplanet.ID", dmMain->qryTmp);
+    actRefreshPlanetGrid->Execute();
+}
+
+// ---------------------------------------------------------------- ratings
+void TfrmMain::RateSelectedPlanets(BYTE Rating) {
+    TBookmarkListGx* selected = grdPlanet->SelectedRows();
+    if (selected->Count() == 0) return;
+    TADOQuery* view = dmMain->viewPlanet;
+    {
+        TControlsDisabled<TDataSet> quiet(view);
+        for (int i = 0; i < selected->Count(); ++i) {
+            view->GotoBookmark(selected->Items(i));
+            if (!dmMain->FindPlanetByID(view->FieldByName("tblplanet.ID")->AsInteger()))
+                throw ETeskException("Couldn't find planet " + view->FieldByName("PlanetName")->AsString());
+            TADOQuery* planet = dmMain->qryPlanet;
+            try {
+                TTransactionScope transaction(dmMain->adoConnection);
+                try {
+                    planet->Edit();
+                    planet->FieldByName("Rating")->SetAsInteger(Rating);
+                    planet->Post();
+                } catch (...) {
+                    planet->Cancel();
+                    throw;
+                }
+                transaction.Commit();
+            } catch (const Exception&) {
+            }
+        }
+    }
+    actRefreshPlanetGrid->Execute();
+}
+
+namespace {
+
+// The one selected row of the planet grid made current; false (after the
+// warning) unless exactly one row is selected.
+bool GoToTheSelectedPlanet(TDBGridGx* Grid, const char* Warning) {
+    TBookmarkListGx* selected = Grid->SelectedRows();
+    if (selected->Count() != 1) {
+        MessageDlg(Warning, mtWarning, MsgDlgButtons({mbOK}));
+        return false;
+    }
+    dmMain->viewPlanet->GotoBookmark(selected->Items(0));
+    return true;
+}
+
+}  // namespace
+
+void TfrmMain::RatePlayerOfSelectedPlanet(BYTE Rating) {
+    if (!GoToTheSelectedPlanet(grdPlanet, "To rate a player make sure you select one planet")) return;
+    const int player = dmMain->viewPlanet->FieldByName("PlayerID")->AsInteger();
+    TADOQuery* q = dmMain->qryTmp;
+    {
+        TTransactionScope transaction(dmMain->adoConnection);
+        SetQueryStatement(q, {"UPDATE tblPlanet SET Rating=:RAT", "WHERE PlayerID=:PLAYER"});
+        q->Parameters()->ParamByName("RAT")->SetValue(static_cast<int>(Rating));
+        q->Parameters()->ParamByName("PLAYER")->SetValue(player);
+        q->ExecSQL();
+        transaction.Commit();
+    }
+    actRefreshPlanetGrid->Execute();
+}
+
+// All players of the alliance are rated in one transaction: a failure part of
+// the way leaves none of them changed.
+void TfrmMain::RateAllianceOfSelectedPlanet(BYTE Rating) {
+    if (!GoToTheSelectedPlanet(grdPlanet, "To rate an alliance make sure you select one planet")) return;
+    TADOQuery* view = dmMain->viewPlanet;
+    if (view->FieldByName("tblalliance.Name")->AsString() == NoAllianceName) {
+        MessageDlg("Players without an alliance cannot be rated as an alliance; rate the player instead",
+                   mtWarning, MsgDlgButtons({mbOK}));
+        return;
+    }
+    const int alliance = view->FieldByName("tblalliance.ID")->AsInteger();
+    TADOQuery* q = dmMain->qryTmp;
+    std::vector<AnsiString> players;
+    SetQueryStatement(q, {"SELECT ID FROM tblPlayer", "WHERE AllianceID=:ALLID"});
+    q->Parameters()->ParamByName("ALLID")->SetValue(alliance);
+    q->Open();
+    for (q->First(); !q->Eof(); q->Next()) players.push_back(q->FieldByName("ID")->AsString());
+    q->Close();
+    {
+        TTransactionScope transaction(dmMain->adoConnection);
+        SetQueryStatement(q, {"UPDATE tblPlanet SET Rating=:RAT", "WHERE PlayerID=:PLAYER"});
+        q->SetPrepared(true);
+        q->Parameters()->ParamByName("RAT")->SetValue(static_cast<int>(Rating));
+        for (const AnsiString& player : players) {
+            q->Parameters()->ParamByName("PLAYER")->SetValue(player);
+            q->ExecSQL();
+        }
+        transaction.Commit();
+    }
+    actRefreshPlanetGrid->Execute();
+}
+
+void TfrmMain::actRateNormalExecute(TObject*) { RateSelectedPlanets(rtNormal); }
+void TfrmMain::actRateRaidableExecute(TObject*) { RateSelectedPlanets(rtRaidable); }
+void TfrmMain::actRateFriendlyExecute(TObject*) { RateSelectedPlanets(rtFriendly); }
+void TfrmMain::actRateDangerousExecute(TObject*) { RateSelectedPlanets(rtDangerous); }
+void TfrmMain::actRateCrashableExecute(TObject*) { RateSelectedPlanets(rtCrashable); }
+void TfrmMain::actRatePlayerNormalExecute(TObject*) { RatePlayerOfSelectedPlanet(rtNormal); }
+void TfrmMain::actRatePlayerRaidableExecute(TObject*) { RatePlayerOfSelectedPlanet(rtRaidable); }
+void TfrmMain::actRatePlayerFriendlyExecute(TObject*) { RatePlayerOfSelectedPlanet(rtFriendly); }
+void TfrmMain::actRatePlayerDangerousExecute(TObject*) { RatePlayerOfSelectedPlanet(rtDangerous); }
+void TfrmMain::actRatePlayerCrashableExecute(TObject*) { RatePlayerOfSelectedPlanet(rtCrashable); }
+void TfrmMain::actRateAllianceNormalExecute(TObject*) { RateAllianceOfSelectedPlanet(rtNormal); }
+void TfrmMain::actRateAllianceRaidableExecute(TObject*) { RateAllianceOfSelectedPlanet(rtRaidable); }
+void TfrmMain::actRateAllianceFriendlyExecute(TObject*) { RateAllianceOfSelectedPlanet(rtFriendly); }
+void TfrmMain::actRateAllianceDangerousExecute(TObject*) { RateAllianceOfSelectedPlanet(rtDangerous); }
+void TfrmMain::actRateAllianceCrashableExecute(TObject*) { RateAllianceOfSelectedPlanet(rtCrashable); }
+
+// ---------------------------------------------------------------- reports
+void TfrmMain::actCopyReportPlainTextExecute(TObject*) {
+    if (grdPlanet->SelectedRows()->Count() == 0) return;
+    AnsiString text;
+    ForEachSelectedPlanet(grdPlanet, [&](int ID) {
+        text += GenerateEspionageReport(dmMain, ID, dmMain->ProgramVersion) + "\r\n\r\n";
+    });
+    CopyToClipboard(text);
+}
+
+void TfrmMain::actCopyReportEnhancedExecute(TObject*) {
+    Screen->SetCursor(crHourGlass);
+    TScopeGuard cursor([] { Screen->SetCursor(crDefault); });
+    AnsiString text;
+    bool first = true;
+    ForEachSelectedPlanet(grdPlanet, [&](int ID) {
+        if (!first) text += AnsiString(52, '_') + "\r\n\r\n";
+        first = false;
+        text += GenerateEspionageReportBBCode(dmMain, ID);
+    });
+    CopyToClipboard(text + GeneratedByFooter(dmMain->ProgramVersion));
+}
+
+void TfrmMain::actShowGeneratedEspionageReportExecute(TObject*) {
+    TBookmarkListGx* selected = grdPlanet->SelectedRows();
+    if (selected->Count() == 0) return;
+    TADOQuery* view = dmMain->viewPlanet;
+    view->GotoBookmark(selected->Items(0));
+    const AnsiString caption = ifrmShowReportPlanet + " " + PlanetCoordinates(view);
+    ShowReportWindow(
+        GenerateEspionageReport(dmMain, view->FieldByName("tblplanet.ID")->AsInteger(), dmMain->ProgramVersion),
+        caption);
+}
+
+void TfrmMain::actShowOriginalEspionageReportExecute(TObject*) {
+    TBookmarkListGx* selected = grdPlanet->SelectedRows();
+    if (selected->Count() == 0) return;
+    TADOQuery* view = dmMain->viewPlanet;
+    view->GotoBookmark(selected->Items(0));
+    AnsiString report = view->FieldByName("Report")->AsString();
+    if (report.empty()) report = "No intel available";
+    ShowReportWindow(report, ifrmShowReportPlanet + " " + PlanetCoordinates(view));
+}
+
+// A missing spy-report template file counts as empty.
+void TfrmMain::EspionageTemplateClick(TObject* Sender) {
+    if (!dynamic_cast<TMenuItem*>(Sender)) return;
+    const AnsiString folder = ProgramFolder(), name = TemplateBase(Sender);
+    AnsiString texts[3];
+    const char* extensions[] = {"erh", "erb", "erf"};
+    for (int i = 0; i < 3; ++i)
+        if (const AnsiString file = FileOfTitle(folder, name, extensions[i]); FileExists(file))
+            texts[i] = FileToString(file);
+    CopyToClipboard(
+        RenderTemplate(texts[0], texts[1], texts[2], grdPlanet, dmMain->viewPlanet, ResolveEspionageTag, dmMain));
+}
+
+void TfrmMain::actPopulateEspionageReportsExecute(TObject*) {
+    std::unique_ptr<TStringList> files(new TStringList());
+    ListTemplateFiles(ProgramFolder(), "erb", files.get());
+    FillTemplateMenu(files.get(), popPlanet->Items(), pmOriginalEspReport,
+                     TNotifyEvent(this, &TfrmMain::EspionageTemplateClick));
+}
+
+// ---------------------------------------------------------------- filters
+void TfrmMain::edtPlanetFilterKeyDown(TObject*, WORD& Key, TShiftState) {
+    if (Key == VK_RETURN) actApplyFilter->Execute();
+}
+
+void TfrmMain::edtPlanetFilterDblClick(TObject*) { actEditFilters->Execute(); }
+
+void TfrmMain::cmbPlanetFilterClick(TObject*) {
+    int i = cmbPlanetFilter->ItemIndex();
+    if (i < 0) return;
+    edtPlanetFilter->SetText(PlanetFilters->GetValueByKey(cmbPlanetFilter->Items()->Strings(i)));
+    actApplyFilter->Execute();
+}
+
+// An age choice replaces whatever filter the planet view had.
+void TfrmMain::FilterChange(TObject*) {
+    TDataSet* view = dmMain->viewPlanet;
+    view->SetFilter("");
+    view->SetFiltered(false);
+    cmbPlanetFilter->SetItemIndex(-1);
+    AnsiString part = AgeFilterText(cmbAge->ItemIndex(), Date(), AccessDateFormat);
+    edtPlanetFilter->SetText(part);
+    SetViewFilter(view, part);
+}
+
+void TfrmMain::FilterByCurrent(const char* Column, const char* FilterColumn) {
+    AnsiString name;
+    if (!CurrentPlanetValue(Column, name)) return;
+    AnsiString condition = NameCondition(FilterColumn, name);
+    edtPlanetFilter->SetText(IsShiftKeyDown() ? edtPlanetFilter->Text() + " and " + condition : condition);
+    actApplyFilter->Execute();
+}
+
+void TfrmMain::actFilterByPlayerExecute(TObject*) { FilterByCurrent("tblplayer.Name", "tblPlayer.Name"); }
+void TfrmMain::actFilterByAllianceExecute(TObject*) { FilterByCurrent("tblalliance.Name", "tblAlliance.Name"); }
+
+// ---------------------------------------------------------------- find
+void TfrmMain::actFindExecute(TObject*) {
+    std::unique_ptr<TfrmFind, TFormFree> find(CreateForm<TfrmFind>(this));
+    ApplyLanguageToFindForm(find.get(), ActiveLanguage());
+    for (;;) {
+        int result = find->ShowModal();
+        if (result == FindResultCancel) break;
+        if (result != FindResultFind) continue;
+        // Only the planet view searches: from any other page (where it is
+        // closed, or open but out of sight) its page is shown first, so the
+        // row found is the row the user sees.
+        if (pcMain->ActivePage() != tsViewSpyReports) {
+            pcMain->SetActivePage(tsViewSpyReports);
+            pcMainChange(pcMain);
+        }
+        // A view that cannot open has been reported by the page change.
+        if (!dmMain->viewPlanet->Active() || FindInPlanetView(find.get())) break;
+    }
+}
+
+bool TfrmMain::FindInPlanetView(TfrmFind* Find) {
+    TDataSet* view = dmMain->viewPlanet;
+    if (Find->cbxClearFilter->Checked()) {
+        view->SetFilter("");
+        edtPlanetFilter->SetText("");
+        cmbAge->SetItemIndex(-1);
+        view->SetFiltered(false);
+    }
+    struct SearchField {
+        const char* Keys;
+        const char* Sort;
+    };
+    static const SearchField fields[] = {
+        {"tblAlliance.Name", "tblAlliance.Name"},
+        {"tblPlayer.Name", "tblPlayer.Name"},
+        {"PlanetName", "PlanetName"},
+        {"GalaxyID; SolarSystemID; PlanetID", "GalaxyID, SolarSystemID, PlanetID"},
+    };
+    int field = Find->grpField->ItemIndex();
+    if (field < 0 || field > 3 || !view->Active()) return false;
+    Variant value = Find->edtValue->Text();
+    if (field == 3) {
+        // Exactly galaxy, system and position; any other count finds nothing.
+        std::vector<AnsiString> parts(1);
+        for (char c : Find->edtValue->Text()) {
+            if (c == ':')
+                parts.emplace_back();
+            else
+                parts.back() += c;
+        }
+        if (parts.size() != 3) return false;
+        for (AnsiString& part : parts) part = Trim(part);
+        value = VarArrayOf({parts[0], parts[1], parts[2]});
+    }
+    const TLocateOptions options{loCaseInsensitive, loPartialKey};
+    if (!view->Locate(fields[field].Keys, value, options)) return false;
+    if (view->Sort() != fields[field].Sort) {
+        view->SetSort(fields[field].Sort);
+        view->Locate(fields[field].Keys, value, options);
+        // The label and the arrow name the new order, as after a title click.
+        if (field == 3)
+            ShowFoundOrder(CoordinateOrderBy, iCoordinates);
+        else if (TField* key = view->FindField(fields[field].Keys))
+            ShowFoundOrder(key->FieldName(), key->DisplayLabel().empty() ? key->FieldName() : key->DisplayLabel());
+    }
+    return true;
+}
+
+void TfrmMain::ShowFoundOrder(const AnsiString& OrderBy, const AnsiString& Caption) {
+    PrimaryOrderBy = OrderBy;
+    PrimaryCaption = Caption;
+    PrimarySortOrder = "ASC";
+    SecondaryOrderBy.clear();
+    SecondaryCaption.clear();
+    SecondarySortOrder.clear();
+    ShowSortText(lblSort, TViewOrder{PrimaryOrderBy, PrimaryCaption, PrimarySortOrder, "", "", ""}.Label());
+    grdPlanet->Invalidate();
+}
+
+// ---------------------------------------------------------------- texts
+void LabelPlanetViewFields(TMyIniFile& Ini) {
+    // The rating's label names its expanded column too.
+    ApplyFieldLabels(Ini, dmMain->viewPlanet,
+                     {{"tblplanet.ID", "VBID", "ID"},
+                      {"GalaxyID", "VBGalaxy", "G"},
+                      {"SolarsystemID", "VBSolarSystem", "S"},
+                      {"PlanetID", "VBPlanet", "P"},
+                      {"IsMoon", "VBMoon", "M"},
+                      {"RatingExpanded", "VBRating", "Rating", "Rating"},
+                      {"tblalliance.Name", "VBAlliance", "Alliance"},
+                      {"AverageScore", "VBAverageAllianceScore", "AS"},
+                      {"tblplayer.Name", "VBPlayer", "Player"},
+                      {"NumberOfAttacks", "VBNumberOfAttacks", "NoA"},
+                      {"LastScanned", "VBLastScanned", "Scanned"},
+                      {"TotalResources", "VBTotal", "Total"},
+                      {"AssaultPower", "VBAssaultPower", "Assault"},
+                      {"DefencePower", "VBDefencePower", "Defence"},
+                      {"Metal", "VBMetal", "Metal"},
+                      {"Crystal", "VBCrystal", "Crystal"},
+                      {"Deuterium", "VBDeuterium", "Deut"},
+                      {"Energy", "VBEnergy", "Energy"},
+                      {"MetalMine", "VBMetalMine", "MM"},
+                      {"CrystalMine", "VBCrystalMine", "CM"},
+                      {"DeuteriumSynthesizer", "VBDeuteriumSynthesizer", "DS"},
+                      {"LightFighter", "VBLightFighter", "LF"},
+                      {"HeavyFighter", "VBHeavyFighter", "HF"},
+                      {"Cruiser", "VBCruiser", "CR"},
+                      {"BattleShip", "VBBattleship", "BS"},
+                      {"Bomber", "VBBomber", "Bmbr"},
+                      {"Destroyer", "VBDestroyer", "Dest"},
+                      {"DeathStar", "VBDeathStar", "DS"},
+                      {"MissileLauncher", "VBMissile", "ML"},
+                      {"SmallLaser", "VBSmallLaser", "SL"},
+                      {"HeavyLaser", "VBHeavyLaser", "HL"},
+                      {"GaussCannon", "VBGaussCannon", "GC"},
+                      {"IonCannon", "VBIonCannon", "IC"},
+                      {"PlasmaCannon", "VBPlasmaCannon", "PC"},
+                      {"SmallShieldDome", "VBSmallShieldDome", "SSD"},
+                      {"LargeShieldDome", "VBLargeShieldDome", "LSD"},
+                      {"Anti-ballisticMissile", "VBAntiBallisticMissile", "ABM"},
+                      {"InterplanetaryMissile", "VBInterplanetaryMissile", "IPM"},
+                      {"LastAttacked", "VBLastAttacked", "Last attacked"},
+                      {"PlanetName", "VBPlanetName", "Planet"},
+                      {"EspionageTechnology", "VBEspionageTech", "Esp tech"},
+                      {"ComputerTechnology", "VBComputerTech", "Comp tech"},
+                      {"ArmourTechnology", "VBArmourTech", "Arm tech"},
+                      {"ShieldingTechnology", "VBShieldTech", "Shield tech"},
+                      {"WeaponTechnology", "VBWeaponTech", "Weap tech"},
+                      {"LaserTechnology", "VBLaserTech", "Las tech"},
+                      {"HyperspaceTechnology", "VBHyperspaceTech", "Hyper tech"},
+                      {"CombustionEngine", "VBCombustionEngine", "Combust"},
+                      {"HyperspaceEngine", "VBHyperEngine", "Hyper eng"},
+                      {"ImpulseEngine", "VBImpulseEngine", "Impulse eng"},
+                      {"IonTechnology", "VBIonTech", "Ion tech"},
+                      {"EnergyTechnology", "VBEnergyTech", "Energy tech"},
+                      {"PlasmaTechnology", "VBPlasmaTech", "Plasma tech"},
+                      {"GravitonTechnology", "VBGravitonTech", "Grav tech"},
+                      {"IntergalacticResearchNetwork", "VBIntergalacticResearchNetwork", "IRN"},
+                      {"SensorPhalanx", "VBSensorPhalanx", "SP"},
+                      {"SolarSystemScan", "VBSolarSystemScan", "Scanned"},
+                      {"MetalDebris", "VBMetalDebris", "Metal debris"},
+                      {"CrystalDebris", "VBCrystalDebris", "Crystal debris"},
+                      {"Vacation", "VBVacationIndicator", "v"},
+                      {"Strong", "VBStrongIndicator", "s"},
+                      {"Noob", "VBNoobIndicator", "n"},
+                      {"Banned", "VBBannedIndicator", "b"},
+                      {"Inactive", "VBInactiveIndicator", "i"},
+                      {"LongInactive", "VBLongInactiveIndicator", "I"},
+                      {"Status", "VBStatus", "Status"}});
+}
+
+void TfrmMain::ApplyLanguageToPlanetViewPage(TMyIniFile& Ini) {
+    ApplyControlTexts(Ini, {{tsViewSpyReports, "iSpyName", "View Spy Reports"},
+                            {grdPlanet, "ihSpyTable", "Rightmouse click to choose an action", TTextRole::Hint},
+                            {lblResources, "iResources", "Resources"},
+                            {lblTotal, "iSpyTotal", "Total"},
+                            {lblAP, "iSpyAssaultPower", "Assault"},
+                            {lblDP, "iSpyDefencePower", "Defence"},
+                            {lblMetal, "iSpyMetal", "Metal"},
+                            {lblCrystal, "iSpyCrystal", "Crystal"},
+                            {lblDeuterium, "iSpyDeuterium", "Deuterium"},
+                            {lblEnergy, "iSpyEnergy", "Energy"},
+                            {lblLF, "iLightFighter", "LF"},
+                            {lblHF, "iHeavyFighter", "HF"},
+                            {lblCR, "iCruiser", "CR"},
+                            {lblBS, "iBattleship", "BS"},
+                            {lblBmbr, "iBomber", "Bmbr"},
+                            {lblDest, "iDestroyer", "Dest"},
+                            {lblDS, "iDeathStar", "DS"},
+                            {lblML, "iMissile", "ML"},
+                            {lblSL, "iSmallLaser", "SL"},
+                            {lblHL, "iHeavyLaser", "HL"},
+                            {lblGC, "iGaussCannon", "GC"},
+                            {lblIC, "iIonCannon", "IC"},
+                            {lblPC, "iPlasmaCannon", "PC"},
+                            {Label38, "iFilter", "Filter"},
+                            {Label2, "iPredefined", "Predefined"},
+                            {Label37, "iTime", "Time"},
+                            {lblSorted, "iSorted", "Sorted by "}});
+    TitlesFromLabels(grdPlanet);
+    ChainControls({lblResources, lblTotal, edtTotalRes, lblMetal, edtMetal, lblCrystal, edtCrystal, lblDeuterium,
+                   edtDeut, lblEnergy, edtEnergy});
+    LayOutPlanetFilterBar();
+}
+
+// The planet filter bar: the filter box takes what its line leaves, the
+// predefined filters and the age list keep to the right end, and the sort
+// order has a line of its own as wide as the bar, so that a long order reads
+// whole. The bar of a page not shown yet has no width: its line is chained
+// from the left until the page is shown and the bar resized.
+void TfrmMain::LayOutPlanetFilterBar() {
+    // The age list is as wide as its longest choice, so the chosen one shows whole.
+    int ageWidth = cmbAge->Width();
+    for (int i = 0; i < cmbAge->Items()->Count(); ++i)
+        ageWidth = std::max(ageWidth, cmbAge->WidthToShow(cmbAge->Items()->Strings(i)));
+    cmbAge->SetWidth(ageWidth);
+    ChainControls({Label38, edtPlanetFilter});
+    ChainControls({lblSorted, lblSort});
+    const int width = pnlPlanetFilterBar->ClientWidth();
+    if (width <= 0) {
+        ChainControls({edtPlanetFilter, Label2, cmbPlanetFilter, Label37, cmbAge});
+        return;
+    }
+    ChainControlsToRight({Label2, cmbPlanetFilter, Label37, cmbAge}, width - BarMargin);
+    const int room = Label2->Left() - ControlGap - edtPlanetFilter->Left();
+    edtPlanetFilter->SetWidth(std::max(room, MinimumFilterWidth));
+    if (room < MinimumFilterWidth) ChainControls({edtPlanetFilter, Label2, cmbPlanetFilter, Label37, cmbAge});
+    // Longer still, the text ends in "..." and its hint holds the whole order.
+    lblSort->SetWidth(std::max(0, width - lblSort->Left() - BarMargin));
+}
+
+TESK_PUBLISHED_RUN(TfrmMain, TPlanetViewPageMembers) {
+    TESK_FIELDS(tsViewSpyReports, pnlFilterPlanets, lblResources, lblTotal, edtTotalRes, lblMetal, edtMetal,
+        lblCrystal, edtCrystal, lblDeuterium, edtDeut, lblEnergy, edtEnergy, lblAP, lblDP, lblLF, lblHF, lblCR,
+        lblBS, lblBmbr, lblDest, lblDS, lblML, lblSL, lblHL, lblGC, lblIC, lblPC, edtLF, edtHF, edtCR, edtBS,
+        edtBmbr, edtDest, edtDS, edtML, edtSL, edtHL, edtGC, edtIC, edtPC, edtAP, edtDP, pnlPlanetFilterBar,
+        Label38, edtPlanetFilter, Label2, cmbPlanetFilter, Label37, cmbAge, lblSorted, lblSort, grdPlanet,
+        popPlanet, pmOriginalEspReport);
+    TESK_HANDLERS(grdPlanetTitleClick, grdPlanetDrawColumnCell, grdPlanetGetBtnParams, grdPlanetDblClick,
+        edtLFChange, actRefreshPlanetGridExecute, actDeletePlanetExecute, actRateRaidableExecute,
+        actRateNormalExecute, actRateFriendlyExecute, actRateDangerousExecute, actRateCrashableExecute,
+        actRatePlayerRaidableExecute, actRatePlayerNormalExecute, actRatePlayerFriendlyExecute,
+        actRatePlayerDangerousExecute, actRatePlayerCrashableExecute, actRateAllianceRaidableExecute,
+        actRateAllianceNormalExecute, actRateAllianceFriendlyExecute, actRateAllianceDangerousExecute,
+        actRateAllianceCrashableExecute, actShowGeneratedEspionageReportExecute,
+        actShowOriginalEspionageReportExecute, actCopyReportPlainTextExecute, actCopyReportEnhancedExecute,
+        actPopulateEspionageReportsExecute, EspionageTemplateClick, actFilterByAllianceExecute,
+        actFilterByPlayerExecute, actFindExecute, FilterChange, cmbPlanetFilterClick, edtPlanetFilterKeyDown,
+        edtPlanetFilterDblClick, PlanetFilterBarResize);
+}
