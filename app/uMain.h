@@ -412,6 +412,7 @@ public:
     void actLoadLanguageExecute(TObject* Sender);
     void actSelectLanguageExecute(TObject* Sender);
     void ApplyLanguageToMainForm(TMyIniFile& Ini);
+    void ApplyLanguageToMenus(TMyIniFile& Ini);
     // Each page's captions and hints, in the page's source.
     void ApplyLanguageToPlanetViewPage(TMyIniFile& Ini);
     void ApplyLanguageToSolarSystemPage(TMyIniFile& Ini);
