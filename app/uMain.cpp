@@ -151,8 +151,8 @@ void TfrmMain::actVisitSorvensExecute(TObject*) { OpenPage(CommunityPage); }
 
 // ---------------------------------------------------------------- published
 TESK_PUBLISHED(TfrmMain) {
-    // The components of the definition, page by page, then the frame.
     TESK_FIELDS(pcMain);
+    // Each page's controls and handlers, in the page's source.
     Run<TPlanetViewPageMembers>();
     Run<TSolarSystemPageMembers>();
     Run<TSpyPastePageMembers>();
@@ -162,44 +162,42 @@ TESK_PUBLISHED(TfrmMain) {
     Run<TAlliancePastePageMembers>();
     Run<TPlayerViewPageMembers>();
     Run<TPowerPageMembers>();
-    // Frame.
+    // The frame, the actions and the main menu, which all pages share.
     TESK_FIELDS(pnlLog, memLog, sbMain, ApplicationEvents1, StAppXMLFileStorage1, StFormStorage1, foImport,
-        fsaExport);
-    // Actions.
+                fsaExport);
     TESK_FIELDS(alMain, actSelectUser, actImportData, actExportData, actExit, actProcessSolarSystem,
-        actProcessSpyReport, actProcessCombatReport, actProcessAlliances, actFind, actDeletePlanet, actEditFilters,
-        actClearFilter, actApplyFilter, actRateRaidable, actRateNormal, actRateFriendly, actRateDangerous,
-        actRateCrashable, actRatePlayerRaidable, actRatePlayerNormal, actRatePlayerFriendly, actRatePlayerDangerous,
-        actRatePlayerCrashable, actRateAllianceRaidable, actRateAllianceNormal, actRateAllianceFriendly,
-        actRateAllianceDangerous, actRateAllianceCrashable, actFilterByAlliance, actFilterByPlayer,
-        actShowGeneratedEspionageReport, actShowOriginalEspionageReport, actCopyReportPlainText,
-        actCopyReportEnhanced, actRefreshPlanetGrid, actDeleteCombat, actGenerateCombatSummary,
-        actPopulateCombatReports, actPopulateEspionageReports, actSelectLanguage, actLoadLanguage, actLoadSettings,
-        actSaveSettings, actClearDB, actReprocessPlanets, actClearLog, actPaste, actSelectAll, actAbout, actHelp,
-        actViewWishlist, actAddWish, actViewKnownBugs, actReportBug, actVisitSorvens);
-    // Main menu.
+                actProcessSpyReport, actProcessCombatReport, actProcessAlliances, actFind, actDeletePlanet,
+                actEditFilters, actClearFilter, actApplyFilter, actRateRaidable, actRateNormal, actRateFriendly,
+                actRateDangerous, actRateCrashable, actRatePlayerRaidable, actRatePlayerNormal, actRatePlayerFriendly,
+                actRatePlayerDangerous, actRatePlayerCrashable, actRateAllianceRaidable, actRateAllianceNormal,
+                actRateAllianceFriendly, actRateAllianceDangerous, actRateAllianceCrashable, actFilterByAlliance,
+                actFilterByPlayer, actShowGeneratedEspionageReport, actShowOriginalEspionageReport,
+                actCopyReportPlainText, actCopyReportEnhanced, actRefreshPlanetGrid, actDeleteCombat,
+                actGenerateCombatSummary, actPopulateCombatReports, actPopulateEspionageReports, actSelectLanguage,
+                actLoadLanguage, actLoadSettings, actSaveSettings, actClearDB, actReprocessPlanets, actClearLog,
+                actPaste, actSelectAll, actAbout, actHelp, actViewWishlist, actAddWish, actViewKnownBugs,
+                actReportBug, actVisitSorvens);
     TESK_FIELDS(mnuMain, m1, aSelectDB, aImportData, aExportData, aExit, m2, aProcessSS, aProcessSpyReport,
-        aProcessCombatReport, aProcessAlliances, m3, mFind, mDeletePlanet, mEditFilters, mClearFilter, mRatePlanet,
-        mRPlanetRaid, mRPlanetNormal, mRPlanetFriend, mRPlanetDanger, mRPanetCrash, mRatePlayer, mRPlayerRaid,
-        mRPlayerNormal, mRPlayerFriend, mRPlayerDanger, mRPlayerCrash, mRateAlliance, mRAllianceRaid,
-        mRAllianceNormal, mRAllianceFriend, mRAllianceDanger, mRAllianceCrash, mFilterByAlliance, mFilterByPlayer,
-        mGeneratedEspReport, mOriginalEspReport, mCopyReportPlainText, mCopyReportEnhanced, mRefreshPlanetGrid, m4,
-        mDeleteCombat, m5, mnuWatchClipboard, mnuPlaySounds, mSelectLanguage, mDateformat, mnuddmmyyyy, mnummddyyyy,
-        mClearDB, mReprocessPlanets, mClearLog, m6, mHelp, mnuHints, mViewWishlist, mAddWish, mViewKnownBugs,
-        mReportBug, mVisitSorvens, mAbout);
-    // The handlers a definition may bind.
-    TESK_HANDLERS(DataModuleLogMessage, PlanetLog, HideLog, ShowLog, actClearLogExecute,
-        actClearDBExecute, actExitExecute, actAboutExecute, mnuHintsClick, mnuddmmyyyyClick, mnummddyyyyClick,
-        mnuPlaySoundsClick, mnuWatchClipboardClick, actHelpExecute, actReportBugExecute, actViewKnownBugsExecute,
-        actViewWishlistExecute, actAddWishExecute, actVisitSorvensExecute);
-    TESK_HANDLERS(actLoadLanguageExecute, actSelectLanguageExecute);
-    TESK_HANDLERS(FormCreate, FormShow, FormClose, FormDestroy);
-    TESK_HANDLERS(FormResize, ApplicationEvents1Exception,
-        actLoadSettingsExecute, actSaveSettingsExecute, actSelectUserExecute);
-    TESK_HANDLERS(actPasteExecute);
-    TESK_HANDLERS(ClipboardChanged);
-    TESK_HANDLERS(pcMainChange, actSelectAllExecute);
-    TESK_HANDLERS(actApplyFilterExecute, actClearFilterExecute, actEditFiltersExecute);
+                aProcessCombatReport, aProcessAlliances, m3, mFind, mDeletePlanet, mEditFilters, mClearFilter,
+                mRatePlanet, mRPlanetRaid, mRPlanetNormal, mRPlanetFriend, mRPlanetDanger, mRPanetCrash, mRatePlayer,
+                mRPlayerRaid, mRPlayerNormal, mRPlayerFriend, mRPlayerDanger, mRPlayerCrash, mRateAlliance,
+                mRAllianceRaid, mRAllianceNormal, mRAllianceFriend, mRAllianceDanger, mRAllianceCrash,
+                mFilterByAlliance, mFilterByPlayer, mGeneratedEspReport, mOriginalEspReport, mCopyReportPlainText,
+                mCopyReportEnhanced, mRefreshPlanetGrid, m4, mDeleteCombat, m5, mnuWatchClipboard, mnuPlaySounds,
+                mSelectLanguage, mDateformat, mnuddmmyyyy, mnummddyyyy, mClearDB, mReprocessPlanets, mClearLog, m6,
+                mHelp, mnuHints, mViewWishlist, mAddWish, mViewKnownBugs, mReportBug, mVisitSorvens, mAbout);
+    // The log pane and the menu commands; start-up, settings and shutdown;
+    // the page change, the commands of both filtered views, the clipboard;
+    // the database's import, export and reprocessing.
+    TESK_HANDLERS(DataModuleLogMessage, PlanetLog, HideLog, ShowLog, actClearLogExecute, actClearDBExecute,
+                  actExitExecute, actAboutExecute, mnuHintsClick, mnuddmmyyyyClick, mnummddyyyyClick,
+                  mnuPlaySoundsClick, mnuWatchClipboardClick, actHelpExecute, actReportBugExecute,
+                  actViewKnownBugsExecute, actViewWishlistExecute, actAddWishExecute, actVisitSorvensExecute);
+    TESK_HANDLERS(FormCreate, FormShow, FormClose, FormDestroy, FormResize, ApplicationEvents1Exception,
+                  actLoadSettingsExecute, actSaveSettingsExecute, actSelectUserExecute, actLoadLanguageExecute,
+                  actSelectLanguageExecute);
+    TESK_HANDLERS(pcMainChange, actSelectAllExecute, actApplyFilterExecute, actClearFilterExecute,
+                  actEditFiltersExecute, actPasteExecute, ClipboardChanged);
     TESK_HANDLERS(actImportDataExecute, actExportDataExecute, fsaExportSaveDialogCanClose,
-        actReprocessPlanetsExecute);
+                  actReprocessPlanetsExecute);
 }

@@ -1,11 +1,13 @@
 #pragma once
 // TfrmMain: the window the user lives in. Its pages, controls, menus, popup
 // menus and actions come from TfrmMain.form; every handler the definition may
-// bind is declared here from the start. The frame (log pane, sounds, the
-// player and alliance boxes, clearing the database, the small menu commands),
-// the language load with its captions, and the settings, start-up and
-// shutdown are defined in this unit's sources; the imports, views, reports,
-// filters and the other commands each live in a source of their own.
+// bind is declared here from the start. Each page is defined in a source of
+// its own (uMainPlanets, uMainSolarSystem, uMainSpyPaste, uMainCombats,
+// uMainCombatPaste, uMainPlayers for the alliance and player views,
+// uMainAlliancePaste, uMainPower) with its handlers, its words and its
+// published members; what the pages share is in uMain (frame, log pane, menu
+// commands), uMainViews (page change, record count, filters), uMainClipboard,
+// uMainLanguage, uMainSettings and uMainDatabase; uMainPages.h joins them.
 #include <array>
 #include <chrono>
 #include <memory>

@@ -83,7 +83,11 @@ void DeleteSelectedRows(TDBGridGx* Grid, TDataSet* View, const char* IDField, TA
 // ("&&" is a '&' of the name).
 AnsiString TemplateBase(TObject* Sender);
 
-// An import's host in the window: the log pane and the sounds.
+// An import's host in the window: the log pane and the sounds. While an
+// import runs the window's commands are disabled (TCommandGuard) and
+// clipboard notices are ignored: a modal question inside the import's
+// transaction and a long paste's progress window pump the message loop, and a
+// second import must not start inside the first.
 class TWindowImportHost : public virtual IImportHost {
 public:
     explicit TWindowImportHost(TfrmMain* Form) : form_(Form) {}

@@ -651,20 +651,20 @@ void TfrmMain::LayOutPlanetFilterBar() {
 
 TESK_PUBLISHED_RUN(TfrmMain, TPlanetViewPageMembers) {
     TESK_FIELDS(tsViewSpyReports, pnlFilterPlanets, lblResources, lblTotal, edtTotalRes, lblMetal, edtMetal,
-        lblCrystal, edtCrystal, lblDeuterium, edtDeut, lblEnergy, edtEnergy, lblAP, lblDP, lblLF, lblHF, lblCR,
-        lblBS, lblBmbr, lblDest, lblDS, lblML, lblSL, lblHL, lblGC, lblIC, lblPC, edtLF, edtHF, edtCR, edtBS,
-        edtBmbr, edtDest, edtDS, edtML, edtSL, edtHL, edtGC, edtIC, edtPC, edtAP, edtDP, pnlPlanetFilterBar,
-        Label38, edtPlanetFilter, Label2, cmbPlanetFilter, Label37, cmbAge, lblSorted, lblSort, grdPlanet,
-        popPlanet, pmOriginalEspReport);
-    TESK_HANDLERS(grdPlanetTitleClick, grdPlanetDrawColumnCell, grdPlanetGetBtnParams, grdPlanetDblClick,
-        edtLFChange, actRefreshPlanetGridExecute, actDeletePlanetExecute, actRateRaidableExecute,
-        actRateNormalExecute, actRateFriendlyExecute, actRateDangerousExecute, actRateCrashableExecute,
-        actRatePlayerRaidableExecute, actRatePlayerNormalExecute, actRatePlayerFriendlyExecute,
-        actRatePlayerDangerousExecute, actRatePlayerCrashableExecute, actRateAllianceRaidableExecute,
-        actRateAllianceNormalExecute, actRateAllianceFriendlyExecute, actRateAllianceDangerousExecute,
-        actRateAllianceCrashableExecute, actShowGeneratedEspionageReportExecute,
-        actShowOriginalEspionageReportExecute, actCopyReportPlainTextExecute, actCopyReportEnhancedExecute,
-        actPopulateEspionageReportsExecute, EspionageTemplateClick, actFilterByAllianceExecute,
-        actFilterByPlayerExecute, actFindExecute, FilterChange, cmbPlanetFilterClick, edtPlanetFilterKeyDown,
-        edtPlanetFilterDblClick, PlanetFilterBarResize);
+                lblCrystal, edtCrystal, lblDeuterium, edtDeut, lblEnergy, edtEnergy, lblAP, lblDP, lblLF, lblHF,
+                lblCR, lblBS, lblBmbr, lblDest, lblDS, lblML, lblSL, lblHL, lblGC, lblIC, lblPC, edtLF, edtHF, edtCR,
+                edtBS, edtBmbr, edtDest, edtDS, edtML, edtSL, edtHL, edtGC, edtIC, edtPC, edtAP, edtDP,
+                pnlPlanetFilterBar, Label38, edtPlanetFilter, Label2, cmbPlanetFilter, Label37, cmbAge, lblSorted,
+                lblSort, grdPlanet, popPlanet, pmOriginalEspReport);
+    TESK_HANDLERS(grdPlanetTitleClick, grdPlanetDrawColumnCell, grdPlanetGetBtnParams, grdPlanetDblClick, edtLFChange,
+                  actRefreshPlanetGridExecute, actDeletePlanetExecute, actRateRaidableExecute, actRateNormalExecute,
+                  actRateFriendlyExecute, actRateDangerousExecute, actRateCrashableExecute,
+                  actRatePlayerRaidableExecute, actRatePlayerNormalExecute, actRatePlayerFriendlyExecute,
+                  actRatePlayerDangerousExecute, actRatePlayerCrashableExecute, actRateAllianceRaidableExecute,
+                  actRateAllianceNormalExecute, actRateAllianceFriendlyExecute, actRateAllianceDangerousExecute,
+                  actRateAllianceCrashableExecute, actShowGeneratedEspionageReportExecute,
+                  actShowOriginalEspionageReportExecute, actCopyReportPlainTextExecute, actCopyReportEnhancedExecute,
+                  actPopulateEspionageReportsExecute, EspionageTemplateClick, actFilterByAllianceExecute,
+                  actFilterByPlayerExecute, actFindExecute, FilterChange, cmbPlanetFilterClick,
+                  edtPlanetFilterKeyDown, edtPlanetFilterDblClick, PlanetFilterBarResize);
 }

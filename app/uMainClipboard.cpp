@@ -1,9 +1,5 @@
-// The import commands of the main window: each paste page's controls handed
-// to its importer, the Enter key and the Paste command of the paste pages,
-// and the clipboard watcher. While an import runs the window's commands are
-// disabled and clipboard notices are ignored: a modal question inside the
-// import's transaction and a long paste's progress window pump the message
-// loop, and a second import must not start inside the first.
+// The Paste command of the main window's boxes and the clipboard watcher,
+// which starts the import of the page a copied text belongs to.
 #include <memory>
 
 #include "app/uClipboardImport.h"
