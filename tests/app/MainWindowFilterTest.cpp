@@ -418,6 +418,21 @@ TEST_F(FilterWindowTest, FindNamesTheNewOrderAndShowsThePlanetPageFromAnother) {
     EXPECT_EQ(find(3, "1:234:5"), 1u);
     EXPECT_EQ(w->lblSort->Caption(), "Coordinates asc");
     EXPECT_EQ(w->PrimaryOrderBy, "GalaxyID, SolarSystemID, PlanetID");
+    // The label names the column by its title, as a click on the title does.
+    EXPECT_EQ(find(2, "Ace"), 1u);
+    EXPECT_EQ(w->lblSort->Caption(), "Planet asc");
+    EXPECT_EQ(w->PrimaryOrderBy, "PlanetName");
+    // It stays so on a refresh and on coming back from another page, the
+    // view in the order found.
+    w->actRefreshPlanetGrid->Execute();
+    EXPECT_EQ(w->lblSort->Caption(), "Planet asc");
+    EXPECT_EQ(dmMain->viewPlanet->Sort(), "PlanetName");
+    w->pcMain->SetActivePage(w->tsViewCombatReports);
+    w->pcMainChange(w->pcMain);
+    w->pcMain->SetActivePage(w->tsViewSpyReports);
+    w->pcMainChange(w->pcMain);
+    EXPECT_EQ(w->lblSort->Caption(), "Planet asc");
+    EXPECT_EQ(dmMain->viewPlanet->Sort(), "PlanetName");
 
     // The planet view is closed on the combat page: Find shows the planet
     // page with the row it found.
