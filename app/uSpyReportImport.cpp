@@ -156,9 +156,11 @@ public:
         initialCount_ = count;
         // The memo is read once and written once: the reports that were
         // taken leave it, everything else (a refused or failed report and
-        // those after it) stays.
+        // those after it) stays. With none taken the box keeps its text as
+        // it is, the line break Enter typed, the caret and the undo history.
         std::vector<std::pair<int, int>> taken;  // 1-based start, length
         auto rest = [&] {
+            if (taken.empty()) return memo;
             AnsiString kept;
             int from = 1;
             for (const auto& [start, length] : taken) {

@@ -164,10 +164,11 @@ TEST(MainWindowImportTest, BlanksAroundTheInGameNameStillMatchTheReport) {
         const bool imported = std::string(c.Log).starts_with("Message");
         EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblCombat"), imported ? "1" : "0");
         // The defender's levels went to the defender, not to a player named with blanks.
-        if (imported)
+        if (imported) {
             EXPECT_EQ(QuerySql(db, "SELECT group_concat(Name || ':' || IFNULL(WeaponTechnology, '-'), ',') FROM "
                                    "(SELECT * FROM tblPlayer ORDER BY Name)"),
                       "Alpha:-,Bravo:8");
+        }
     }
 }
 
@@ -279,6 +280,28 @@ TEST(MainWindowImportTest, EnterTypedInAPasteBoxRunsItsImportOnce) {
         EXPECT_GE(f.system->Beeps.size(), c.minSounds);
         EXPECT_LE(f.system->Beeps.size(), 1u);
     }
+}
+
+// Enter typed after a report the import refuses: the box stays as typed, the
+// key's line break in it and the caret after that, so typing goes on there.
+// Only a paste that stored some of its reports writes the rest back.
+TEST(MainWindowImportTest, ARefusedReportKeepsTheTypedLineBreakAndCaretInTheSpyBox) {
+    MainWindowFixture f;
+    TfrmMain* w = StartOnDatabase(f);
+    w->pcMain->SetActivePage(w->tsProcessSpyReports);
+    w->memSpy->SetText("");
+    w->SetActiveControl(w->memSpy);
+    Application->ProcessMessages();
+    ASSERT_EQ(GetFocus(), w->memSpy->Handle());
+    const AnsiString typed = "Intel on Homeworld [1:234:5] time 07-23 14:05:09";
+    SimulateTyping(w->memSpy->Handle(), typed.c_str());
+    SimulateKey(w->memSpy->Handle(), VK_RETURN, 0, "\r");
+    Application->ProcessMessages();
+    EXPECT_EQ(LastLog(w).rfind("Error processing spy report: This spy report is incomplete", 0), 0u) << LastLog(w);
+    EXPECT_EQ(w->memSpy->Text(), typed + "\r\n");
+    EXPECT_EQ(w->memSpy->SelStart(), static_cast<int>(typed.size()) + 2);
+    SimulateTyping(w->memSpy->Handle(), "Metal");
+    EXPECT_EQ(w->memSpy->Text(), typed + "\r\nMetal");
 }
 
 // Opens the dialog of the shortcut Ctrl+Letter from the focused Box; while it
@@ -446,7 +469,8 @@ TEST(MainWindowImportTest, AMegabyteOfPasteQuotedInALogLineIsCutInThePane) {
     EXPECT_NE(line.find("777...777"), std::string::npos) << line;
     EXPECT_TRUE(line.ends_with("7772' is not a valid integer value")) << line;
     EXPECT_EQ(QuerySql(db, "SELECT IFNULL(Metal, '-') FROM tblPlanet WHERE PlanetID=1"), "-");
-    EXPECT_EQ(w->memSpy->Text(), Trim(paste));
+    // Nothing was taken from the box, which keeps the paste as it was.
+    EXPECT_EQ(w->memSpy->Text(), paste);
     Application->ProcessMessages();
     EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-log-cut-spy.png"));
 
@@ -918,7 +942,7 @@ TEST(MainWindowImportTest, AFileHeldByAnotherProgramOrGoneFailsThePasteForThatAn
     EXPECT_EQ(LastLog(w), "Error processing spy report: The database \"" + db +
                               "\" is in use by another program; try again once it has let go of the file");
     EXPECT_EQ(QuerySql(db, "SELECT PlayerID || '/' || IFNULL(Metal, '-') FROM tblPlanet WHERE PlanetID=4"), "2/-");
-    EXPECT_EQ(w->memSpy->Text(), Trim(report));
+    EXPECT_EQ(w->memSpy->Text(), report);
 
     // Once it is free, the same paste stores the report under the planet's owner.
     w->actProcessSpyReport->Execute();
