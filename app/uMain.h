@@ -374,7 +374,7 @@ public:
     std::unique_ptr<TKeyValueList> PlanetFilters;
     std::unique_ptr<TKeyValueList> CombatFilters;
 
-    // ---- Window shell ----
+    // ---- The frame: log pane, sounds, menu commands (uMain) ----
     // Appends a line to the log pane, as LogPaneText holds it.
     void AddToLog(const AnsiString& Text);
     // While a batch is open (they nest), the lines of AddToLog are held and
@@ -390,10 +390,6 @@ public:
     void PlanetLog(TObject* Sender, const AnsiString& Text);
     void HideLog(TObject* Sender);
     void ShowLog(TObject* Sender);
-    void FillPlayerCombo();
-    void FillAllianceCombo();
-    void AddAlliance(TObject* Sender, const AnsiString& AEntity);
-    void AddPlayer(TObject* Sender, const AnsiString& AEntity);
     void actClearLogExecute(TObject* Sender);
     void actClearDBExecute(TObject* Sender);
     void actExitExecute(TObject* Sender);
@@ -410,7 +406,7 @@ public:
     void actAddWishExecute(TObject* Sender);
     void actVisitSorvensExecute(TObject* Sender);
 
-    // ---- Language ----
+    // ---- Language (uMainLanguage); each page words its controls in its own source ----
     void actLoadLanguageExecute(TObject* Sender);
     void actSelectLanguageExecute(TObject* Sender);
     void ApplyLanguageToMainForm(TMyIniFile& Ini);
@@ -426,15 +422,12 @@ public:
     void ApplyLanguageToPlayerViewPage(TMyIniFile& Ini);
     void ApplyLanguageToPowerPage(TMyIniFile& Ini);
 
-    // ---- Settings, start-up and shutdown ----
+    // ---- Settings, start-up and shutdown (uMainSettings) ----
     void AppMessage(TMsg& Msg, bool& Handled);
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
     void FormDestroy(TObject* Sender);
-    // The planet and combat pages' bars are laid out again at each new width.
-    void PlanetFilterBarResize(TObject*) { LayOutPlanetFilterBar(); }
-    void CombatBarResize(TObject*) { LayOutCombatBars(); }
     void FormResize(TObject* Sender);
     void FitCombatOptions();
     void ApplicationEvents1Exception(TObject* Sender, Exception* E);
@@ -448,43 +441,53 @@ public:
     void SetStatusText(const AnsiString& Text, int Count);
     void UpdateDateDisplayFormat();
 
-    // ---- Imports and the clipboard ----
-    void actProcessSpyReportExecute(TObject* Sender);
-    void memSpyExit(TObject* Sender);
-    void actProcessCombatReportExecute(TObject* Sender);
-    void actProcessSolarSystemExecute(TObject* Sender);
-    void actProcessAlliancesExecute(TObject* Sender);
+    // ---- What the view pages share: page change, filters, report window (uMainViews) ----
+    void pcMainChange(TObject* Sender);
+    void actSelectAllExecute(TObject* Sender);
+    // The four grids on the data module's sources (made before the window).
+    void BindViewsToData();
+    // Whether the key is held now, from the keyboard state.
+    static bool IsControlKeyDown();
+    static bool IsShiftKeyDown();
+    // The planet grid's order captions (its order fields are above) and the
+    // combat grid's order; the limits the planet grid's drawing compares with.
+    AnsiString PrimaryCaption, SecondaryCaption;
+    TViewOrder CombatOrder;
+    THighlightLimits HighlightLimits{};
+    // The report window with Text; afterwards its copy choice is remembered
+    // and, when ticked, the text goes to the clipboard.
+    void ShowReportWindow(const AnsiString& Text, const AnsiString& Caption);
+    // Our own text on the clipboard, which the watcher leaves alone.
+    void CopyToClipboard(const AnsiString& Text);
+    void actApplyFilterExecute(TObject* Sender);
+    void actClearFilterExecute(TObject* Sender);
+    void actEditFiltersExecute(TObject* Sender);
+
+    // ---- Paste and the clipboard watcher (uMainClipboard) ----
     void actPasteExecute(TObject* Sender);
-    void memSpyKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
-    void memCombatKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
-    void memSolarSystemKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
-    void memAllianceKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
     // Asked on every clipboard change once a language has been loaded.
     void ClipboardChanged(TObject* Sender);
     TNotifyEvent OnClipboardChanged;
     void ClipboardNotice(bool OwnChange);
 
-    // ---- Views, sorting, ratings, power ----
-    void pcMainChange(TObject* Sender);
+    // ---- Import, export and reprocessing (uMainDatabase) ----
+    void actImportDataExecute(TObject* Sender);
+    void actExportDataExecute(TObject* Sender);
+    void fsaExportSaveDialogCanClose(TObject* Sender, bool& CanClose);
+    void actReprocessPlanetsExecute(TObject* Sender);
+
+    // ---- Planet view page (uMainPlanets) ----
+    // The bar is laid out again at each new width.
+    void PlanetFilterBarResize(TObject*) { LayOutPlanetFilterBar(); }
     void grdPlanetTitleClick(TColumnGx* Column);
-    void grdCombatTitleClick(TColumnGx* Column);
-    void grdPlayerTitleClick(TColumnGx* Column);
     void grdPlanetDrawColumnCell(TObject* Sender, const TRect& Rect, int DataCol, TColumnGx* Column,
                                  TGridDrawState State);
     void grdPlanetGetBtnParams(TObject* Sender, TColumnGx* Column, TFont* AFont, TColor& Background,
                                TSortMarkerGx& SortMarker, bool IsDown);
-    void grdCombatGetBtnParams(TObject* Sender, TColumnGx* Column, TFont* AFont, TColor& Background,
-                               TSortMarkerGx& SortMarker, bool IsDown);
     void grdPlanetDblClick(TObject* Sender);
-    void grdCombatDblClick(TObject* Sender);
-    void grdCombatCellClick(TColumnGx* Column);
     void edtLFChange(TObject* Sender);
-    void edtoLFChange(TObject* Sender);
-    void edtoMLChange(TObject* Sender);
     void actRefreshPlanetGridExecute(TObject* Sender);
     void actDeletePlanetExecute(TObject* Sender);
-    void actDeleteCombatExecute(TObject* Sender);
-    void actSelectAllExecute(TObject* Sender);
     void actRateRaidableExecute(TObject* Sender);
     void actRateNormalExecute(TObject* Sender);
     void actRateFriendlyExecute(TObject* Sender);
@@ -500,8 +503,6 @@ public:
     void actRateAllianceFriendlyExecute(TObject* Sender);
     void actRateAllianceDangerousExecute(TObject* Sender);
     void actRateAllianceCrashableExecute(TObject* Sender);
-    // The four grids on the data module's sources (made before the window).
-    void BindViewsToData();
     // The limits of the planet view from its edits, the derived two shown.
     void UpdateHighlightThresholds();
     // Ratings 0..4 of the selected planets, of the one selected planet's
@@ -509,49 +510,61 @@ public:
     void RateSelectedPlanets(BYTE Rating);
     void RatePlayerOfSelectedPlanet(BYTE Rating);
     void RateAllianceOfSelectedPlanet(BYTE Rating);
-    // Whether the key is held now, from the keyboard state.
-    static bool IsControlKeyDown();
-    static bool IsShiftKeyDown();
-    // The planet grid's order captions (its order fields are above) and the
-    // combat grid's order; the limits the planet grid's drawing compares with.
-    AnsiString PrimaryCaption, SecondaryCaption;
-    TViewOrder CombatOrder;
-    THighlightLimits HighlightLimits{};
-    // The report window with Text; afterwards its copy choice is remembered
-    // and, when ticked, the text goes to the clipboard.
-    void ShowReportWindow(const AnsiString& Text, const AnsiString& Caption);
-    // Our own text on the clipboard, which the watcher leaves alone.
-    void CopyToClipboard(const AnsiString& Text);
-
-    // ---- Reports ----
     void actShowGeneratedEspionageReportExecute(TObject* Sender);
     void actShowOriginalEspionageReportExecute(TObject* Sender);
     void actCopyReportPlainTextExecute(TObject* Sender);
     void actCopyReportEnhancedExecute(TObject* Sender);
-    void actGenerateCombatSummaryExecute(TObject* Sender);
-    void actPopulateCombatReportsExecute(TObject* Sender);
     void actPopulateEspionageReportsExecute(TObject* Sender);
-    void CombatTemplateClick(TObject* Sender);
     void EspionageTemplateClick(TObject* Sender);
-
-    // ---- Filters and find ----
-    void actApplyFilterExecute(TObject* Sender);
-    void actClearFilterExecute(TObject* Sender);
-    void actEditFiltersExecute(TObject* Sender);
     void actFilterByAllianceExecute(TObject* Sender);
     void actFilterByPlayerExecute(TObject* Sender);
     void actFindExecute(TObject* Sender);
     void FilterChange(TObject* Sender);
     void cmbPlanetFilterClick(TObject* Sender);
-    void cmbCombatFilterClick(TObject* Sender);
     void edtPlanetFilterKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
     void edtPlanetFilterDblClick(TObject* Sender);
 
-    // ---- Import, export and reprocessing ----
-    void actImportDataExecute(TObject* Sender);
-    void actExportDataExecute(TObject* Sender);
-    void fsaExportSaveDialogCanClose(TObject* Sender, bool& CanClose);
-    void actReprocessPlanetsExecute(TObject* Sender);
+    // ---- Solar-system paste page (uMainSolarSystem) ----
+    void actProcessSolarSystemExecute(TObject* Sender);
+    void memSolarSystemKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
+
+    // ---- Spy-report paste page and its owner boxes (uMainSpyPaste) ----
+    void FillPlayerCombo();
+    void FillAllianceCombo();
+    void AddAlliance(TObject* Sender, const AnsiString& AEntity);
+    void AddPlayer(TObject* Sender, const AnsiString& AEntity);
+    void actProcessSpyReportExecute(TObject* Sender);
+    void memSpyExit(TObject* Sender);
+    void memSpyKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
+
+    // ---- Combat view page (uMainCombats) ----
+    // The bars are laid out again at each new width.
+    void CombatBarResize(TObject*) { LayOutCombatBars(); }
+    void grdCombatTitleClick(TColumnGx* Column);
+    void grdCombatGetBtnParams(TObject* Sender, TColumnGx* Column, TFont* AFont, TColor& Background,
+                               TSortMarkerGx& SortMarker, bool IsDown);
+    void grdCombatDblClick(TObject* Sender);
+    void grdCombatCellClick(TColumnGx* Column);
+    void actDeleteCombatExecute(TObject* Sender);
+    void actGenerateCombatSummaryExecute(TObject* Sender);
+    void actPopulateCombatReportsExecute(TObject* Sender);
+    void CombatTemplateClick(TObject* Sender);
+    void cmbCombatFilterClick(TObject* Sender);
+
+    // ---- Combat-report paste page (uMainCombatPaste) ----
+    void actProcessCombatReportExecute(TObject* Sender);
+    void memCombatKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
+
+    // ---- Alliance paste page (uMainAlliancePaste) ----
+    void actProcessAlliancesExecute(TObject* Sender);
+    void memAllianceKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
+
+    // ---- Alliance and player view pages (uMainPlayers) ----
+    void grdPlayerTitleClick(TColumnGx* Column);
+
+    // ---- Power page (uMainPower) ----
+    void edtoLFChange(TObject* Sender);
+    void edtoMLChange(TObject* Sender);
 
 private:
     void FirstShow();
