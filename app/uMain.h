@@ -584,10 +584,6 @@ private:
     bool FindInPlanetView(TfrmFind* Find);
     // After a find sorted the planet view by its key: the label and the arrow.
     void ShowFoundOrder(const AnsiString& OrderBy, const AnsiString& Caption);
-    // The planet view's order in the sort label; the sort text the last title
-    // click or find gave the view.
-    void ShowPlanetOrder();
-    AnsiString planetOrderSort_;
     void ShowSortText(TLabel* Label, const AnsiString& Text);
     // The bars whose lines follow the words' widths and the window's width.
     void LayOutPlanetFilterBar();

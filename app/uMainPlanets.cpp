@@ -76,7 +76,7 @@ void TfrmMain::grdPlanetTitleClick(TColumnGx* Column) {
     SecondaryOrderBy = order.SecondaryOrderBy;
     SecondaryCaption = order.SecondaryCaption;
     SecondarySortOrder = order.SecondarySortOrder;
-    dmMain->PlanetSort = planetOrderSort_ = order.SortText();
+    dmMain->PlanetSort = order.SortText();
     ShowSortText(lblSort, order.Label());
     field->DataSet()->SetSort(dmMain->PlanetSort);
 }
@@ -158,20 +158,7 @@ void TfrmMain::actRefreshPlanetGridExecute(TObject*) {
         if (!OfferReprocessing()) throw;
         return;
     }
-    ShowPlanetOrder();
-}
-
-// The order a title click or a find set is named by the columns' titles; any
-// other (the settings' at start) as the view holds it.
-void TfrmMain::ShowPlanetOrder() {
-    const AnsiString sort = dmMain->viewPlanet->Sort();
-    if (PrimaryCaption.empty() || !SameText(sort, planetOrderSort_)) {
-        ShowSortText(lblSort, sort);
-        return;
-    }
-    ShowSortText(lblSort, TViewOrder{PrimaryOrderBy, PrimaryCaption, PrimarySortOrder, SecondaryOrderBy,
-                                     SecondaryCaption, SecondarySortOrder}
-                              .Label());
+    ShowSortText(lblSort, view->Sort());
 }
 
 // A database of an older version keeps research in its planet table too; the
@@ -510,7 +497,7 @@ bool TfrmMain::FindInPlanetView(TfrmFind* Find) {
     if (view->Sort() != fields[field].Sort) {
         // The view keeps the order as after a title click: a refresh or a
         // return to the page shows it again.
-        dmMain->PlanetSort = planetOrderSort_ = fields[field].Sort;
+        dmMain->PlanetSort = fields[field].Sort;
         view->SetSort(dmMain->PlanetSort);
         view->Locate(fields[field].Keys, value, options);
         // The label and the arrow name the new order, as after a title click.

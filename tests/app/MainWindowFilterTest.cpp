@@ -422,16 +422,16 @@ TEST_F(FilterWindowTest, FindNamesTheNewOrderAndShowsThePlanetPageFromAnother) {
     EXPECT_EQ(find(2, "Ace"), 1u);
     EXPECT_EQ(w->lblSort->Caption(), "Planet asc");
     EXPECT_EQ(w->PrimaryOrderBy, "PlanetName");
-    // It stays so on a refresh and on coming back from another page, the
-    // view in the order found.
+    // A refresh and coming back from another page keep the view in the
+    // order found; the label then shows the view's sort text.
     w->actRefreshPlanetGrid->Execute();
-    EXPECT_EQ(w->lblSort->Caption(), "Planet asc");
+    EXPECT_EQ(w->lblSort->Caption(), "PlanetName");
     EXPECT_EQ(dmMain->viewPlanet->Sort(), "PlanetName");
     w->pcMain->SetActivePage(w->tsViewCombatReports);
     w->pcMainChange(w->pcMain);
     w->pcMain->SetActivePage(w->tsViewSpyReports);
     w->pcMainChange(w->pcMain);
-    EXPECT_EQ(w->lblSort->Caption(), "Planet asc");
+    EXPECT_EQ(w->lblSort->Caption(), "PlanetName");
     EXPECT_EQ(dmMain->viewPlanet->Sort(), "PlanetName");
 
     // The planet view is closed on the combat page: Find shows the planet
