@@ -385,8 +385,9 @@ TEST_F(Forms, AFormOpensWholeOnTheWorkArea) {
             EXPECT_EQ(shown.TopLeft(), work.TopLeft());
         }
         if (c.form.Left >= work.Left && c.form.Top >= work.Top && c.form.Right <= work.Right &&
-            c.form.Bottom <= work.Bottom && c.position == poDesigned)
+            c.form.Bottom <= work.Bottom && c.position == poDesigned) {
             EXPECT_EQ(f->BoundsRect(), c.form);
+        }
         EXPECT_EQ(f->Width(), c.form.Width());
         FreeObject(f);
         if (owner) FreeObject(owner);
