@@ -593,6 +593,10 @@ void TWinControl::DoAlign(TAlign AAlign, TControl* AControl, TRect& Rect) {
                     break;
                 default: break;
             }
+            // One aligned to the bottom or right keeps to that edge: a bar that
+            // grows a line in its own OnResize would else hang past it.
+            if (AAlign == alBottom && c->Top() != Rect.Bottom) c->SetBounds(c->Left(), Rect.Bottom, c->Width(), c->Height());
+            if (AAlign == alRight && c->Left() != Rect.Right) c->SetBounds(Rect.Right, c->Top(), c->Width(), c->Height());
         }
     }
 }

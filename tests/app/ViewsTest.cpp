@@ -1770,3 +1770,32 @@ TEST(ViewsOfAnEmptyFile, APlayerTypedIntoTheEmptyPlayerViewJoinsNoAlliance) {
 }
 
 }  // namespace
+
+// Every control of the combat page's bar under the grid lies inside the
+// page as the window shows it, at the smallest window and at larger ones:
+// the bar grows by a line when its sums wrap, and nothing is pushed below
+// the page's edge.
+TEST_F(ViewsTest, TheCombatBarShowsEveryControlInsideThePage) {
+    TTabSheet* page = w->tsViewCombatReports;
+    for (const TPoint size : {TPoint(800, 600), TPoint(1000, 698), TPoint(1280, 900)}) {
+        SCOPED_TRACE(std::to_string(size.X) + "x" + std::to_string(size.Y));
+        w->SetBounds(0, 0, size.X, size.Y);
+        Show(w->tsViewSpyReports);
+        Show(page);
+        Application->ProcessMessages();
+        const TPoint pageOrigin = page->ClientToScreen(TPoint(0, 0));
+        for (TControl* c : std::initializer_list<TControl*>{
+                 w->lblMetalRaided, w->edtMetalRaided, w->lblCrystalRaided, w->edtCrystalRaided, w->lblDeutRaided,
+                 w->edtDeutRaided, w->lblMetalDebris, w->edtMetalDebris, w->lblCrystalDebris, w->edtCrystalDebris,
+                 w->Label5, w->edtCombatFilter, w->Label6, w->cmbCombatFilter}) {
+            SCOPED_TRACE(c->Name());
+            const TPoint topLeft = c->ClientToScreen(TPoint(0, 0));
+            EXPECT_GE(topLeft.X - pageOrigin.X, 0);
+            EXPECT_GE(topLeft.Y - pageOrigin.Y, 0);
+            EXPECT_LE(topLeft.X - pageOrigin.X + c->Width(), page->ClientWidth());
+            EXPECT_LE(topLeft.Y - pageOrigin.Y + c->Height(), page->ClientHeight());
+        }
+        EXPECT_GT(w->grdCombat->Height(), 100);
+    }
+    EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-combat-bar-1280.png"));
+}

@@ -433,4 +433,48 @@ TEST_F(Forms, AlignedAndAnchoredChildrenFollowTheForm) {
     FreeObject(f);
 }
 
+// A bar aligned to the bottom (or right) that takes another size in its own
+// OnResize, as a bar whose controls wrap to another line does, still ends at
+// the form's edge, and the client control takes what is left.
+TEST_F(Forms, ABarThatResizesItselfWhileAlignedKeepsToItsEdge) {
+    TLifeForm* f = Make();
+    f->SetBounds(0, 0, 400, 300);
+    struct TWrappingBar {
+        TControl* Bar = nullptr;
+        void OnResize(TObject*) {
+            if (Bar->Align() == alBottom) Bar->SetHeight(Bar->Width() < 450 ? 70 : 40);
+            else Bar->SetWidth(Bar->Height() < 320 ? 90 : 60);
+        }
+    };
+    for (TAlign align : {alBottom, alRight}) {
+        SCOPED_TRACE(align == alBottom ? "bottom" : "right");
+        f->SetBounds(0, 0, 400, 300);
+        auto* bar = new TLogControl(f);
+        bar->SetParent(f);
+        bar->SetBounds(0, 0, 40, 40);
+        bar->SetAlign(align);
+        auto* client = new TLogControl(f);
+        client->SetParent(f);
+        client->SetAlign(alClient);
+        TWrappingBar wrap{bar};
+        bar->OnResize = MakeEvent(&wrap, &TWrappingBar::OnResize);
+        f->Show();
+        for (int width : {500, 400, 500}) {
+            f->SetBounds(0, 0, width, width == 500 ? 350 : 300);
+            const TRect area = f->ClientRect();
+            const TRect b = bar->BoundsRect(), c = client->BoundsRect();
+            if (align == alBottom) {
+                EXPECT_EQ(b.Bottom, area.Bottom) << width;
+                EXPECT_EQ(c.Bottom, b.Top) << width;
+            } else {
+                EXPECT_EQ(b.Right, area.Right) << width;
+                EXPECT_EQ(c.Right, b.Left) << width;
+            }
+        }
+        FreeObject(client);
+        FreeObject(bar);
+    }
+    FreeObject(f);
+}
+
 }  // namespace
