@@ -35,7 +35,7 @@ inline int Clamp(int len, const AnsiString& s) {
 // False starts are common once there is more than one a kilobyte; a scan by
 // the first byte then hands the rest to the block scan, unless the rest is so
 // short that setting that scan up costs more than the starts it saves.
-inline bool FalseStartsCommon(size_t misses, size_t scanned, size_t left) { return misses * 1024 > scanned && left >= 64; }
+inline bool FalseStartsCommon(size_t misses, size_t scanned, size_t left) { return misses * 1024 > scanned && left >= 32; }
 
 int BackwardPos(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos,
                 bool caseSensitive) {
@@ -311,19 +311,21 @@ TESK_AVX2_INLINE const Byte* FirstSame(uint64_t mask, const Byte* block, const S
 
 // The last windows of a text, fewer than thirty-two from window i on, as one
 // block: the bytes of its windows at the two offsets, the windows of it not
-// yet looked at (keep), and where it starts. After a block, the last
-// thirty-two windows again; else the text copied into a buffer, as a load
-// past its end may meet an unreadable page.
+// yet looked at (keep), and where it starts. The last thirty-two windows
+// again, reaching back into the before bytes that may be read ahead of s
+// (earlier blocks, or the text before the search's start); where there are
+// not so many, the text copied into a buffer, as a load past its end may
+// meet an unreadable page.
 struct LastBlock {
     __m256i first, last;
     uint32_t keep;
     const Byte* at;
 };
-TESK_AVX2_INLINE LastBlock LastBlockOf(const Byte* s, size_t windows, size_t i, const RareFilter& r) {
-    if (i > 0) {
+TESK_AVX2_INLINE LastBlock LastBlockOf(const Byte* s, size_t windows, size_t i, size_t before, const RareFilter& r) {
+    if (windows + before >= 32) {
         const Byte* at = s + windows - 32;
         return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + r.at0)),
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + r.at1)), ~0u << (i - (windows - 32)), at};
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + r.at1)), ~0u << (i + 32 - windows), at};
     }
     Byte first[32] = {}, last[32] = {};
     std::memcpy(first, s + r.at0, windows);
@@ -332,12 +334,13 @@ TESK_AVX2_INLINE LastBlock LastBlockOf(const Byte* s, size_t windows, size_t i, 
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(last)), (1u << windows) - 1, s};
 }
 
-// The scan of the len bytes (at least m) at s for a word of m bytes: the
-// windows the filter passes, sixty-four a step (then one block of
-// thirty-two, then the last block), handed to same in order; the first it
-// takes, or nullptr.
+// The scan of the len bytes (at least m) at s, with before bytes ahead of s
+// that may be read, for a word of m bytes: the windows the filter passes,
+// sixty-four a step (then one block of thirty-two, then the last block),
+// handed to same in order; the first it takes, or nullptr.
 template <class Same>
-TESK_AVX2_INLINE const Byte* ScanBlocks(const Byte* s, size_t len, size_t m, const RareFilter& e, const Same& same) {
+TESK_AVX2_INLINE const Byte* ScanBlocks(const Byte* s, size_t len, size_t before, size_t m, const RareFilter& e,
+                                        const Same& same) {
     const size_t windows = len - m + 1;
     size_t i = 0;
     for (; i + 64 <= windows; i += 64) {
@@ -350,7 +353,7 @@ TESK_AVX2_INLINE const Byte* ScanBlocks(const Byte* s, size_t len, size_t m, con
         i += 32;
     }
     if (i == windows) return nullptr;
-    const LastBlock b = LastBlockOf(s, windows, i, e);
+    const LastBlock b = LastBlockOf(s, windows, i, before, e);
     return FirstSame(Picked(e, b.first, b.last) & b.keep, b.at, same);
 }
 
@@ -369,9 +372,9 @@ struct SameExact {
 // The exact scan. Aligned to a cache line, as is the case-insensitive
 // search, so that the speed of its loop does not move with the code linked
 // before it.
-__attribute__((target("avx2"), aligned(64))) const Byte* ExactScanAvx2(const Byte* s, size_t len, const Byte* f,
-                                                                      size_t m) {
-    return ScanBlocks(s, len, m, RareFilterOf(RareBytesOf(f, m, len >= kRankedText ? kByteRank : nullptr)), SameExact{f, m});
+__attribute__((target("avx2"), aligned(64))) const Byte* ExactScanAvx2(const Byte* s, size_t len, size_t before,
+                                                                      const Byte* f, size_t m) {
+    return ScanBlocks(s, len, before, m, RareFilterOf(RareBytesOf(f, m, len >= kRankedText ? kByteRank : nullptr)), SameExact{f, m});
 }
 #endif
 
@@ -402,7 +405,7 @@ int SearchPlain(const char* Source, size_t n, size_t from, const char* Word, con
 #if defined(__x86_64__) || defined(__i386__)
 // The AVX2 search from index from (below n, with room for the word) with the plan p.
 TESK_AVX2_INLINE int ScanNoCase(const char* Source, size_t n, size_t from, const Byte* f, const HeldPlan& p) {
-    return PositionOf(ScanBlocks(reinterpret_cast<const Byte*>(Source) + from, n - from, p.size, p.filter, SameNoCase{f, p}), Source);
+    return PositionOf(ScanBlocks(reinterpret_cast<const Byte*>(Source) + from, n - from, from, p.size, p.filter, SameNoCase{f, p}), Source);
 }
 // With the plan a prepared word keeps. Aligned to a cache line, as is the
 // exact scan and the search of a word given as text.
@@ -411,14 +414,13 @@ __attribute__((target("avx2"), aligned(64))) int SearchAvx2(const char* Source, 
     if (from >= n || n - from < kept.size) return 0;
     return ScanNoCase(Source, n, from, reinterpret_cast<const Byte*>(Word), PlanKept(kept));
 }
-// A word of m bytes given as text (from below n, with room for it): its plan
-// is made here, held in registers.
+// A word of m bytes given as text (from below n, with room for it; not one
+// byte without case): its plan is made here, held in registers.
 __attribute__((target("avx2"), aligned(64))) int SearchTextAvx2(const char* Source, size_t n, size_t from,
                                                                const char* Word, size_t m) {
     const Byte* f = reinterpret_cast<const Byte*>(Word);
     const CaseFold& cf = CaseFoldOf(CodePage::Active());
     const RareBytes e = RareBytesOf(f, m, n - from >= kRankedText ? cf.rank : nullptr, cf.caseBit);
-    if (IsCaselessByte(m, e)) return CaselessBytePos(Source, n, from, Word[0]);
     return ScanNoCase(Source, n, from, f, PlanNow(f, m, cf, e));
 }
 #endif
@@ -448,12 +450,13 @@ inline void MakePlan(const Byte* f, size_t m, const CodePage& page, SearchPlan& 
     PlanEnds(f, m, page, p);
 }
 
-// The exact search of the len bytes at s. It starts as the plain one does,
-// with memchr on the word's first byte: nothing to set up, and nothing scans
-// faster when that byte is rare. Once its occurrences prove common (more
-// than one false start per kilobyte), the rest of the text goes to the
-// block scan. FastPos comes here past a start that failed.
-[[gnu::noinline]] const Byte* ScanExact(const Byte* s, size_t len, const Byte* f, size_t m) {
+// The exact search of the len bytes at s, with before bytes ahead of s that
+// may be read. It starts as the plain one does, with memchr on the word's
+// first byte: nothing to set up, and nothing scans faster when that byte is
+// rare. Once its occurrences prove common (more than one false start per
+// kilobyte), the rest of the text goes to the block scan. FastPos comes here
+// past a start that failed.
+[[gnu::noinline]] const Byte* ScanExact(const Byte* s, size_t len, size_t before, const Byte* f, size_t m) {
     if (len < m) return nullptr;
     const Byte* p = s;
     const Byte* const lastStart = s + (len - m);
@@ -464,8 +467,9 @@ inline void MakePlan(const Byte* f, size_t m, const CodePage& page, SearchPlan& 
         if (SameBytes(c + 1, f + 1, m - 1)) return c;
         p = c + 1;
 #if defined(__x86_64__) || defined(__i386__)
-        if (FalseStartsCommon(++misses, static_cast<size_t>(p - s), static_cast<size_t>(s + len - p)) && ProcessorHasAvx2())
-            return ExactScanAvx2(p, static_cast<size_t>(s + len - p), f, m);
+        const size_t done = static_cast<size_t>(p - s);
+        if (FalseStartsCommon(++misses, done, len - done) && ProcessorHasAvx2())
+            return ExactScanAvx2(p, len - done, before + done, f, m);
 #endif
     }
     return nullptr;
@@ -494,7 +498,8 @@ void StartBelowOne(int Line) { RaiseStartBelowOne(Line); }
 
 int FastPosPast(const AnsiString& Source, const AnsiString& Find, const char* Hit, size_t End, size_t FindLen) {
     const Byte* next = reinterpret_cast<const Byte*>(Hit + 1);
-    const Byte* hit = ScanExact(next, static_cast<size_t>(Bytes(Source) + End - next), Bytes(Find), FindLen);
+    const Byte* hit = ScanExact(next, static_cast<size_t>(Bytes(Source) + End - next),
+                                static_cast<size_t>(next - Bytes(Source)), Bytes(Find), FindLen);
     return hit ? static_cast<int>(hit - Bytes(Source)) + 1 : 0;
 }
 
@@ -505,6 +510,8 @@ int FastPosNoCase(const AnsiString& Source, const AnsiString& Find, int SourceLe
     const size_t n = static_cast<size_t>(Clamp(SourceLen, Source)), m = static_cast<size_t>(Clamp(FindLen, Find));
     const size_t from = static_cast<size_t>(StartPos) - 1;
     if (m == 0 || from >= n || n - from < m) return 0;
+    // A byte without case is found by memchr here, before any plan is made.
+    if (m == 1 && CaseFoldOf(CodePage::Active()).caseBit[Bytes(Find)[0]] == 0) return CaselessBytePos(Source.data(), n, from, Find[0]);
 #if defined(__x86_64__) || defined(__i386__)
     if (ProcessorHasAvx2()) return SearchTextAvx2(Source.data(), n, from, Find.data(), m);
 #endif
@@ -535,7 +542,7 @@ AnsiString FastReplace(const AnsiString& Source, const AnsiString& Find, const A
     SearchPlan plan;
     if (!CaseSensitive) MakePlan(f, m, CodePage::Active(), plan);
     auto next = [&](size_t from) -> const Byte* {
-        if (CaseSensitive) return ScanExact(s + from, n - from, f, m);
+        if (CaseSensitive) return ScanExact(s + from, n - from, from, f, m);
         const int at = plan.search(Source.data(), n, from, Find.data(), plan);
         return at ? s + at - 1 : nullptr;
     };

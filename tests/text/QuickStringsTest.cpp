@@ -14,9 +14,11 @@
 // Strings placed right before an unreadable page: while a size is armed,
 // the next allocation of that many bytes (a string's bytes with the zero
 // that closes them) ends where a page begins that may not be read, so a
-// search that reads a byte past its text or its word faults.
+// search that reads a byte past its text or its word faults. With atFront,
+// it starts right after such a page instead, so that a read before it faults.
 namespace guarded {
 thread_local size_t armed = 0;
+thread_local bool atFront = false;
 struct Block {
     char* base = nullptr;
     size_t bytes = 0;
@@ -30,10 +32,10 @@ void* Place(size_t n) {
     void* base = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED) throw std::bad_alloc();
     char* end = static_cast<char*>(base) + bytes - page;
-    mprotect(end, page, PROT_NONE);
+    mprotect(atFront ? base : end, page, PROT_NONE);
     for (Block& b : blocks)
         if (!b.base) {
-            b = {static_cast<char*>(base), bytes, end - n};
+            b = {static_cast<char*>(base), bytes, atFront ? static_cast<char*>(base) + page : end - n};
             return b.user;
         }
     std::abort();  // more guarded strings alive than a test needs
@@ -80,10 +82,12 @@ namespace {
 
 // A copy of s whose last byte lies right before an unreadable page (strings
 // of sixteen bytes and more: shorter ones live inside the string object).
-AnsiString Guarded(const AnsiString& s) {
+AnsiString Guarded(const AnsiString& s, bool atFront = false) {
     guarded::armed = s.size() + 1;
+    guarded::atFront = atFront;
     AnsiString copy(s);
     guarded::armed = 0;
+    guarded::atFront = false;
     return copy;
 }
 
@@ -426,6 +430,34 @@ TEST_F(QuickStrings, NothingIsReadPastTheTextOrTheWord) {
                 ASSERT_EQ(NoCase(text, lower), want);
                 ASSERT_EQ(FastPos(text, upper, Len(text), Len(upper), 1), want);
                 ASSERT_EQ(FastReplace(text, lower, "", false).size(), there ? n - m : n);
+            }
+        }
+    }
+}
+
+TEST_F(QuickStrings, NothingIsReadBeforeTheText) {
+    // Texts whose first byte lies right after an unreadable page, searched
+    // from every start: the last block of a scan may reach back past its
+    // start into the text, and never further. The word stands at the start
+    // and near the end, and is missing from a copy of the text.
+    std::mt19937 rng(4242);
+    for (size_t n = 16; n <= 120; n += 3) {
+        AnsiString filler;
+        for (size_t i = 0; i < n; ++i) filler += "0123456789 :%[]eE"[rng() % 17];
+        for (size_t m : {size_t{1}, size_t{2}, size_t{5}, size_t{16}, size_t{17}, n / 2, n}) {
+            AnsiString word;
+            for (size_t j = 0; j < m; ++j) word += "abcdefgh"[rng() % 8];
+            AnsiString content = filler;
+            content.replace(0, m, AnsiUpperCase(word));
+            if (n >= 2 * m + 3) content.replace(n - m - 3, m, word);
+            for (const AnsiString& shown : {content, AnsiString(n, '.')}) {
+                const AnsiString text = Guarded(shown, true);
+                const TNoCaseWord ready(word);
+                for (int start = 1; start <= static_cast<int>(n) + 1; ++start) {
+                    SCOPED_TRACE("n " + std::to_string(n) + " m " + std::to_string(m) + " from " + std::to_string(start));
+                    ASSERT_EQ(NoCase(text, word, start, ready), NaiveForward(text, word, start, false));
+                    ASSERT_EQ(FastPos(text, word, Len(text), Len(word), start), NaiveForward(text, word, start, true));
+                }
             }
         }
     }
