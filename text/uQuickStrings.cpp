@@ -289,15 +289,16 @@ TESK_AVX2_INLINE bool SameWord(const Byte* w, const Byte* f, const HeldPlan& p) 
     return true;
 }
 
-// The windows of a block that pass, as bits, from the block's bytes at the two offsets.
-TESK_AVX2_INLINE uint32_t Picked(const RareFilter& e, __m256i first, __m256i last) {
-    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(
-        _mm256_cmpeq_epi8(_mm256_or_si256(first, e.k0), e.g0), _mm256_cmpeq_epi8(_mm256_or_si256(last, e.k1), e.g1))));
+// The windows of a block that pass, as bytes (0xFF) or bits, from the block's bytes at the two offsets.
+TESK_AVX2_INLINE __m256i Passing(const RareFilter& e, __m256i first, __m256i last) {
+    return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(first, e.k0), e.g0),
+                            _mm256_cmpeq_epi8(_mm256_or_si256(last, e.k1), e.g1));
 }
+TESK_AVX2_INLINE uint32_t Picked(__m256i passing) { return static_cast<uint32_t>(_mm256_movemask_epi8(passing)); }
 // The same for the thirty-two windows at w.
-TESK_AVX2_INLINE uint32_t PickedAt(const RareFilter& e, const Byte* w) {
-    return Picked(e, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + e.at0)),
-                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + e.at1)));
+TESK_AVX2_INLINE __m256i PassingAt(const RareFilter& e, const Byte* w) {
+    return Passing(e, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + e.at0)),
+                   _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + e.at1)));
 }
 // The first window of mask (bit 0: the window at block) that same takes.
 template <class Same>
@@ -344,17 +345,18 @@ TESK_AVX2_INLINE const Byte* ScanBlocks(const Byte* s, size_t len, size_t before
     const size_t windows = len - m + 1;
     size_t i = 0;
     for (; i + 64 <= windows; i += 64) {
-        const uint64_t mask = PickedAt(e, s + i) | static_cast<uint64_t>(PickedAt(e, s + i + 32)) << 32;
-        if (mask)
-            if (const Byte* w = FirstSame(mask, s + i, same)) return w;
+        // One mask of both halves asks whether any window passes.
+        const __m256i a = PassingAt(e, s + i), b = PassingAt(e, s + i + 32);
+        if (Picked(_mm256_or_si256(a, b)))
+            if (const Byte* w = FirstSame(Picked(a) | static_cast<uint64_t>(Picked(b)) << 32, s + i, same)) return w;
     }
     if (i + 32 <= windows) {
-        if (const Byte* w = FirstSame(PickedAt(e, s + i), s + i, same)) return w;
+        if (const Byte* w = FirstSame(Picked(PassingAt(e, s + i)), s + i, same)) return w;
         i += 32;
     }
     if (i == windows) return nullptr;
     const LastBlock b = LastBlockOf(s, windows, i, before, e);
-    return FirstSame(Picked(e, b.first, b.last) & b.keep, b.at, same);
+    return FirstSame(Picked(Passing(e, b.first, b.last)) & b.keep, b.at, same);
 }
 
 // The window compares of the two scans, as ScanBlocks calls them.
