@@ -416,15 +416,6 @@ __attribute__((target("avx2"), aligned(64))) int SearchAvx2(const char* Source, 
     if (from >= n || n - from < kept.size) return 0;
     return ScanNoCase(Source, n, from, reinterpret_cast<const Byte*>(Word), PlanKept(kept));
 }
-// A word of m bytes given as text (from below n, with room for it; not one
-// byte without case): its plan is made here, held in registers.
-__attribute__((target("avx2"), aligned(64))) int SearchTextAvx2(const char* Source, size_t n, size_t from,
-                                                               const char* Word, size_t m) {
-    const Byte* f = reinterpret_cast<const Byte*>(Word);
-    const CaseFold& cf = CaseFoldOf(CodePage::Active());
-    const RareBytes e = RareBytesOf(f, m, n - from >= kRankedText ? cf.rank : nullptr, cf.caseBit);
-    return ScanNoCase(Source, n, from, f, PlanNow(f, m, cf, e));
-}
 #endif
 
 // The plan of the word f (m bytes, at least one) under the page: its filter,
@@ -477,14 +468,6 @@ inline void MakePlan(const Byte* f, size_t m, const CodePage& page, SearchPlan& 
     return nullptr;
 }
 
-// Without AVX2, a word given as text is planned as a prepared word is.
-// Kept out of line, so that the AVX2 search's callers need no room for a plan.
-[[gnu::noinline]] int SearchTextPlain(const char* Source, size_t n, size_t from, const char* Word, size_t m) {
-    SearchPlan now;
-    PlanEnds(reinterpret_cast<const Byte*>(Word), m, CodePage::Active(), now);
-    return now.search(Source, n, from, Word, now);
-}
-
 // Raises the assertion of a forward search given a start below 1; kept out
 // of line and known not to return, so a valid search saves nothing for it.
 [[noreturn, gnu::cold, gnu::noinline]] void RaiseStartBelowOne(int line) {
@@ -505,20 +488,26 @@ int FastPosPast(const AnsiString& Source, const AnsiString& Find, const char* Hi
     return hit ? static_cast<int>(hit - Bytes(Source)) + 1 : 0;
 }
 
-}  // namespace QuickStringsDetail
-
-int FastPosNoCase(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos) {
-    if (StartPos < 1) RaiseStartBelowOne(565);
-    const size_t n = static_cast<size_t>(Clamp(SourceLen, Source)), m = static_cast<size_t>(Clamp(FindLen, Find));
-    const size_t from = static_cast<size_t>(StartPos) - 1;
-    if (m == 0 || from >= n || n - from < m) return 0;
-    // A byte without case is found by memchr here, before any plan is made.
-    if (m == 1 && CaseFoldOf(CodePage::Active()).caseBit[Bytes(Find)[0]] == 0) return CaselessBytePos(Source.data(), n, from, Find[0]);
 #if defined(__x86_64__) || defined(__i386__)
-    if (ProcessorHasAvx2()) return SearchTextAvx2(Source.data(), n, from, Find.data(), m);
-#endif
-    return SearchTextPlain(Source.data(), n, from, Find.data(), m);
+// Its plan is made here, held in registers; a byte without case goes to
+// memchr before any plan is made.
+__attribute__((target("avx2"), aligned(64))) int SearchTextAvx2(const char* Source, size_t n, size_t from,
+                                                               const char* Word, size_t m) {
+    const Byte* f = reinterpret_cast<const Byte*>(Word);
+    const CaseFold& cf = CaseFoldOf(CodePage::Active());
+    if (m == 1 && cf.caseBit[f[0]] == 0) return CaselessBytePos(Source, n, from, Word[0]);
+    const RareBytes e = RareBytesOf(f, m, n - from >= kRankedText ? cf.rank : nullptr, cf.caseBit);
+    return ScanNoCase(Source, n, from, f, PlanNow(f, m, cf, e));
 }
+#endif
+// Without AVX2, a word given as text is planned as a prepared word is.
+int SearchTextPlain(const char* Source, size_t n, size_t from, const char* Word, size_t m) {
+    SearchPlan now;
+    PlanEnds(reinterpret_cast<const Byte*>(Word), m, CodePage::Active(), now);
+    return now.search(Source, n, from, Word, now);
+}
+
+}  // namespace QuickStringsDetail
 
 void TNoCaseWord::MakeReady() {
     plan_ = {};

@@ -60,7 +60,27 @@ inline int FastPos(const AnsiString& Source, const AnsiString& Find, int SourceL
     if (QuickStringsDetail::SameBytes(hit, Find.data(), m)) return static_cast<int>(hit - Source.data()) + 1;
     return QuickStringsDetail::FastPosPast(Source, Find, hit, n, m);
 }
-int FastPosNoCase(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos);
+namespace QuickStringsDetail {
+// The case-insensitive search of a word of m bytes given as text, in the
+// first n bytes at Source from index From (below n, with room for the
+// word), as a 1-based position: with AVX2, and without.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) int SearchTextAvx2(const char* Source, size_t n, size_t From, const char* Word, size_t m);
+#endif
+int SearchTextPlain(const char* Source, size_t n, size_t From, const char* Word, size_t m);
+}  // namespace QuickStringsDetail
+// Inline, so that the search of a short text costs one call, as FastPos's.
+inline int FastPosNoCase(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos) {
+    if (StartPos < 1) QuickStringsDetail::StartBelowOne(565);
+    const size_t n = SourceLen < 0 ? 0 : std::min(static_cast<size_t>(SourceLen), Source.size());
+    const size_t m = FindLen < 0 ? 0 : std::min(static_cast<size_t>(FindLen), Find.size());
+    const size_t from = static_cast<size_t>(StartPos) - 1;
+    if (m == 0 || from >= n || n - from < m) return 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (ProcessorHasAvx2()) return QuickStringsDetail::SearchTextAvx2(Source.data(), n, from, Find.data(), m);
+#endif
+    return QuickStringsDetail::SearchTextPlain(Source.data(), n, from, Find.data(), m);
+}
 
 // A word made ready once for many case-insensitive searches of it, as the
 // game's words are looked for in text after text. Its text is read-only:
