@@ -33,9 +33,9 @@ inline int Clamp(int len, const AnsiString& s) {
 }
 
 // False starts are common once there is more than one a kilobyte; a scan by
-// the first byte then hands the rest to the block scan, unless the rest is so
-// short that setting that scan up costs more than the starts it saves.
-inline bool FalseStartsCommon(size_t misses, size_t scanned, size_t left) { return misses * 1024 > scanned && left >= 32; }
+// the first byte then hands the rest to the block scan, where the rest
+// holds the thirty-two windows a block reads.
+inline bool FalseStartsCommon(size_t misses, size_t scanned, size_t windowsLeft) { return misses * 1024 > scanned && windowsLeft >= 32; }
 
 int BackwardPos(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos,
                 bool caseSensitive) {
@@ -312,36 +312,28 @@ TESK_AVX2_INLINE const Byte* FirstSame(uint64_t mask, const Byte* block, const S
 
 // The last windows of a text, fewer than thirty-two from window i on, as one
 // block: the bytes of its windows at the two offsets, the windows of it not
-// yet looked at (keep), and where it starts. The last thirty-two windows
-// again, reaching back into the before bytes that may be read ahead of s
-// (earlier blocks, or the text before the search's start); where there are
-// not so many, the text copied into a buffer, as a load past its end may
-// meet an unreadable page.
+// yet looked at (keep), and where it starts. It is the last thirty-two
+// windows again, reaching back into the text before s where need be
+// (earlier blocks, or the text before the search's start), never past its
+// end, where an unreadable page may begin.
 struct LastBlock {
     __m256i first, last;
     uint32_t keep;
     const Byte* at;
 };
-TESK_AVX2_INLINE LastBlock LastBlockOf(const Byte* s, size_t windows, size_t i, size_t before, const RareFilter& r) {
-    if (windows + before >= 32) {
-        const Byte* at = s + windows - 32;
-        return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + r.at0)),
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + r.at1)), ~0u << (i + 32 - windows), at};
-    }
-    Byte first[32] = {}, last[32] = {};
-    std::memcpy(first, s + r.at0, windows);
-    std::memcpy(last, s + r.at1, windows);
-    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first)),
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(last)), (1u << windows) - 1, s};
+TESK_AVX2_INLINE LastBlock LastBlockOf(const Byte* s, size_t windows, size_t i, const RareFilter& r) {
+    const Byte* at = s + windows - 32;
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + r.at0)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + r.at1)), ~0u << (i + 32 - windows), at};
 }
 
-// The scan of the len bytes (at least m) at s, with before bytes ahead of s
-// that may be read, for a word of m bytes: the windows the filter passes,
-// sixty-four a step (then one block of thirty-two, then the last block),
-// handed to same in order; the first it takes, or nullptr.
+// The scan of the len bytes (at least m) at s for a word of m bytes, in a
+// text that holds thirty-two windows or more from its bytes ahead of s on:
+// the windows the filter passes, sixty-four a step (then one block of
+// thirty-two, then the last block), handed to same in order; the first it
+// takes, or nullptr.
 template <class Same>
-TESK_AVX2_INLINE const Byte* ScanBlocks(const Byte* s, size_t len, size_t before, size_t m, const RareFilter& e,
-                                        const Same& same) {
+TESK_AVX2_INLINE const Byte* ScanBlocks(const Byte* s, size_t len, size_t m, const RareFilter& e, const Same& same) {
     const size_t windows = len - m + 1;
     size_t i = 0;
     for (; i + 64 <= windows; i += 64) {
@@ -355,7 +347,7 @@ TESK_AVX2_INLINE const Byte* ScanBlocks(const Byte* s, size_t len, size_t before
         i += 32;
     }
     if (i == windows) return nullptr;
-    const LastBlock b = LastBlockOf(s, windows, i, before, e);
+    const LastBlock b = LastBlockOf(s, windows, i, e);
     return FirstSame(Picked(Passing(e, b.first, b.last)) & b.keep, b.at, same);
 }
 
@@ -374,9 +366,9 @@ struct SameExact {
 // The exact scan. Aligned to a cache line, as is the case-insensitive
 // search, so that the speed of its loop does not move with the code linked
 // before it.
-__attribute__((target("avx2"), aligned(64))) const Byte* ExactScanAvx2(const Byte* s, size_t len, size_t before,
-                                                                      const Byte* f, size_t m) {
-    return ScanBlocks(s, len, before, m, RareFilterOf(RareBytesOf(f, m, len >= kRankedText ? kByteRank : nullptr)), SameExact{f, m});
+__attribute__((target("avx2"), aligned(64))) const Byte* ExactScanAvx2(const Byte* s, size_t len, const Byte* f,
+                                                                      size_t m) {
+    return ScanBlocks(s, len, m, RareFilterOf(RareBytesOf(f, m, len >= kRankedText ? kByteRank : nullptr)), SameExact{f, m});
 }
 #endif
 
@@ -394,26 +386,30 @@ inline int CaselessBytePos(const char* Source, size_t n, size_t from, char byte)
 int SearchCaseless(const char* Source, size_t n, size_t from, const char* f, const SearchPlan&) {
     return CaselessBytePos(Source, n, from, f[0]);
 }
-// Without AVX2: each window by its bytes at the two offsets, then the table.
-int SearchPlain(const char* Source, size_t n, size_t from, const char* Word, const SearchPlan& p) {
-    const size_t m = p.size;
+// Without AVX2, and on a text too short for a block: each window by its
+// bytes at the two offsets of the filter e, then the table up.
+inline int PlainScan(const char* Source, size_t n, size_t from, const char* Word, size_t m, const RareBytes e, const Byte* up) {
     const Byte* s = reinterpret_cast<const Byte*>(Source);
     const Byte* f = reinterpret_cast<const Byte*>(Word);
-    const RareBytes& e = p.filter;
     for (size_t i = from; i + m <= n; ++i)
-        if ((s[i + e.at0] | e.k0) == e.g0 && (s[i + e.at1] | e.k1) == e.g1 && SameByTable(s + i, f, m, p.up)) return static_cast<int>(i) + 1;
+        if ((s[i + e.at0] | e.k0) == e.g0 && (s[i + e.at1] | e.k1) == e.g1 && SameByTable(s + i, f, m, up)) return static_cast<int>(i) + 1;
     return 0;
+}
+int SearchPlain(const char* Source, size_t n, size_t from, const char* Word, const SearchPlan& p) {
+    return PlainScan(Source, n, from, Word, p.size, p.filter, p.up);
 }
 #if defined(__x86_64__) || defined(__i386__)
 // The AVX2 search from index from (below n, with room for the word) with the plan p.
 TESK_AVX2_INLINE int ScanNoCase(const char* Source, size_t n, size_t from, const Byte* f, const HeldPlan& p) {
-    return PositionOf(ScanBlocks(reinterpret_cast<const Byte*>(Source) + from, n - from, from, p.size, p.filter, SameNoCase{f, p}), Source);
+    return PositionOf(ScanBlocks(reinterpret_cast<const Byte*>(Source) + from, n - from, p.size, p.filter, SameNoCase{f, p}), Source);
 }
-// With the plan a prepared word keeps. Aligned to a cache line, as is the
-// exact scan and the search of a word given as text.
+// With the plan a prepared word keeps; a text of fewer than thirty-two
+// windows, too short for a block, window by window. Aligned to a cache
+// line, as is the exact scan and the search of a word given as text.
 __attribute__((target("avx2"), aligned(64))) int SearchAvx2(const char* Source, size_t n, size_t from, const char* Word,
                                                            const SearchPlan& kept) {
     if (from >= n || n - from < kept.size) return 0;
+    if (n - kept.size < 31) return SearchPlain(Source, n, from, Word, kept);
     return ScanNoCase(Source, n, from, reinterpret_cast<const Byte*>(Word), PlanKept(kept));
 }
 #endif
@@ -443,13 +439,12 @@ inline void MakePlan(const Byte* f, size_t m, const CodePage& page, SearchPlan& 
     PlanEnds(f, m, page, p);
 }
 
-// The exact search of the len bytes at s, with before bytes ahead of s that
-// may be read. It starts as the plain one does, with memchr on the word's
-// first byte: nothing to set up, and nothing scans faster when that byte is
-// rare. Once its occurrences prove common (more than one false start per
-// kilobyte), the rest of the text goes to the block scan. FastPos comes here
-// past a start that failed.
-[[gnu::noinline]] const Byte* ScanExact(const Byte* s, size_t len, size_t before, const Byte* f, size_t m) {
+// The exact search of the len bytes at s. It starts as the plain one does,
+// with memchr on the word's first byte: nothing to set up, and nothing scans
+// faster when that byte is rare. Once its occurrences prove common (more
+// than one false start per kilobyte), the rest of the text goes to the
+// block scan. FastPos comes here past a start that failed.
+[[gnu::noinline]] const Byte* ScanExact(const Byte* s, size_t len, const Byte* f, size_t m) {
     if (len < m) return nullptr;
     const Byte* p = s;
     const Byte* const lastStart = s + (len - m);
@@ -461,8 +456,8 @@ inline void MakePlan(const Byte* f, size_t m, const CodePage& page, SearchPlan& 
         p = c + 1;
 #if defined(__x86_64__) || defined(__i386__)
         const size_t done = static_cast<size_t>(p - s);
-        if (FalseStartsCommon(++misses, done, len - done) && ProcessorHasAvx2())
-            return ExactScanAvx2(p, len - done, before + done, f, m);
+        if (FalseStartsCommon(++misses, done, len - done - m + 1) && ProcessorHasAvx2())
+            return ExactScanAvx2(p, len - done, f, m);
 #endif
     }
     return nullptr;
@@ -483,20 +478,21 @@ void StartBelowOne(int Line) { RaiseStartBelowOne(Line); }
 
 int FastPosPast(const AnsiString& Source, const AnsiString& Find, const char* Hit, size_t End, size_t FindLen) {
     const Byte* next = reinterpret_cast<const Byte*>(Hit + 1);
-    const Byte* hit = ScanExact(next, static_cast<size_t>(Bytes(Source) + End - next),
-                                static_cast<size_t>(next - Bytes(Source)), Bytes(Find), FindLen);
+    const Byte* hit = ScanExact(next, static_cast<size_t>(Bytes(Source) + End - next), Bytes(Find), FindLen);
     return hit ? static_cast<int>(hit - Bytes(Source)) + 1 : 0;
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 // Its plan is made here, held in registers; a byte without case goes to
-// memchr before any plan is made.
+// memchr before any plan is made, a text too short for a block to the plain
+// search.
 __attribute__((target("avx2"), aligned(64))) int SearchTextAvx2(const char* Source, size_t n, size_t from,
                                                                const char* Word, size_t m) {
     const Byte* f = reinterpret_cast<const Byte*>(Word);
     const CaseFold& cf = CaseFoldOf(CodePage::Active());
     if (m == 1 && cf.caseBit[f[0]] == 0) return CaselessBytePos(Source, n, from, Word[0]);
     const RareBytes e = RareBytesOf(f, m, n - from >= kRankedText ? cf.rank : nullptr, cf.caseBit);
+    if (n - m < 31) return PlainScan(Source, n, from, Word, m, e, cf.up);
     return ScanNoCase(Source, n, from, f, PlanNow(f, m, cf, e));
 }
 #endif
@@ -533,7 +529,7 @@ AnsiString FastReplace(const AnsiString& Source, const AnsiString& Find, const A
     SearchPlan plan;
     if (!CaseSensitive) MakePlan(f, m, CodePage::Active(), plan);
     auto next = [&](size_t from) -> const Byte* {
-        if (CaseSensitive) return ScanExact(s + from, n - from, from, f, m);
+        if (CaseSensitive) return ScanExact(s + from, n - from, f, m);
         const int at = plan.search(Source.data(), n, from, Find.data(), plan);
         return at ? s + at - 1 : nullptr;
     };
