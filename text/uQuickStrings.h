@@ -24,6 +24,13 @@ namespace QuickStringsDetail {
 // The exact search on from a first byte found at Hit, where the pattern did
 // not hold, up to End bytes of Source.
 int FastPosPast(const AnsiString& Source, const AnsiString& Find, const char* Hit, size_t End, size_t FindLen);
+// The case-insensitive search of a word of m bytes given as text in the first
+// n bytes at Source from index From (below n, with room for the word), with
+// AVX2 and without, as a 1-based position.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) int SearchTextAvx2(const char* Source, size_t n, size_t From, const char* Word, size_t m);
+#endif
+int SearchTextPlain(const char* Source, size_t n, size_t From, const char* Word, size_t m);
 
 // Eight and four bytes at p, as one word.
 [[gnu::always_inline]] inline uint64_t Load64(const void* p) { uint64_t v; std::memcpy(&v, p, 8); return v; }
@@ -60,15 +67,6 @@ inline int FastPos(const AnsiString& Source, const AnsiString& Find, int SourceL
     if (QuickStringsDetail::SameBytes(hit, Find.data(), m)) return static_cast<int>(hit - Source.data()) + 1;
     return QuickStringsDetail::FastPosPast(Source, Find, hit, n, m);
 }
-namespace QuickStringsDetail {
-// The case-insensitive search of a word of m bytes given as text, in the
-// first n bytes at Source from index From (below n, with room for the
-// word), as a 1-based position: with AVX2, and without.
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) int SearchTextAvx2(const char* Source, size_t n, size_t From, const char* Word, size_t m);
-#endif
-int SearchTextPlain(const char* Source, size_t n, size_t From, const char* Word, size_t m);
-}  // namespace QuickStringsDetail
 // Inline, so that the search of a short text costs one call, as FastPos's.
 inline int FastPosNoCase(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos) {
     if (StartPos < 1) QuickStringsDetail::StartBelowOne(565);
