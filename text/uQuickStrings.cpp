@@ -32,10 +32,16 @@ inline int Clamp(int len, const AnsiString& s) {
     return QuickStringsDetail::SameBytes(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), n);
 }
 
+// Whether a text of n bytes holds the thirty-two windows of a word of m
+// bytes (m <= n) that a block of the block scan reads.
+inline bool HoldsABlock(size_t n, size_t m) { return n - m + 1 >= 32; }
+
 // False starts are common once there is more than one a kilobyte; a scan by
-// the first byte then hands the rest to the block scan, where the rest
-// holds the thirty-two windows a block reads.
-inline bool FalseStartsCommon(size_t misses, size_t scanned, size_t windowsLeft) { return misses * 1024 > scanned && windowsLeft >= 32; }
+// the first byte then hands the rest (n bytes) to the block scan, where it
+// holds a block.
+inline bool FalseStartsCommon(size_t misses, size_t scanned, size_t n, size_t m) {
+    return misses * 1024 > scanned && HoldsABlock(n, m);
+}
 
 int BackwardPos(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos,
                 bool caseSensitive) {
@@ -409,7 +415,7 @@ TESK_AVX2_INLINE int ScanNoCase(const char* Source, size_t n, size_t from, const
 __attribute__((target("avx2"), aligned(64))) int SearchAvx2(const char* Source, size_t n, size_t from, const char* Word,
                                                            const SearchPlan& kept) {
     if (from >= n || n - from < kept.size) return 0;
-    if (n - kept.size < 31) return SearchPlain(Source, n, from, Word, kept);
+    if (!HoldsABlock(n, kept.size)) return SearchPlain(Source, n, from, Word, kept);
     return ScanNoCase(Source, n, from, reinterpret_cast<const Byte*>(Word), PlanKept(kept));
 }
 #endif
@@ -456,25 +462,23 @@ inline void MakePlan(const Byte* f, size_t m, const CodePage& page, SearchPlan& 
         p = c + 1;
 #if defined(__x86_64__) || defined(__i386__)
         const size_t done = static_cast<size_t>(p - s);
-        if (FalseStartsCommon(++misses, done, len - done - m + 1) && ProcessorHasAvx2())
+        if (FalseStartsCommon(++misses, done, len - done, m) && ProcessorHasAvx2())
             return ExactScanAvx2(p, len - done, f, m);
 #endif
     }
     return nullptr;
 }
 
-// Raises the assertion of a forward search given a start below 1; kept out
-// of line and known not to return, so a valid search saves nothing for it.
-[[noreturn, gnu::cold, gnu::noinline]] void RaiseStartBelowOne(int line) {
-    AssertAt(false, "uQuickStrings", line);
-    __builtin_unreachable();
-}
-
 }  // namespace
 
 namespace QuickStringsDetail {
 
-void StartBelowOne(int Line) { RaiseStartBelowOne(Line); }
+// The assertion of a forward search given a start below 1; out of line and
+// known not to return, so a valid search saves nothing for it.
+[[gnu::noinline]] void StartBelowOne(int Line) {
+    AssertAt(false, "uQuickStrings", Line);
+    __builtin_unreachable();
+}
 
 int FastPosPast(const AnsiString& Source, const AnsiString& Find, const char* Hit, size_t End, size_t FindLen) {
     const Byte* next = reinterpret_cast<const Byte*>(Hit + 1);
@@ -492,7 +496,7 @@ __attribute__((target("avx2"), aligned(64))) int SearchTextAvx2(const char* Sour
     const CaseFold& cf = CaseFoldOf(CodePage::Active());
     if (m == 1 && cf.caseBit[f[0]] == 0) return CaselessBytePos(Source, n, from, Word[0]);
     const RareBytes e = RareBytesOf(f, m, n - from >= kRankedText ? cf.rank : nullptr, cf.caseBit);
-    if (n - m < 31) return PlainScan(Source, n, from, Word, m, e, cf.up);
+    if (!HoldsABlock(n, m)) return PlainScan(Source, n, from, Word, m, e, cf.up);
     return ScanNoCase(Source, n, from, f, PlanNow(f, m, cf, e));
 }
 #endif
