@@ -181,16 +181,13 @@ void TfrmMain::ApplyLanguageToMainForm(TMyIniFile& Ini) {
     iRecord = ReadInterfaseKey(Ini, "iRecord", "Records:");
 }
 
-// ---------------------------------------------------------------- bars
+// ---------------------------------------------------------------- menus
 
 // An entry bound to an action words the action.
 void TfrmMain::ApplyLanguageToMenus(TMyIniFile& Ini) {
-    auto read = [&](const char* Section, const char* Key, const char* Default) {
-        return ReadLanguageKey(Ini, Section, Key, Default);
-    };
     auto entry = [&](const TMenuText& Row) {
-        AnsiString caption = read(MenuSection, Row.Key, Row.Default);
-        AnsiString hint = read(MenuSection, Row.HintKey, Row.HintDefault);
+        AnsiString caption = ReadLanguageKey(Ini, MenuSection, Row.Key, Row.Default);
+        AnsiString hint = ReadLanguageKey(Ini, MenuSection, Row.HintKey, Row.HintDefault);
         TMenuItem* Item = Row.Item;
         if (auto* action = dynamic_cast<TCustomAction*>(Item->Action())) {
             action->SetCaption(caption);
