@@ -1,5 +1,6 @@
 #include "platform/rtti/Streaming.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -636,6 +637,7 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
         loaded_.push_back(Root);
         ReadComponentData(Root);
         ResolveFixups();
+        CheckFieldsBound(*ClassInfoOf(Root), className);
     } catch (...) {
         for (const TFieldInfo* f : boundFields_) f->Set(Root, nullptr);
         boundFields_.clear();
@@ -654,6 +656,20 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
     for (TComponent* c : loaded) c->ClearComponentStateBits(csReading);
     for (TComponent* c : loaded) c->Loaded();
     return Root;
+}
+
+// A member whose name the definition lacks would stay null until some handler
+// touches it; a definition that does not bind every member of its class (and
+// its ancestors) fails at once, naming the member.
+void TReader::CheckFieldsBound(const TClassInfo& rootClass, const AnsiString& definedClass) {
+    propertyStart_ = 0;  // the error belongs to the root's own line
+    const TClassInfo* cls = &rootClass;
+    while (cls && !SameText(cls->Name, definedClass)) cls = cls->Parent;  // a descendant read from its ancestor's text
+    for (; cls; cls = cls->Parent)
+        for (const TFieldInfo& f : cls->Fields)
+            if (std::find(boundFields_.begin(), boundFields_.end(), &f) == boundFields_.end())
+                throw EReadError("The definition of " + definedClass + " has no component named " + f.Name +
+                                 " for its member of that name");
 }
 
 void TReader::ReadComponentData(TComponent* Component) {

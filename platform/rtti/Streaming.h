@@ -182,6 +182,7 @@ private:
     void ReadPropValue(TPersistent* Instance, const TPropInfo* PropInfo);
     void ReadStringsData(TStrings* Strings);
     void ResolveFixups();
+    void CheckFieldsBound(const TClassInfo& rootClass, const AnsiString& definedClass);
     TComponent* FindReference(const AnsiString& Name) const;
     uint8_t ReadByte();
     AnsiString Context() const;

@@ -124,6 +124,10 @@ TEST(FormText, FailuresNameTheCauseAndLine) {
         {"duplicate name", "object f: TTestForm\n  object A: TTestControl\n  end\n  object a: TTestControl\n  end\nend",
          {"(4)"}},
         {"field of another class", "object f: TTestForm\n  object Grid1: TTestControl\n  end\nend", {"Grid1", "(2)"}},
+        // A misspelt name would leave the member null until a handler touched it.
+        {"member not in the text",
+         "object f: TTestForm\n  object Panel1: TTestControl\n    object Grid: TTestGridControl\n    end\n  end\nend",
+         {"no component named Grid1", "(1)"}},
         {"missing =", "object f: TTestForm\n  Caption 'x'\nend", {"'=' expected", "(2)"}},
         {"unterminated string", "object f: TTestForm\n  Caption = 'x\nend", {"Unterminated string", "(2)"}},
         {"missing end", "object f: TTestForm\n  Caption = 'x'\n", {"'end' expected"}},
