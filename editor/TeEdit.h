@@ -703,6 +703,9 @@ class TTeMemo : public TTeEdit {
 public:
     explicit TTeMemo(TComponent* AOwner) : TTeEdit(AOwner) {}
     void Dispatch(TMessage& Message) override;
+    // Without a popup menu of its own or its parents', a right click opens the
+    // desktop's edit menu, as over any other text box.
+    void DefaultHandler(TMessage& Message) override;
 
 private:
     void EMGetSel(TMessage& Msg);

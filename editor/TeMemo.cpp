@@ -6,6 +6,7 @@
 
 #include "editor/TeEdit.h"
 #include "editor/TeEditGuards.h"
+#include "platform/gui/EditMenu.h"
 
 namespace {
 LRESULT PackWords(int Low, int High) {
@@ -34,6 +35,14 @@ void TTeMemo::Dispatch(TMessage& Message) {
     }
 }
 
+void TTeMemo::DefaultHandler(TMessage& Message) {
+    if (Message.Msg == WM_CONTEXTMENU) {
+        EditContextMenu(this, Message, {ReadOnly(), false});
+        return;
+    }
+    TTeEdit::DefaultHandler(Message);
+}
+
 void TTeMemo::EMGetSel(TMessage& Msg) {
     int s = SelStart(), e = SelEnd();
     if (Msg.WParam) *reinterpret_cast<int32_t*>(Msg.WParam) = s;
@@ -41,9 +50,18 @@ void TTeMemo::EMGetSel(TMessage& Msg) {
     Msg.Result = PackWords(s, e);
 }
 
+// As an edit control takes it: a start of -1 leaves no selection, an end of
+// -1 is the end of the text (0, -1 selects everything).
 void TTeMemo::EMSetSel(TMessage& Msg) {
-    SetSelStart(static_cast<int>(Msg.WParam));
-    SetSelEnd(static_cast<int>(Msg.LParam));
+    const auto start = static_cast<int>(static_cast<intptr_t>(Msg.WParam));
+    const auto end = static_cast<int>(static_cast<intptr_t>(Msg.LParam));
+    if (start < 0) {
+        SetBlockBegin(CaretXY());
+        SetBlockEnd(CaretXY());
+        return;
+    }
+    SetSelStart(start);
+    SetSelEnd(end < 0 ? static_cast<int>(GetText().size()) : end);
 }
 
 void TTeMemo::EMReplaceSel(TMessage& Msg) {

@@ -721,8 +721,44 @@ void TDataSet::FillSlots() {
         for (int64_t i = 0; i < count; ++i) slots_.push_back(view_[static_cast<size_t>(winStart_ + i)]);
         slots_.insert(slots_.begin() + std::min<int64_t>(insertSlot_, count), kNewRow);
     }
-    slotCalc_.resize(slots_.size());
-    slotCalcRow_.resize(slots_.size(), kNewRow);
+    AlignSlotCalc();
+}
+
+// A slot's calculated values follow its row when the window shifts (a record
+// inserted in the middle moves the rows below it down one slot); a row new to
+// the window is calculated, so no slot ever shows another row's values.
+void TDataSet::AlignSlotCalc() {
+    if (calcFields_.empty()) {
+        slotCalc_.resize(slots_.size());
+        slotCalcRow_.assign(slots_.size(), kNewRow);
+        return;
+    }
+    std::vector<std::vector<TDbValue>> calc(slots_.size());
+    std::vector<uint32_t> calcRow(slots_.size(), kNewRow);
+    // The window keeps its order: after one row is found, the next is
+    // nearly always in the old slot after it.
+    size_t next = 0;
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        if (slots_[i] == kNewRow) continue;
+        size_t found = slotCalcRow_.size();
+        if (next < slotCalcRow_.size() && slotCalcRow_[next] == slots_[i]) {
+            found = next;
+        } else {
+            for (size_t j = 0; j < slotCalcRow_.size(); ++j)
+                if (slotCalcRow_[j] == slots_[i]) {
+                    found = j;
+                    break;
+                }
+        }
+        if (found == slotCalcRow_.size()) continue;
+        calc[i] = std::move(slotCalc_[found]);
+        calcRow[i] = slots_[i];
+        slotCalcRow_[found] = kNewRow;
+        next = found + 1;
+    }
+    slotCalc_ = std::move(calc);
+    slotCalcRow_ = std::move(calcRow);
+    RecomputeCalc(false);
 }
 
 void TDataSet::PlaceAt(int64_t viewIndex, int slot) {

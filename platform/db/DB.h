@@ -766,6 +766,7 @@ private:
 
     // The window.
     void FillSlots();
+    void AlignSlotCalc();
     void PlaceAt(int64_t viewIndex, int slot);
     void RecomputeCalc(bool all);
     void RecalcEditRecord();

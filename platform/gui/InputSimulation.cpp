@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -14,6 +15,7 @@
 #include <QWheelEvent>
 #include <iterator>
 
+#include "platform/gui/Menus.h"
 #include "platform/gui/QtText_p.h"
 #include "platform/gui/WinApi_p.h"
 
@@ -385,4 +387,54 @@ bool SaveWindowsImage(const std::vector<HWND>& Windows, const AnsiString& FileNa
     for (auto& [place, pixmap] : shots) painter.drawPixmap(place.topLeft() - area.topLeft(), pixmap);
     painter.end();
     return image.save(ToQPath(FileName), "PNG");
+}
+
+namespace {
+
+QMenu* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+AnsiString CaptionOf(const QAction* Action) {
+    QString text = Action->text();
+    text = text.left(text.indexOf('\t') < 0 ? text.size() : text.indexOf('\t'));
+    return StripHotkey(FromQString(text));
+}
+
+}  // namespace
+
+AnsiString OpenMenuItems() {
+    QMenu* menu = OpenMenu();
+    if (!menu) return AnsiString();
+    AnsiString items;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible()) continue;
+        if (!items.empty()) items += "|";
+        items += CaptionOf(a);
+        if (!a->isEnabled()) items += " (grey)";
+    }
+    return items;
+}
+
+bool SimulateOpenMenuClick(const AnsiString& Caption) {
+    QMenu* menu = OpenMenu();
+    if (!menu) return false;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || CaptionOf(a) != Caption) continue;
+        const QPoint at = menu->actionGeometry(a).center();
+        const QPoint screen = menu->mapToGlobal(at);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(screen), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(menu, &move);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(screen), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(menu, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(screen), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(menu, &release);
+        return true;
+    }
+    return false;
+}
+
+bool SaveOpenMenuImage(const AnsiString& FileName) {
+    QMenu* menu = OpenMenu();
+    return menu && menu->grab().save(ToQPath(FileName), "PNG");
 }

@@ -70,3 +70,14 @@ TWindowImage GetWindowImage(HWND Wnd);
 bool SaveWindowsImage(const std::vector<HWND>& Windows, const AnsiString& FileName);
 // Runs the paint pass of a window (and its children) now, shown or not.
 void PaintWindowNow(HWND Wnd);
+
+// The popup menu open now (a context menu waiting for its choice), as the
+// user sees it: each item's caption without its '&' marks, " (grey)" after
+// one that cannot be chosen, lines left out, joined by "|"; empty when no
+// menu is open.
+AnsiString OpenMenuItems();
+// Moves the pointer onto the open popup menu's item of that caption (without
+// '&') and clicks it. False when no menu is open or it has no such item.
+bool SimulateOpenMenuClick(const AnsiString& Caption);
+// A picture of the open popup menu, written as PNG; false when none is open.
+bool SaveOpenMenuImage(const AnsiString& FileName);

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/SysUtils.h"
 
@@ -41,6 +43,20 @@ Exact FromDouble(double value) {
     return e;
 }
 
+// A double past 18 digits is a whole number: every one of its digits, as a
+// 64-bit integer's are (the extended conversion would end it in zeros).
+Exact FromDoubleForMask(double value) {
+    if (!(std::fabs(value) >= 1e18)) return FromDouble(value);
+    Exact e;
+    e.negative = std::signbit(value);
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.0f", std::fabs(value));
+    e.digits = buffer;
+    e.exponent = static_cast<int>(e.digits.size());
+    while (!e.digits.empty() && e.digits.back() == '0') e.digits.pop_back();
+    return e;
+}
+
 // A fixed-point value with `scale` decimals, digit for digit.
 Exact FromScaled(int64_t scaled, int scale) {
     Exact e;
@@ -57,7 +73,7 @@ Exact FromScaled(int64_t scaled, int scale) {
 Decimal ToDecimal(const Exact& e, int precision, int decimals) {
     Decimal d;
     if (e.digits.empty()) return d;
-    precision = std::clamp(precision, 1, 19);
+    precision = std::clamp(precision, 1, kNoLimit);
     int exponent = e.exponent;
     int keep = std::min<int>(precision, decimals >= kNoLimit ? kNoLimit : exponent + decimals);
     if (keep < 0) return d;
@@ -239,6 +255,11 @@ struct Section {
     int minDec = 0;      // up to the last '0' after the point
     bool thousands = false;
     bool scientific = false;
+    // Digits grouped by a literal between the placeholders ("# ### ##0"):
+    // the size of the groups right of the first and their separator. Digits
+    // beyond the placeholders go on in the same groups.
+    int groupSize = 0;
+    std::string groupSeparator;
 };
 
 // Splits at ';' outside quotes; at most three sections count.
@@ -262,16 +283,36 @@ std::vector<std::string_view> SplitSections(std::string_view format) {
     return sections;
 }
 
+// The grouping a mask's integer placeholders show by the literals between
+// them: runs of placeholders, all but the first of one size, split by one and
+// the same literal.
+void FindGrouping(Section& s, const std::vector<int>& runs, const std::vector<std::string>& separators) {
+    if (runs.size() < 2) return;
+    const int size = runs[1];
+    for (size_t i = 1; i < runs.size(); ++i)
+        if (runs[i] != size) return;
+    if (runs[0] > size) return;
+    for (const std::string& separator : separators)
+        if (separator != separators[0]) return;
+    s.groupSize = size;
+    s.groupSeparator = separators[0];
+}
+
 Section ScanSection(std::string_view text) {
     Section s;
     s.text = text;
     bool point = false;
     int firstZero = -1;
+    std::vector<int> runs;
+    std::vector<std::string> separators;
+    std::string literal;  // since the last integer placeholder
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (c == '"' || c == '\'') {
             size_t close = text.find(c, i + 1);
-            i = close == std::string_view::npos ? text.size() : close;
+            size_t end = close == std::string_view::npos ? text.size() : close;
+            if (!point) literal.append(text.substr(i + 1, end - i - 1));
+            i = end;
         } else if (c == '#' || c == '0') {
             if (point) {
                 ++s.decPlaces;
@@ -279,6 +320,12 @@ Section ScanSection(std::string_view text) {
             } else {
                 if (c == '0' && firstZero < 0) firstZero = s.intPlaces;
                 ++s.intPlaces;
+                if (runs.empty() || !literal.empty()) {
+                    if (!runs.empty()) separators.push_back(literal);
+                    runs.push_back(0);
+                }
+                ++runs.back();
+                literal.clear();
             }
         } else if (c == '.') {
             point = true;
@@ -288,9 +335,12 @@ Section ScanSection(std::string_view text) {
             s.scientific = true;
             i += 1;
             while (i + 1 < text.size() && text[i + 1] == '0') ++i;
+        } else if (!point) {
+            literal += c;
         }
     }
     s.minInt = firstZero < 0 ? 0 : s.intPlaces - firstZero;
+    if (!s.thousands && !s.scientific) FindGrouping(s, runs, separators);
     return s;
 }
 
@@ -314,7 +364,8 @@ Digits Prepare(const Section& s, const Exact& value) {
         while (!r.integer.empty() && r.integer[0] == '0') r.integer.erase(0, 1);
         for (int i = lead; i < static_cast<int>(r.decimal.digits.size()); ++i) r.fraction += r.decimal.digits[static_cast<size_t>(i)];
     } else {
-        r.decimal = ToDecimal(value, 19, s.decPlaces);
+        // Every integer digit, however many; 19 significant digits at least.
+        r.decimal = ToDecimal(value, std::max(19, value.exponent), s.decPlaces);
         r.integer = IntegerPart(r.decimal);
         r.fraction = FractionPart(r.decimal);
     }
@@ -337,11 +388,15 @@ std::string Apply(const Section& s, const Digits& d, bool minus, const TFormatSe
         out += d.integer[static_cast<size_t>(len - place)];
         if (s.thousands && place > 1 && (place - 1) % 3 == 0) out += fs.ThousandSeparator;
     };
-    // Digits that have no placeholder of their own go before the first one.
+    // Digits that have no placeholder of their own go before the first one,
+    // grouped as the placeholders are.
     auto putExtraDigits = [&](int places) {
         if (integerDone) return;
         integerDone = true;
-        for (int place = len; place > places; --place) putIntegerDigit(place);
+        for (int place = len; place > places; --place) {
+            putIntegerDigit(place);
+            if (s.groupSize > 0 && (place - 1) % s.groupSize == 0) out += s.groupSeparator;
+        }
     };
     const std::string_view t = s.text;
     for (size_t i = 0; i < t.size(); ++i) {
@@ -417,7 +472,7 @@ std::string FormatExact(const AnsiString& format, const Exact& value, const TFor
 
 AnsiString FormatFloat(const AnsiString& format, double value, const TFormatSettings& fs) {
     if (format.empty() || std::isnan(value) || std::isinf(value)) return FloatToStr(value, fs);
-    return FormatExact(format, FromDouble(value), fs);
+    return FormatExact(format, FromDoubleForMask(value), fs);
 }
 
 AnsiString FormatInteger(const AnsiString& format, int64_t value, const TFormatSettings& fs) {

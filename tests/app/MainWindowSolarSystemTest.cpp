@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "editor/TeEdit.h"
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/InputSimulation.h"
+#include "platform/gui/Timers.h"
 #include "platform/rtl/CodePage.h"
 #include "tests/app/AppTestSupport.h"
 #include "text/uHtmlClipbrd.h"
@@ -334,6 +336,102 @@ TEST(MainWindowSolarSystemTextTest, PastedTextViewsAndTheRowsTheyLeave) {
         // A refused view stays in the editor for mending.
         EXPECT_EQ(w->memSolarSystem->GetText(), c.log.back().starts_with("Error") ? c.view : AnsiString());
     }
+}
+
+// Answers the next popup menu as a user does: once it is open, its items are
+// noted (and its picture saved when asked), the pointer goes onto the item of
+// the caption and clicks it; a menu still open after that is closed with Esc.
+// The timer lives in the test's frame and is stopped when the click returns.
+class TMenuChooser {
+public:
+    explicit TMenuChooser(TWinControl* Box) : box_(Box), timer_(nullptr) {
+        timer_.SetEnabled(false);
+        timer_.SetInterval(10);
+        timer_.SetOnTimer(MakeEvent(this, &TMenuChooser::Tick));
+    }
+    // A right click at the box's point, the item of Caption chosen from the
+    // menu it opens. Answers the menu's items, "" when no menu opened.
+    std::string RightClick(TPoint At, const AnsiString& Caption, const AnsiString& Picture = "") {
+        caption_ = Caption;
+        picture_ = Picture;
+        shown_.clear();
+        clicked_ = false;
+        timer_.SetEnabled(true);
+        ResetDoubleClick();
+        SimulateMouseMove(box_->Handle(), At.X, At.Y);
+        SimulateClick(box_->Handle(), At.X, At.Y, 0, TSimButton::Right);
+        timer_.SetEnabled(false);
+        Application->ProcessMessages();
+        return shown_;
+    }
+
+private:
+    void Tick(TObject*) {
+        const AnsiString items = OpenMenuItems();
+        if (items.empty()) return;
+        if (clicked_) {
+            SimulateKey(box_->Handle(), VK_ESCAPE);
+            return;
+        }
+        clicked_ = true;
+        shown_ = items;
+        if (!picture_.empty()) SaveOpenMenuImage(picture_);
+        if (!SimulateOpenMenuClick(caption_)) SimulateKey(box_->Handle(), VK_ESCAPE);
+    }
+    TWinControl* box_;
+    TTimer timer_;
+    AnsiString caption_, picture_;
+    std::string shown_;
+    bool clicked_ = false;
+};
+
+// The solar-system box has the edit menu of every other text box: a right
+// click opens it over the box, its items greyed where they cannot act, and
+// the item clicked acts on the box's text and its undo history.
+TEST(MainWindowSolarSystemEditMenu, ItsItemsActOnTheTextAndItsHistory) {
+    MainWindowFixture f;
+    WriteFile(f.folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n");
+    TfrmMain* w = f.Start();
+    w->SetBounds(0, 0, 1000, 700);
+    w->pcMain->SetActivePage(w->tsSolarSystem);
+    Application->ProcessMessages();
+    TTeMemo* memo = w->memSolarSystem;
+    memo->SetFocus();
+    Application->ProcessMessages();
+    const AnsiString copied = "Harbour 2:345:1\r\nDacha 2:345:3";
+    PutOnClipboard(w, "", copied);
+    TMenuChooser menu(memo);
+    const TPoint at(60, 10);
+
+    EXPECT_EQ(menu.RightClick(at, "Paste", "/tmp/tesk-solar-box-edit-menu.png"),
+              "Undo (grey)|Cut (grey)|Copy (grey)|Paste|Delete (grey)|Select All (grey)");
+    EXPECT_EQ(memo->GetText(), copied);
+    // Pasted, not processed.
+    EXPECT_EQ(QuerySql(f.folder.File("Tesk.mdb"), "select count(*) from tblPlanet"), "0");
+
+    EXPECT_EQ(menu.RightClick(at, "Undo"), "Undo|Cut (grey)|Copy (grey)|Paste|Delete (grey)|Select All");
+    EXPECT_EQ(memo->GetText(), "");
+
+    SimulateTyping(memo->Handle(), "Harbour");
+    EXPECT_EQ(menu.RightClick(at, "Select All"), "Undo|Cut (grey)|Copy (grey)|Paste|Delete (grey)|Select All");
+    EXPECT_EQ(memo->SelText(), "Harbour");
+    EXPECT_EQ(menu.RightClick(at, "Cut"), "Undo|Cut|Copy|Paste|Delete|Select All (grey)");
+    EXPECT_EQ(memo->GetText(), "");
+    EXPECT_EQ(Clipboard()->AsText(), "Harbour");
+    // The cut goes back as one step, and so does the typing before it.
+    menu.RightClick(at, "Undo");
+    EXPECT_EQ(memo->GetText(), "Harbour");
+    for (int i = 0; i < 20 && memo->CanUndo(); ++i) menu.RightClick(at, "Undo");
+    EXPECT_EQ(memo->GetText(), "");
+
+    // A read-only box offers what leaves its text as it is.
+    memo->SetText("Harbour");
+    memo->SetReadOnly(true);
+    EXPECT_EQ(menu.RightClick(at, "Select All"),
+              "Undo (grey)|Cut (grey)|Copy (grey)|Paste (grey)|Delete (grey)|Select All");
+    EXPECT_EQ(menu.RightClick(at, "Copy"),
+              "Undo (grey)|Cut (grey)|Copy|Paste (grey)|Delete (grey)|Select All (grey)");
+    EXPECT_EQ(memo->GetText(), "Harbour");
 }
 
 }  // namespace

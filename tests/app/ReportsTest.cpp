@@ -254,7 +254,7 @@ TEST_F(ReportsTest, CountsPast32BitsAreWrittenWhole) {
     TADOQuery* combats = dmMain->viewCombat;
     for (combats->First(); !combats->Eof(); combats->Next()) w->grdCombat->SelectedRows()->SetCurrentRowSelected(true);
     w->grdCombatCellClick(nullptr);
-    EXPECT_EQ(w->edtMetalRaided->Text(), "4611686 018 427 390 404");
+    EXPECT_EQ(w->edtMetalRaided->Text(), "4 611 686 018 427 390 404");
     AnsiString tag = "summetalraided";
     ResolveCombatTag(tag, reinterpret_cast<intptr_t>(dmMain));
     EXPECT_EQ(tag, "4,611,686,018,427,390,404");

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "app/uPlanetHighlight.h"
 #include "app/uReportTemplates.h"
@@ -1124,8 +1125,8 @@ TEST_F(ViewsTest, TheCombatSumBoxesShowWholeSumsOfTheSelectedRows) {
                    " CrystalDebris = -9223372036854775000 WHERE ID = 1;"
                    "UPDATE tblCombat SET MetalRaided = 807, CrystalRaided = -808, DeuteriumRaided = -808,"
                    " MetalDebris = 807, CrystalDebris = -808 WHERE ID = 2;");
-    EXPECT_EQ(shown(), "9223372 036 854 775 807|-9223372 036 854 775 808|-9223372 036 854 775 808|"
-                       "9223372 036 854 775 807|-9223372 036 854 775 808");
+    EXPECT_EQ(shown(), "9 223 372 036 854 775 807|-9 223 372 036 854 775 808|-9 223 372 036 854 775 808|"
+                       "9 223 372 036 854 775 807|-9 223 372 036 854 775 808");
     for (TEdit* box : boxes) {
         ExpectTextPaintedWhole(w, box);
         TPoint right(box->Width(), box->Height());
@@ -1183,7 +1184,7 @@ TEST_F(ViewsTest, TheGridsAsDefinedAndTheCombatGridsDebrisSums) {
 // double or a currency holds, and a sum past 64 bits told in its footer cell
 // while the page opens sorted and counted as any other. Two more combats join
 // the two whose debris sums to 37 000 metal and 12 600 crystal; digits past
-// the mask's "# ### ### ### ##0" stand before its first group, as in the cells.
+// the mask's "# ### ### ### ##0" go on in its groups, as in the cells.
 TEST_F(ViewsTest, TheCombatGridsDebrisSumsAreWholeAndNeverRaise) {
     TDBGridGx* g = w->grdCombat;
     const struct {
@@ -1192,11 +1193,11 @@ TEST_F(ViewsTest, TheCombatGridsDebrisSumsAreWholeAndNeverRaise) {
         const char* metalSum;
         const char* crystalSum;
     } cases[] = {
-        {{"500000000000000", "500000000000000"}, {"1", "1"}, "1000 000 000 037 000", "12 602"},
-        {{"1000000000000000000", "0"}, {"0", "0"}, "1000000 000 000 037 000", "12 600"},
-        {{"4503599627370497", "4503599627370497"}, {"-6300", "-6300"}, "9007 199 254 777 994", "0"},
-        {{"9223372036854738806", "1"}, {"-9223372036854775807", "-12601"}, "9223372 036 854 775 807",
-         "-9223372 036 854 775 808"},
+        {{"500000000000000", "500000000000000"}, {"1", "1"}, "1 000 000 000 037 000", "12 602"},
+        {{"1000000000000000000", "0"}, {"0", "0"}, "1 000 000 000 000 037 000", "12 600"},
+        {{"4503599627370497", "4503599627370497"}, {"-6300", "-6300"}, "9 007 199 254 777 994", "0"},
+        {{"9223372036854738806", "1"}, {"-9223372036854775807", "-12601"}, "9 223 372 036 854 775 807",
+         "-9 223 372 036 854 775 808"},
         {{"9223372036854775807", "1"}, {"-9223372036854775807", "-20000"}, "Overflow", "Overflow"},
     };
     for (const auto& c : cases) {
@@ -1217,6 +1218,113 @@ TEST_F(ViewsTest, TheCombatGridsDebrisSumsAreWholeAndNeverRaise) {
             w->Handle(), ("/tmp/tesk-view-combat-debris-" + std::to_string(&c - cases) + ".png").c_str()));
     }
     EXPECT_TRUE(f.dialogs->Messages.empty());
+}
+
+// A count of 16 digits and more is grouped in every digit, in the combat
+// grid's cell (once the column is wide enough for it) and in its sum box, as
+// the copied summary groups it; the power page's totals show any 64-bit
+// figure whole.
+TEST_F(ViewsTest, LongCountsAreGroupedWholeInTheCombatGridItsSumBoxAndThePowerTotals) {
+    ExecSql(db, "UPDATE tblCombat SET MetalDebris = 5000000000000000000, CrystalDebris = -9223372036854775807,"
+                " MetalRaided = 1234567890123456 WHERE ID = 1;");
+    Show(w->tsViewCombatReports);
+    TDBGridGx* g = w->grdCombat;
+    TADOQuery* view = dmMain->viewCombat;
+    ASSERT_TRUE(view->Locate("tblCombat.ID", Variant(1), {}));
+    const int record = view->RecNo() - 1;
+    const struct {
+        const char* Field;
+        std::string Shown;
+        TEdit* Box;
+    } cases[] = {{"tblCombat.MetalDebris", "5 000 000 000 000 000 000", w->edtMetalDebris},
+                 {"tblCombat.CrystalDebris", "-9 223 372 036 854 775 807", w->edtCrystalDebris},
+                 {"MetalRaided", "1 234 567 890 123 456", w->edtMetalRaided}};
+    // Only these columns in sight, each wide enough for its count.
+    for (int i = 0; i < g->Columns()->Count(); ++i) g->Columns()->Items(i)->SetVisible(false);
+    for (const auto& c : cases) {
+        ColumnOf(g, c.Field)->SetVisible(true);
+        ColumnOf(g, c.Field)->SetWidth(220);
+    }
+    ClickCell(g, "MetalRaided", record);
+    ASSERT_EQ(g->SelectedRows()->Count(), 1);
+    TRecordingDevice* rec = nullptr;
+    HDC dc = CreateRecordingDC(&rec, TSize(g->Width(), g->Height()));
+    g->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Field);
+        const TRect cell = g->CellRect(ColumnOf(g, c.Field)->Index() + g->IndicatorOffset(), g->TitleOffset() + record);
+        std::string visible;
+        for (const TGdiCall& call : rec->Calls(TGdiCallKind::ExtTextOut))
+            if (!call.Text.empty() && call.SourceRect.Left >= cell.Left && call.SourceRect.Right <= cell.Right &&
+                call.SourceRect.Top >= cell.Top && call.SourceRect.Bottom <= cell.Bottom)
+                visible += VisiblePart(call, cell);
+        EXPECT_EQ(visible, c.Shown);
+        EXPECT_EQ(c.Box->Text(), c.Shown);
+        ExpectTextPaintedWhole(w, c.Box);
+    }
+    DeleteDC(dc);
+    AnsiString tag = "summetaldebris";
+    ResolveCombatTag(tag, reinterpret_cast<intptr_t>(dmMain));
+    EXPECT_EQ(tag, "5,000,000,000,000,000,000");
+    EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-combat-long-counts.png"));
+
+    // The widest totals the power page can give, the largest and the smallest.
+    Show(w->tsCalculatePower);
+    w->edtoDS->SetText("922337203685477");
+    EXPECT_EQ(w->edtoAssault->Text(), "9223372036854770000");
+    w->edtoSSD->SetText("-9223372036854775807");
+    w->edtoLSD->SetText("-1");
+    EXPECT_EQ(w->edtoDefence->Text(), "-9223372036854775808");
+    ExpectTextPaintedWhole(w, w->edtoAssault);
+    ExpectTextPaintedWhole(w, w->edtoDefence);
+    EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-power-long-totals.png"));
+}
+
+// While a row is inserted in the middle of the player view, every other row's
+// Status cell shows that row's own status, as its other cells do, and the
+// new row's none; typing into the new row and leaving it unposted changes
+// nothing of that.
+TEST_F(ViewsTest, EveryPlayerRowShowsItsOwnStatusWhileARowIsInserted) {
+    Show(w->tsViewPlayer);
+    TDBGridGx* g = w->grdPlayer;
+    ASSERT_NE(ColumnOf(g, "Status"), nullptr);
+    // The status in sight, beside the name.
+    for (int i = 0; i < g->Columns()->Count(); ++i) {
+        TColumnGx* c = g->Columns()->Items(i);
+        c->SetVisible(SameText(c->FieldName(), "Name") || SameText(c->FieldName(), "Status"));
+    }
+    const std::vector<std::string> names = PaintedTexts(g, "Name", 4), statuses = PaintedTexts(g, "Status", 4);
+    std::map<std::string, std::string> own;
+    for (size_t i = 0; i < names.size(); ++i) own[names[i]] = statuses[i];
+    // Neighbours differ: Vega none, Altair inactive, Lone banned and inactive, Deneb a noob.
+    ASSERT_EQ(own.size(), 4u);
+    ASSERT_EQ(std::set<std::string>(statuses.begin(), statuses.end()).size(), 4u);
+    auto expectOwnStatuses = [&](const char* When) {
+        SCOPED_TRACE(When);
+        const std::vector<std::string> shownNames = PaintedTexts(g, "Name", 5);
+        const std::vector<std::string> shown = PaintedTexts(g, "Status", 5);
+        int newRows = 0;
+        for (size_t i = 0; i < shownNames.size(); ++i) {
+            if (own.count(shownNames[i])) {
+                EXPECT_EQ(shown[i], own[shownNames[i]]) << "row " << i << ", " << shownNames[i];
+            } else {
+                ++newRows;
+                EXPECT_EQ(i, 1u) << shownNames[i];
+                EXPECT_EQ(shown[i], "") << "the new row";
+            }
+        }
+        EXPECT_EQ(newRows, 1);
+    };
+    GoTo(g, dmMain->tblPlayer, names[1].c_str(), "Name");
+    ClickNavigatorButton(w->dbnavPlayers, "Insert");
+    ASSERT_EQ(dmMain->tblPlayer->State(), dsInsert);
+    expectOwnStatuses("inserted");
+    Type("Rigel");
+    expectOwnStatuses("a name typed");
+    ClickNavigatorButton(w->dbnavPlayers, "Cancel");
+    ASSERT_EQ(dmMain->tblPlayer->State(), dsBrowse);
+    EXPECT_EQ(PaintedTexts(g, "Name", 4), names);
+    EXPECT_EQ(PaintedTexts(g, "Status", 4), statuses);
 }
 
 TEST_F(ViewsTest, PowerPageAndSelectAll) {

@@ -195,6 +195,12 @@ TEST_F(MemoTest, EditControlMessages) {
     fill();
     EXPECT_EQ(memo->Perform(EM_GETSELTEXT, 3, reinterpret_cast<LPARAM>(buf)), 3);  // a size limits it
     EXPECT_EQ(buf[3], '#');
+    // As an edit control: an end of -1 is the end of the text, a start of -1 leaves no selection.
+    memo->Perform(EM_SETSEL, 0, static_cast<LPARAM>(-1));
+    EXPECT_EQ(memo->SelText(), "Vega\r\nAltair\r\nDeneb");
+    memo->Perform(EM_SETSEL, static_cast<WPARAM>(-1), 0);
+    EXPECT_FALSE(memo->SelAvail());
+    memo->Perform(EM_SETSEL, 6, 12);
 
     // Replacing with undo, then one undo step restores.
     EXPECT_EQ(memo->Perform(EM_CANUNDO), 0);

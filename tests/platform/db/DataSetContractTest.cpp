@@ -456,6 +456,37 @@ TYPED_TEST(DataSetContract, CalculatedAndLookupFields) {
     EXPECT_EQ(ds->FieldByName("Double")->AsInteger(), 14);
 }
 
+// A record inserted inside the window moves the records below it down one
+// buffer; each keeps its own calculated values there, as it keeps its data.
+TYPED_TEST(DataSetContract, CalculatedFieldsFollowTheirRecordsAroundAnInsert) {
+    this->owner = std::make_unique<TComponent>(nullptr);
+    FieldSetup setup;
+    setup.persistent = true;
+    setup.teams = MakeTeams(this->owner.get());
+    TDataSet* ds = this->maker.Make(this->owner.get(), setup);
+    RecordingLink link;
+    this->source = new TDataSource(this->owner.get());
+    this->source->SetDataSet(ds);
+    link.SetDataSource(this->source);
+    link.SetBufferCount(5);
+    ASSERT_EQ(link.Window("Score"), (Names{"30", "10", "20", "", "20"}));
+    ASSERT_EQ(link.Window("Double"), (Names{"60", "20", "40", "", "40"}));
+
+    ds->MoveBy(1);
+    ds->Insert();
+    EXPECT_EQ(link.Window("Score"), (Names{"30", "", "10", "20", ""}));
+    EXPECT_EQ(link.Window("Double"), (Names{"60", "", "20", "40", ""}));
+    ds->FieldByName("Score")->SetAsInteger(4);
+    EXPECT_EQ(link.Window("Double"), (Names{"60", "8", "20", "40", ""}));
+    ds->Cancel();
+    EXPECT_EQ(link.Window("Double"), (Names{"60", "20", "40", "", "40"}));
+
+    ds->First();
+    ds->Insert();
+    EXPECT_EQ(link.Window("Double"), (Names{"", "60", "20", "40", ""}));
+    ds->Cancel();
+}
+
 TYPED_TEST(DataSetContract, FieldsValuesAndEditRules) {
     TDataSet* ds = this->ds;
     EXPECT_EQ(ds->FieldByName("name"), ds->FieldByName("NAME"));

@@ -215,11 +215,51 @@ TEST(FloatText, FormatFloatMasks) {
     };
     for (const Case& c : cases) EXPECT_EQ(FormatFloat(c.format, c.value), c.expected) << c.format << " " << c.value;
     EXPECT_EQ(FormatCurr("#,##0.00", Currency::FromScaled(123456789)), "12,345.68");
-    // Digits beyond the mask's placeholders go before the first, as with any value.
     EXPECT_EQ(FormatInteger("# ### ### ### ##0", 3000000000), "3 000 000 000");
-    EXPECT_EQ(FormatInteger("# ### ### ### ##0", 9007199254740993), "9007 199 254 740 993");
     EXPECT_EQ(FormatInteger("#,##0", -INT64_MAX), "-9,223,372,036,854,775,807");
     EXPECT_EQ(FormatInteger("", 3000000000), "3000000000");
+}
+
+// Digits beyond a mask's placeholders go before the first one in the groups
+// the mask shows, whatever their count: a 64-bit integer digit for digit, a
+// double past 18 digits with every digit it holds.
+TEST(FloatText, MaskGroupsRepeatForEveryDigitLeftOfThePlaceholders) {
+    const struct {
+        const char* format;
+        int64_t value;
+        const char* expected;
+    } integers[] = {
+        {"# ### ### ### ##0", 1234567890123456, "1 234 567 890 123 456"},
+        {"# ### ### ### ##0", 9007199254740993, "9 007 199 254 740 993"},
+        {"# ### ### ### ##0", 5000000000000000000, "5 000 000 000 000 000 000"},
+        {"# ### ### ### ##0", INT64_MAX, "9 223 372 036 854 775 807"},
+        {"# ### ### ### ##0", INT64_MIN, "-9 223 372 036 854 775 808"},
+        {"# ### ### ### ##0", 12345678901234, "12 345 678 901 234"},
+        {"### ##0", 1234567, "1 234 567"},
+        {"##0 ##0", 1234567, "1 234 567"},
+        {"0 000 000", 1234567890, "1 234 567 890"},
+        {"# ##0 kg", 123456789, "123 456 789 kg"},
+        {"#'_'##0", 1234567, "1_234_567"},
+        {"#,##0", INT64_MIN, "-9,223,372,036,854,775,808"},
+        // No grouping to repeat: groups of different sizes, or no literal between.
+        {"## ### #0", 123456789, "1234 567 89"},
+        {"#####0", 1234567890, "1234567890"},
+    };
+    for (const auto& c : integers)
+        EXPECT_EQ(FormatInteger(c.format, c.value), c.expected) << c.format << " " << c.value;
+    const struct {
+        const char* format;
+        double value;
+        const char* expected;
+    } doubles[] = {
+        {"# ### ### ### ##0", 5e21, "5 000 000 000 000 000 000 000"},
+        {"# ### ### ### ##0", 1234567890123456789012.0, "1 234 567 890 123 456 774 144"},
+        {"# ### ### ### ##0", -9007199254740993.0, "-9 007 199 254 740 992"},
+        {"#,##0", 1e22, "10,000,000,000,000,000,000,000"},
+        {"# ### ##0.00", 12345678.5, "12 345 678.50"},
+    };
+    for (const auto& c : doubles)
+        EXPECT_EQ(FormatFloat(c.format, c.value), c.expected) << c.format << " " << c.value;
 }
 
 TEST(FloatText, ParseTable) {
