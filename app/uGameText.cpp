@@ -133,8 +133,10 @@ const NamedEntity kEntities[] = {
 
 // The entity at Text[i] ('&'): its character and length, or false.
 bool ReadEntity(const AnsiString& Text, size_t i, char& Out, size_t& Length) {
-    const size_t semi = Text.find(';', i + 1);
-    if (semi == AnsiString::npos || semi - i > 12) return false;
+    // Entities are short: a "&" with no ";" soon after is text.
+    size_t semi = i + 1;
+    while (semi < Text.size() && semi - i <= 12 && Text[semi] != ';') ++semi;
+    if (semi >= Text.size() || Text[semi] != ';') return false;
     const AnsiString body = Text.substr(i + 1, semi - i - 1);
     if (body.empty()) return false;
     char32_t code = 0;
@@ -200,11 +202,20 @@ bool FindLastCoordinates(const AnsiString& Text, int From, int To, char Open, ch
     if (From < 1) From = 1;
     const size_t begin = static_cast<size_t>(From - 1);
     size_t end = std::min(static_cast<size_t>(std::max(To - 1, 0)), Text.size());
+    // A group is short, so its opening mark is looked for close before its
+    // closing one: a long line of closing marks stays a linear search.
+    constexpr size_t kLongestGroup = 64;
     while (end > begin) {
         const size_t close = Text.rfind(Close, end - 1);
         if (close == AnsiString::npos || close < begin) return false;
-        const size_t open = close == begin ? AnsiString::npos : Text.rfind(Open, close - 1);
-        if (open != AnsiString::npos && open >= begin && ReadGroup(Text, open + 1, close, Group)) {
+        const size_t from = std::max(begin, close > kLongestGroup ? close - kLongestGroup : 0);
+        size_t open = AnsiString::npos;
+        for (size_t k = close; k > from; --k)
+            if (Text[k - 1] == Open) {
+                open = k - 1;
+                break;
+            }
+        if (open != AnsiString::npos && ReadGroup(Text, open + 1, close, Group)) {
             Group.Open = static_cast<int>(open) + 1;
             Group.Close = static_cast<int>(close) + 1;
             return true;

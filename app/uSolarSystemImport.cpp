@@ -116,6 +116,8 @@ AnsiString FirstSpanText(const AnsiString& Cell, bool& HasSpan) {
         }
         const AnsiString text = HtmlText(Cell.substr(content, k - content));
         if (!text.empty()) return text;
+        // The spans inside one that shows nothing show nothing either.
+        open = k;
     }
     return AnsiString();
 }

@@ -1,5 +1,6 @@
 #include "app/uSpyReportImport.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -106,10 +107,15 @@ struct ReportHeader {
 // ("[NOVA] Prime"). The first header word with such a line is taken; Pos
 // ends on the group's "]", where the time's word begins.
 bool ReadHeaderLine(const AnsiString& Report, int& Pos, ReportHeader& H) {
-    for (int p = FindWord(ESHeaderResources, Report, Pos); p > 0; p = FindWord(ESHeaderResources, Report, p + 1)) {
+    for (int p = FindWord(ESHeaderResources, Report, Pos); p > 0;) {
         const int after = p + static_cast<int>(ESHeaderResources.size());
+        const int lineEnd = LineEndFrom(Report, after);
         TCoordinateGroup group;
-        if (!FindLastCoordinates(Report, after, LineEndFrom(Report, after), '[', ']', group)) continue;
+        if (!FindLastCoordinates(Report, after, lineEnd, '[', ']', group)) {
+            // A later header word on the same line has no group either.
+            p = FindWord(ESHeaderResources, Report, std::max(lineEnd, p + 1));
+            continue;
+        }
         H.Name = Trim(Copy(Report, after, group.Open - after));
         H.G = group.Galaxy;
         H.S = group.System;
