@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "app/uGameText.h"
@@ -166,48 +167,88 @@ void ClipboardChanged(IClipboardWindow& Window, const AnsiString& Html, const An
 
 namespace {
 
-// The statistics line: rank, trend marker, name, members, points, average.
-// A number may carry group separators; GameNumberText decides whether its
-// grouping is one the game writes.
-constexpr const char* AllianceLinePattern =
-    "(\\d[\\d.,]*\\d|\\d)\\s+.\\s+([\\w.\\s-]+)\\s+(\\d[\\d.,]*\\d|\\d)\\s+(\\d[\\d.,]*\\d|\\d)\\s+"
-    "(\\d[\\d.,]*\\d|\\d)";
 // Lines not read are told one by one up to here, the rest by their count.
 constexpr int AllianceLinesTold = 20;
 
 AnsiString LineCount(int Count) { return IntToStr(Count) + (Count == 1 ? " line" : " lines"); }
 
-// Whether a line the pattern did not read still looks like a statistics line
-// (a rank first, a name, and at least three numbers after the rank), so the
-// user is told; headers, page footers and blank lines are not.
-bool HoldsRankNameAndNumbers(const AnsiString& Line) {
-    std::vector<AnsiString> words;
+// The blank-separated words of a line, as 0-based [start, end) ranges.
+std::vector<std::pair<size_t, size_t>> LineWords(const AnsiString& Line) {
+    std::vector<std::pair<size_t, size_t>> words;
     size_t from = 0;
     while (from < Line.size()) {
         const size_t blank = Line.find(' ', from);
         const size_t end = blank == AnsiString::npos ? Line.size() : blank;
-        if (end > from) words.push_back(Line.substr(from, end - from));
+        if (end > from) words.emplace_back(from, end);
         from = end + 1;
     }
-    auto isCount = [](const AnsiString& Word) { return Word[0] != '-' && !GameNumberText(Word).empty(); };
+    return words;
+}
+
+// A count as the game writes it, without a sign.
+bool IsCount(const AnsiString& Word) { return !Word.empty() && Word[0] != '-' && !GameNumberText(Word).empty(); }
+// Digits with separators, first and last a digit: the points, which are not
+// stored, are taken so however they are grouped.
+bool IsDigitRun(const AnsiString& Word) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return !Word.empty() && digit(Word.front()) && digit(Word.back()) &&
+           Word.find_first_not_of("0123456789.,") == AnsiString::npos;
+}
+bool HoldsDigit(const AnsiString& Word) { return Word.find_first_of("0123456789") != AnsiString::npos; }
+
+// Whether a line that was not read still looks like a statistics line, so
+// the user is told: a rank first and three number-like words last (one may
+// hold a letter), or a rank, a name and at least three numbers. Headers,
+// page footers ("1 - 100") and blank lines are not.
+bool LooksLikeStatisticsLine(const std::vector<AnsiString>& Words) {
+    if (Words.empty() || !IsCount(Words[0])) return false;
+    const size_t n = Words.size();
+    if (n >= 5 && HoldsDigit(Words[n - 1]) && HoldsDigit(Words[n - 2]) && HoldsDigit(Words[n - 3])) return true;
     auto isName = [](const AnsiString& Word) { return Word.find_first_not_of("0123456789+-*.,") != AnsiString::npos; };
-    if (words.empty() || !isCount(words[0])) return false;
     int numbers = 0;
     bool named = false;
-    for (size_t i = 1; i < words.size(); ++i) {
-        if (isCount(words[i])) ++numbers;
-        named = named || isName(words[i]);
+    for (size_t i = 1; i < n; ++i) {
+        if (IsCount(Words[i])) ++numbers;
+        named = named || isName(Words[i]);
     }
     return named && numbers >= 3;
 }
 
-// A count of the line as a number of the alliance table; a grouping the game
-// does not write leaves the line unread, a number too large refuses the paste.
-bool ReadLineNumber(const AnsiString& Text, const AnsiString& Line, int& Value) {
-    const AnsiString digits = GameNumberText(Text);
-    if (digits.empty()) return false;
-    if (!TryStrToInt(digits, Value)) throw ETeskException(Line);
-    return true;
+// A count of the line as a number of the alliance table; one too large
+// refuses the paste.
+int LineNumber(const AnsiString& Word, const AnsiString& Line) {
+    int value;
+    if (!TryStrToInt(GameNumberText(Word), value)) throw ETeskException(Line);
+    return value;
+}
+
+struct StatisticsLine {
+    AnsiString Name;
+    int Ranking = 0, Members = 0, Average = 0;
+};
+enum class TLineReading { NoStatistics, Read, NotRead };
+
+// "rank trend name members points average": the rank first, the trend any
+// word after it, the name everything between the trend and the last three
+// numbers (a name may hold brackets, "&", digits or Cyrillic letters).
+TLineReading ReadStatisticsLine(const AnsiString& Line, StatisticsLine& Out) {
+    const auto ranges = LineWords(Line);
+    std::vector<AnsiString> words;
+    for (const auto& [from, to] : ranges) words.push_back(Line.substr(from, to - from));
+    const size_t n = words.size();
+    const bool read = n >= 5 && IsCount(words[0]) && IsCount(words[n - 3]) && IsDigitRun(words[n - 2]) &&
+                      IsCount(words[n - 1]);
+    if (read) {
+        Out.Name = Trim(Line.substr(ranges[1].second, ranges[n - 3].first - ranges[1].second));
+        // No alliance is made without a name.
+        if (!Out.Name.empty()) {
+            Out.Average = LineNumber(words[n - 1], Line);
+            Out.Ranking = LineNumber(words[0], Line);
+            Out.Members = LineNumber(words[n - 3], Line);
+            return TLineReading::Read;
+        }
+    }
+    return LooksLikeStatisticsLine(words) ? TLineReading::NotRead : TLineReading::NoStatistics;
 }
 
 }  // namespace
@@ -217,9 +258,6 @@ void ProcessAlliances(TdmMain* dm, IAlliancePage& Page) {
         if (Page.AllianceText().empty()) throw ETeskException("Nothing to process");
         const AnsiString text = NormaliseGameText(Page.AllianceText());
         Page.SetAllianceText(text);
-        TRegex line;
-        line.SetModifierStr("igs");
-        line.SetExpression(AllianceLinePattern);
         std::vector<AnsiString> unread;
         int stored = 0;
         TTransactionScope transaction(dm->adoConnection);
@@ -231,25 +269,19 @@ void ProcessAlliances(TdmMain* dm, IAlliancePage& Page) {
             const AnsiString l = Trim(text.substr(start, end - start));
             start = end + 2;
             if (l.empty()) continue;
-            int ranking = 0, members = 0, average = 0;
-            const bool read = line.Exec(l) && ReadLineNumber(line.Match(5), l, average) &&
-                              ReadLineNumber(line.Match(1), l, ranking) && ReadLineNumber(line.Match(3), l, members);
-            if (!read) {
-                if (HoldsRankNameAndNumbers(l)) unread.push_back(l);
-                continue;
-            }
-            const AnsiString name = Trim(line.Match(2));
-            // No alliance is made without a name.
-            if (name.empty()) continue;
-            if (dm->FindAllianceByName(name)) {
+            StatisticsLine line;
+            const TLineReading reading = ReadStatisticsLine(l, line);
+            if (reading == TLineReading::NotRead) unread.push_back(l);
+            if (reading != TLineReading::Read) continue;
+            if (dm->FindAllianceByName(line.Name)) {
                 alliance->Edit();
             } else {
                 alliance->Append();
             }
-            alliance->FieldByName("AverageScore")->SetAsInteger(average);
-            alliance->FieldByName("Name")->SetAsString(name);
-            alliance->FieldByName("Ranking")->SetAsInteger(ranking);
-            alliance->FieldByName("Members")->SetAsInteger(members);
+            alliance->FieldByName("AverageScore")->SetAsInteger(line.Average);
+            alliance->FieldByName("Name")->SetAsString(line.Name);
+            alliance->FieldByName("Ranking")->SetAsInteger(line.Ranking);
+            alliance->FieldByName("Members")->SetAsInteger(line.Members);
             alliance->Post();
             ++stored;
         }

@@ -48,9 +48,10 @@ public:
     virtual void RefillAlliances() = 0;
 };
 
-// Every line "rank marker name members points average" updates or adds its
-// alliance (numbers perhaps with group separators); one number too large
-// rolls back the whole paste. A line with a rank, a name and numbers that
-// the pattern cannot read is logged and stays in the box; the closing line
-// counts the lines stored and those not read.
+// Every line "rank trend name members points average" updates or adds its
+// alliance: the trend is any word, the name everything up to the last three
+// numbers (perhaps with group separators); one number too large rolls back
+// the whole paste. A line that begins with a rank but cannot be read (no
+// name, a letter inside a number) is logged and stays in the box; the
+// closing line counts the lines stored and those not read.
 void ProcessAlliances(TdmMain* dm, IAlliancePage& Page);

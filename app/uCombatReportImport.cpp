@@ -35,6 +35,36 @@ Coordinates ReadCoordinates(const AnsiString& Text, int& Pos) {
     return c;
 }
 
+// An Attacker or Defender line: the name, and the coordinates that are the
+// line's last "(G:S:P)", so a name may hold parentheses ("Ray(mond"). Pos
+// ends on the group's ")". A line without whole coordinates is read as far as
+// it goes: the name up to the opening word, the coordinates after it.
+struct Party {
+    AnsiString Name;
+    Coordinates Place;
+};
+
+bool ReadPartyLine(const TNoCaseWord& Word, const AnsiString& Text, int& Pos, Party& P) {
+    const int p = FindWord(Word, Text, Pos);
+    if (p == 0) return false;
+    const int after = p + static_cast<int>(Word.size());
+    TCoordinateGroup group;
+    if (!FindLastCoordinates(Text, after, LineEndFrom(Text, after), '(', ')', group)) return false;
+    AnsiString name = Copy(Text, after, group.Open - after);
+    // The opening word may say more than its parenthesis ("from (").
+    AnsiString lead = BRDefenderParenthesisOpen.Text();
+    if (!lead.empty() && lead.back() == '(') lead.pop_back();
+    lead = Trim(lead);
+    name = Trim(name);
+    if (!lead.empty() && name.size() >= lead.size() &&
+        AnsiSameText(name.substr(name.size() - lead.size()), lead))
+        name = Trim(name.substr(0, name.size() - lead.size()));
+    P.Name = name;
+    P.Place = {IntToStr(group.Galaxy), IntToStr(group.System), IntToStr(group.Position)};
+    Pos = group.Close;
+    return true;
+}
+
 int Level(const TNoCaseWord& Word, const AnsiString& Text, int& Pos) {
     return StrToInt(ExtractBetween(Word, BRPercentage, Text, Pos, false)) / 10;
 }
@@ -71,16 +101,27 @@ public:
         int pos = 1;
         const TDateTime time = BattleTime(text, pos);
 
-        const AnsiString attacker = ExtractBetween(BRAttacker, BRDefenderParenthesisOpen, text, pos, false);
+        Party a;
+        if (!ReadPartyLine(BRAttacker, text, pos, a)) {
+            a.Name = ExtractBetween(BRAttacker, BRDefenderParenthesisOpen, text, pos, false);
+            a.Place = ReadCoordinates(text, pos);
+        }
+        const AnsiString attacker = a.Name;
         const int attackerID = FindOrAddPlayer(attacker);
-        const Coordinates from = ReadCoordinates(text, pos);
+        const Coordinates from = a.Place;
         const int attackerTechPos = pos;
         const int attackerPlanetID = FindOrAddAttackerPlanet(from, attackerID);
 
-        int pos2 = 1;
-        const AnsiString defender = ExtractBetween(BRDefender, BRDefenderParenthesisOpen, text, pos2, false);
+        // The defender's line follows the attacker's coordinates.
+        Party d;
+        if (!ReadPartyLine(BRDefender, text, pos, d)) {
+            int pos2 = 1;
+            d.Name = ExtractBetween(BRDefender, BRDefenderParenthesisOpen, text, pos2, false);
+            d.Place = ReadCoordinates(text, pos);
+        }
+        const AnsiString defender = d.Name;
         const int defenderID = FindOrAddPlayer(defender);
-        const Coordinates to = ReadCoordinates(text, pos);
+        const Coordinates to = d.Place;
         RefuseDuplicate(time, to);
         AnsiString isMoon = "0";
         if (dm_->FindPlanet(to.Galaxy, to.System, to.Position, "1") && AskMoon(to)) isMoon = "1";

@@ -1,5 +1,9 @@
 #include "app/uGameText.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "platform/rtl/CodePage.h"
 #include "text/uQuickStrings.h"
 
 namespace {
@@ -92,6 +96,184 @@ TDateTime ParseReportDateTime(const AnsiString& Text) {
     TDateTime date;
     if (TryEncodeDate(year, month, day, date) && date + time <= now + 1) return date + time;
     return EncodeDate(year - 1, month, day) + time;
+}
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A part of a coordinate group, blanks around it allowed.
+bool ReadPart(const AnsiString& Text, size_t From, size_t To, int& Value) {
+    return TryReadCoordinate(Trim(Text.substr(From, To - From)), Value);
+}
+
+// "G:S:P" between two marks (0-based, exclusive).
+bool ReadGroup(const AnsiString& Text, size_t From, size_t To, TCoordinateGroup& Group) {
+    const size_t c1 = Text.find(':', From);
+    if (c1 == AnsiString::npos || c1 >= To) return false;
+    const size_t c2 = Text.find(':', c1 + 1);
+    if (c2 == AnsiString::npos || c2 >= To) return false;
+    return ReadPart(Text, From, c1, Group.Galaxy) && ReadPart(Text, c1 + 1, c2, Group.System) &&
+           ReadPart(Text, c2 + 1, To, Group.Position);
+}
+
+struct NamedEntity {
+    const char* Name;
+    char32_t Code;
+};
+// The entities a browser writes for names, and the common typographic ones.
+const NamedEntity kEntities[] = {
+    {"amp", '&'},      {"lt", '<'},       {"gt", '>'},       {"quot", '"'},     {"apos", '\''},
+    {"nbsp", ' '},     {"copy", 0xA9},    {"reg", 0xAE},     {"trade", 0x2122}, {"laquo", 0xAB},
+    {"raquo", 0xBB},   {"ndash", 0x2013}, {"mdash", 0x2014}, {"hellip", 0x2026}, {"euro", 0x20AC},
+    {"middot", 0xB7},  {"bull", 0x2022},  {"deg", 0xB0},     {"sect", 0xA7},    {"para", 0xB6},
+    {"plusmn", 0xB1},  {"times", 0xD7},   {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"sbquo", 0x201A},
+    {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"bdquo", 0x201E}, {"dagger", 0x2020}, {"permil", 0x2030},
+};
+
+// The entity at Text[i] ('&'): its character and length, or false.
+bool ReadEntity(const AnsiString& Text, size_t i, char& Out, size_t& Length) {
+    // Entities are short: a "&" with no ";" soon after is text.
+    size_t semi = i + 1;
+    while (semi < Text.size() && semi - i <= 12 && Text[semi] != ';') ++semi;
+    if (semi >= Text.size() || Text[semi] != ';') return false;
+    const AnsiString body = Text.substr(i + 1, semi - i - 1);
+    if (body.empty()) return false;
+    char32_t code = 0;
+    if (body[0] == '#') {
+        const bool hex = body.size() > 1 && (body[1] == 'x' || body[1] == 'X');
+        const size_t first = hex ? 2 : 1;
+        if (first >= body.size()) return false;
+        for (size_t k = first; k < body.size(); ++k) {
+            const char c = body[k];
+            int digit;
+            if (IsDigit(c))
+                digit = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            else
+                return false;
+            code = code * (hex ? 16 : 10) + digit;
+            if (code > 0x10FFFF) return false;
+        }
+        if (code == 0) return false;
+    } else {
+        const NamedEntity* found = nullptr;
+        for (const NamedEntity& e : kEntities)
+            if (body == e.Name) found = &e;
+        if (!found) return false;
+        code = found->Code;
+    }
+    // A no-break space is a blank to the reader: a cell of only it shows nothing.
+    Out = code == 0xA0 ? ' ' : static_cast<char>(CodePage::Active().FromUnicode(code));
+    Length = semi - i + 1;
+    return true;
+}
+
+// The end (0-based, past '>') of the tag or comment opening at Text[i] ('<'),
+// or 0 when the '<' opens none and is text.
+size_t TagEnd(const AnsiString& Text, size_t i) {
+    if (i + 1 >= Text.size()) return 0;
+    const unsigned char next = static_cast<unsigned char>(Text[i + 1]);
+    if (Text.compare(i, 4, "<!--") == 0) {
+        const size_t close = Text.find("-->", i + 4);
+        return close == AnsiString::npos ? Text.size() : close + 3;
+    }
+    if (!(std::isalpha(next) || next == '/' || next == '!' || next == '?')) return 0;
+    char quote = 0;
+    for (size_t k = i + 1; k < Text.size(); ++k) {
+        const char c = Text[k];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return k + 1;
+        }
+    }
+    return Text.size();
+}
+
+}  // namespace
+
+bool FindLastCoordinates(const AnsiString& Text, int From, int To, char Open, char Close, TCoordinateGroup& Group) {
+    if (From < 1) From = 1;
+    const size_t begin = static_cast<size_t>(From - 1);
+    size_t end = std::min(static_cast<size_t>(std::max(To - 1, 0)), Text.size());
+    // A group is short, so its opening mark is looked for close before its
+    // closing one: a long line of closing marks stays a linear search.
+    constexpr size_t kLongestGroup = 64;
+    while (end > begin) {
+        const size_t close = Text.rfind(Close, end - 1);
+        if (close == AnsiString::npos || close < begin) return false;
+        const size_t from = std::max(begin, close > kLongestGroup ? close - kLongestGroup : 0);
+        size_t open = AnsiString::npos;
+        for (size_t k = close; k > from; --k)
+            if (Text[k - 1] == Open) {
+                open = k - 1;
+                break;
+            }
+        if (open != AnsiString::npos && ReadGroup(Text, open + 1, close, Group)) {
+            Group.Open = static_cast<int>(open) + 1;
+            Group.Close = static_cast<int>(close) + 1;
+            return true;
+        }
+        end = close;
+    }
+    return false;
+}
+
+int LineEndFrom(const AnsiString& Text, int From) {
+    const size_t end = Text.find_first_of("\r\n", static_cast<size_t>(std::max(From, 1) - 1));
+    return end == AnsiString::npos ? static_cast<int>(Text.size()) + 1 : static_cast<int>(end) + 1;
+}
+
+AnsiString DecodeHtmlEntities(const AnsiString& Html) {
+    if (Html.find('&') == AnsiString::npos) return Html;
+    AnsiString out;
+    out.reserve(Html.size());
+    for (size_t i = 0; i < Html.size();) {
+        char decoded;
+        size_t length;
+        if (Html[i] == '&' && ReadEntity(Html, i, decoded, length)) {
+            out += decoded;
+            i += length;
+        } else {
+            out += Html[i++];
+        }
+    }
+    return out;
+}
+
+AnsiString HtmlText(const AnsiString& Html) {
+    AnsiString out;
+    out.reserve(Html.size());
+    for (size_t i = 0; i < Html.size();) {
+        const char c = Html[i];
+        if (c == '<') {
+            if (const size_t end = TagEnd(Html, i)) {
+                i = end;
+                continue;
+            }
+        } else if (c == '&') {
+            char decoded;
+            size_t length;
+            if (ReadEntity(Html, i, decoded, length)) {
+                out += decoded;
+                i += length;
+                continue;
+            }
+        } else if (static_cast<unsigned char>(c) == 0xA0 && CodePage::Active().ToUnicode(0xA0) == 0xA0) {
+            out += ' ';
+            ++i;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return Trim(out);
 }
 
 AnsiString NormaliseGameText(const AnsiString& Text) {

@@ -39,6 +39,27 @@ int StrToIntOrDefault(const AnsiString& Text, int Default);
 // (29 February). EConvertError when it is no such date.
 TDateTime ParseReportDateTime(const AnsiString& Text);
 
+// The last coordinate group Open G:S:P Close that lies wholly in the 1-based
+// range [From, To) of Text: each part plain digits, blanks around them
+// allowed. A name may hold brackets or parentheses of its own, so the group
+// that closes a line, not the first opening mark, bounds it.
+struct TCoordinateGroup {
+    int Open = 0, Close = 0;  // 1-based positions of the two marks
+    int Galaxy = 0, System = 0, Position = 0;
+};
+bool FindLastCoordinates(const AnsiString& Text, int From, int To, char Open, char Close, TCoordinateGroup& Group);
+// The 1-based position of the first CR or LF at or after From, or one past
+// the end of Text.
+int LineEndFrom(const AnsiString& Text, int From);
+
+// What a piece of a page's HTML shows as text: tags (with their quoted
+// attribute values) and comments removed, character entities decoded
+// (named ones the code page can hold, decimal and hex ones; an unknown "&"
+// stays as it is), no-break spaces as blanks, outer blanks trimmed.
+AnsiString HtmlText(const AnsiString& Html);
+// Html with its character entities decoded as HtmlText decodes them, tags kept.
+AnsiString DecodeHtmlEntities(const AnsiString& Html);
+
 // The three single passes that every pasted game text gets: TAB to a blank,
 // CR LF to CR LF and a blank, two blanks to one.
 AnsiString NormaliseGameText(const AnsiString& Text);

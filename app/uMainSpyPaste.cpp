@@ -2,6 +2,7 @@
 // (on its button, on Enter, and the owner previewed on leaving the box), the
 // player and alliance boxes, the rating and what to keep.
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -31,7 +32,9 @@ private:
 // read, before a box is shown and when the import ends.
 class NamedEntries {
 public:
-    explicit NamedEntries(TComboBox* Box) : box_(Box) {}
+    // Refill reads the box's list anew; it is asked once, for a name the
+    // list lacks (an alliance made since the list was read).
+    explicit NamedEntries(TComboBox* Box, std::function<void()> Refill = {}) : box_(Box), refill_(std::move(Refill)) {}
     ~NamedEntries() { Apply(); }
     NamedEntries(const NamedEntries&) = delete;
     NamedEntries& operator=(const NamedEntries&) = delete;
@@ -45,6 +48,12 @@ public:
         if (!pending_) return;
         pending_ = false;
         int i = IndexOf(name_);
+        if (i < 0 && !name_.empty() && refill_) {
+            refill_();
+            refill_ = nullptr;
+            count_ = -1;
+            i = IndexOf(name_);
+        }
         if (i < 0 && add_) {
             i = box_->Items()->Add(name_);
             found_.clear();
@@ -78,6 +87,7 @@ private:
     std::map<AnsiString, int> found_;
     bool pending_ = false, add_ = false;
     AnsiString name_;
+    std::function<void()> refill_;
 };
 
 // A long paste shows the progress window with the count of reports done and
@@ -147,7 +157,7 @@ public:
     explicit SpyPage(TfrmMain* Form)
         : TWindowImportHost(Form),
           players_(Form->cmbPlayer),
-          alliances_(Form->cmbAlliance),
+          alliances_(Form->cmbAlliance, [Form] { Form->FillAllianceCombo(); }),
           progress_(Form->memSpy) {}
     AnsiString ReportText() const override { return form_->memSpy->Text(); }
     void SetReportText(const AnsiString& Text) override { form_->memSpy->SetText(Text); }

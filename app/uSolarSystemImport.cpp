@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -64,6 +65,63 @@ bool HasToken(const AnsiString& Status, const AnsiString& Indicator) {
     return false;
 }
 
+// ASCII letters in lower case, other bytes as they are: tag names are found
+// in a copy made so, at the same positions.
+AnsiString AsciiLower(AnsiString s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// The end (past its '>') of the tag that opens at Html[i], quoted attribute
+// values skipped.
+size_t TagClose(const AnsiString& Html, size_t i) {
+    char quote = 0;
+    for (size_t k = i + 1; k < Html.size(); ++k) {
+        const char c = Html[k];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return k + 1;
+        }
+    }
+    return Html.size();
+}
+
+// Whether Lower[i] opens a tag named Name ("<span", "</span").
+bool OpensTag(const AnsiString& Lower, size_t i, const char* Name) {
+    const size_t n = std::strlen(Name);
+    if (Lower.compare(i, n, Name) != 0) return false;
+    const char next = i + n < Lower.size() ? Lower[i + n] : '>';
+    return next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\r' || next == '\n';
+}
+
+// The shown text of the first span of the cell that shows any, nested spans
+// included; HasSpan tells whether the cell holds a span at all.
+AnsiString FirstSpanText(const AnsiString& Cell, bool& HasSpan) {
+    const AnsiString lower = AsciiLower(Cell);
+    HasSpan = false;
+    for (size_t open = lower.find("<span"); open != AnsiString::npos; open = lower.find("<span", open + 1)) {
+        if (!OpensTag(lower, open, "<span")) continue;
+        HasSpan = true;
+        const size_t content = TagClose(Cell, open);
+        int depth = 1;
+        size_t k = content;
+        for (; k < lower.size(); ++k) {
+            if (lower[k] != '<') continue;
+            if (OpensTag(lower, k, "<span")) ++depth;
+            if (OpensTag(lower, k, "</span") && --depth == 0) break;
+        }
+        const AnsiString text = HtmlText(Cell.substr(content, k - content));
+        if (!text.empty()) return text;
+        // The spans inside one that shows nothing show nothing either.
+        open = k;
+    }
+    return AnsiString();
+}
+
 void ProcessHtml(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& Text) {
     const bool cfHtml = Text.compare(0, 11, "Version:0.9") == 0;
     TRegex rows;
@@ -83,11 +141,33 @@ void ProcessHtml(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& Text) {
         if (!rows.ExecNext())
             throw ETeskException(Format("First galaxy table row not found. Expression: %s", {rows.Expression()}));
     }
-    ParseGalaxyTableRow(dm, Page, galaxy, system, Text, rows.Match(1));
+    // Ranks are found by the names as the page shows them, "&" and all.
+    const AnsiString shown = DecodeHtmlEntities(Text);
+    ParseGalaxyTableRow(dm, Page, galaxy, system, shown, rows.Match(1));
     for (int read = 1; read < 15 && rows.ExecNext(); ++read)
-        ParseGalaxyTableRow(dm, Page, galaxy, system, Text, rows.Match(1));
+        ParseGalaxyTableRow(dm, Page, galaxy, system, shown, rows.Match(1));
     Page.AddToLog(Format("%s - Message: Solar system %s:%s processed successfully", {LogTimeStamp(), galaxy, system}));
     Page.SetSolarSystemText("");
+}
+
+}  // namespace
+
+namespace {
+
+// A cell "Name (status)": the name and what the closing parentheses hold; a
+// cell without them (or with a parenthesis of the name's own, "Fort (East")
+// is the name whole.
+void SplitStatusSuffix(const AnsiString& Cell, AnsiString& Name, AnsiString& Status) {
+    // Blanks before the parenthesis count: " (i)" is a status without a name.
+    const AnsiString cell = TrimRight(Cell);
+    const size_t open = cell.rfind(" (");
+    if (cell.size() >= 2 && cell.back() == ')' && open != AnsiString::npos) {
+        Name = Trim(cell.substr(0, open));
+        Status = cell.substr(open + 2, cell.size() - open - 3);
+    } else {
+        Name = Trim(cell);
+        Status.clear();
+    }
 }
 
 }  // namespace
@@ -165,9 +245,11 @@ void ParseGalaxyTableRow(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& 
 
     if (!cells.ExecNext()) CellMissing("Planet", cells, RowText);
     if (!cells.ExecNext()) CellMissing("Name", cells, RowText);
-    item.SetModifierStr("gr-si");
-    item.SetExpression(">\\s*([\\w\\s\\-]*\\w).*<");
-    planet.PlanetName = item.Exec(cells.Match(0)) ? item.Match(1) : AnsiString();
+    // The name is what the cell shows; only a cell that shows nothing is an
+    // empty position. A trailing "(...)" is the planet's activity, as in the
+    // text form.
+    AnsiString activity;
+    SplitStatusSuffix(HtmlText(cells.Match(1)), planet.PlanetName, activity);
     if (planet.PlanetName.empty()) {
         if (Page.DeletePlanets()) planet.CheckDestroyedColony();
         return;
@@ -178,12 +260,15 @@ void ParseGalaxyTableRow(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& 
     if (!cells.ExecNext()) CellMissing("Debris", cells, RowText);
     if (!cells.ExecNext()) CellMissing("Player", cells, RowText);
     const AnsiString playerCell = cells.Match(0);
-    item.SetModifierStr("is-g");
-    item.SetExpression(">([\\w.\\s-]*)</span");
-    if (!item.Exec(playerCell))
+    // The name is the text its span shows; a status suffix is left to the
+    // span classes read below.
+    bool hasSpan;
+    const AnsiString shown = FirstSpanText(playerCell, hasSpan);
+    if (!hasSpan)
         throw ETeskException(Format("Playername not found in 'player' cell. Expression: %s InputString: %s",
-                                    {item.Expression(), playerCell}));
-    planet.PlayerName = WithoutLineBreaks(Trim(item.Match(1)));
+                                    {AnsiString("<span>"), playerCell}));
+    AnsiString status;
+    SplitStatusSuffix(WithoutLineBreaks(shown), planet.PlayerName, status);
 
     item.SetModifierStr("i-s");
     // Names are matched as they stand: "." or "(" in a name is no pattern.
@@ -196,17 +281,17 @@ void ParseGalaxyTableRow(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& 
         SetPlayerStatusFromClass(planet, WithoutChar(WithoutChar(item.Match(1), '\''), '"'));
 
     if (!cells.ExecNext()) CellMissing("Alliance", cells, RowText);
-    item.SetExpression(">\\s*([\\.,\\w ()]+)<");
-    if (item.Exec(cells.Match(0))) {
-        const AnsiString candidate = item.Match(1);
-        const AnsiString whole = item.Match(0);
+    const AnsiString whole = WithoutLineBreaks(HtmlText(cells.Match(1)));
+    if (!whole.empty()) {
         item.SetExpression(FillPattern(SSAllianceNameOnRankWithMembers, "(.*)"));
         if (item.Exec(whole)) {
             planet.AllianceName = item.Match(1);
             planet.AllianceRank = item.Match(2);
             planet.AllianceMembers = item.Match(3);
         } else {
-            planet.AllianceName = WithoutLineBreaks(Trim(candidate));
+            // " (*)" marks the viewer's own alliance, as in the text form.
+            const bool marked = whole.size() > 4 && whole.compare(whole.size() - 4, 4, " (*)") == 0;
+            planet.AllianceName = Trim(marked ? whole.substr(0, whole.size() - 4) : whole);
             item.SetExpression(
                 FillPattern(SSAllianceNameOnRankWithMembers, QuoteRegExprMetaChars(planet.AllianceName)));
             if (item.Exec(PageText)) {
@@ -302,12 +387,11 @@ constexpr int kTextColumns = 8;
 
 void ProcessSolarSystemText(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& Text) {
     try {
-        TRegex a, b;
+        TRegex a;
         a.SetModifierStr("ig");
         AnsiString galaxy, system;
         ReadHeader(a, Text, galaxy, system);
         a.SetModifierStr("-g");
-        b.SetExpression("(.*) \\((.*)\\)");
 
         // Every position line is read before anything changes: a line that
         // lost the view's layout (its TABs, a column) refuses the whole view,
@@ -350,24 +434,24 @@ void ProcessSolarSystemText(TdmMain* dm, ISolarSystemPage& Page, const AnsiStrin
             planet.Position = IntToStr(position);
             planet.Galaxy = galaxy;
             planet.SolarSystem = system;
-            if (p.HasPlanet) planet.PlanetName = b.Exec(p.Name) ? b.Match(1) : p.Name;
+            AnsiString activity;
+            if (p.HasPlanet) SplitStatusSuffix(p.Name, planet.PlanetName, activity);
             // A line whose name cell is empty shows no planet, as in the HTML form.
             if (Trim(planet.PlanetName).empty()) {
                 planet.CheckDestroyedColony();
                 continue;
             }
             planet.HasMoon = p.Moon == " ";
-            if (b.Exec(p.Player)) {
-                planet.PlayerName = Trim(b.Match(1));
-                const AnsiString status = b.Match(2);
+            AnsiString status;
+            SplitStatusSuffix(p.Player, planet.PlayerName, status);
+            planet.PlayerName = Trim(planet.PlayerName);
+            {
                 planet.Inactive = HasToken(status, SSInactiveIndicator);
                 planet.LongInactive = HasToken(status, SSLongInactiveIndicator);
                 planet.Banned = HasToken(status, SSBannedIndicator);
                 planet.Vacation = HasToken(status, SSVacationIndicator);
                 planet.Noob = HasToken(status, SSNoobIndicator);
                 planet.Strong = HasToken(status, SSStrongIndicator);
-            } else {
-                planet.PlayerName = Trim(p.Player);
             }
             const AnsiString& alliance = p.Alliance;
             const bool marked = alliance.size() >= 4 && alliance.compare(alliance.size() - 4, 4, " (*)") == 0;

@@ -22,7 +22,8 @@ AnsiString SolarSystemHeaderPattern();
 void ProcessSolarSystem(TdmMain* dm, ISolarSystemPage& Page);
 // The plain-text form, with its own log lines and no sound.
 void ProcessSolarSystemText(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& Text);
-// One row of the HTML table into one position.
+// One row of the HTML table into one position. PageText, where the players'
+// and alliances' ranks are looked up, is the page with its entities decoded.
 void ParseGalaxyTableRow(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& Galaxy,
                          const AnsiString& SolarSystem, const AnsiString& PageText, const AnsiString& RowText);
 // Sets the status flag whose class name equals ClassName (ASCII letters

@@ -1,5 +1,6 @@
 #include "app/uSpyReportImport.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -71,9 +72,14 @@ const ReportMarks& Marks() {
 }
 
 AnsiString IncompleteReportMessage() {
-    return Format("This spy report is incomplete or badly formatted. Make sure you copy from \"%s ... \" untill "
-                  "\"... %s:xx%%\"",
-                  {ESHeaderResources.Text(), ESCounterEspionage.Text()});
+    // The closing word may carry its colon already ("chance:").
+    const AnsiString& closing = ESCounterEspionage.Text();
+    const bool colon = !closing.empty() && closing.back() == ':';
+    return Format(colon ? "This spy report is incomplete or badly formatted. Make sure you copy from \"%s ... \" "
+                          "untill \"... %sxx%%\""
+                        : "This spy report is incomplete or badly formatted. Make sure you copy from \"%s ... \" "
+                          "untill \"... %s:xx%%\"",
+                  {ESHeaderResources.Text(), closing});
 }
 
 // Where a report begins at or after From: the header word with the "[" of
@@ -96,15 +102,43 @@ struct ReportHeader {
     int G = 0, S = 0, P = 0;
 };
 
+// The header line's coordinates are its last "[G:S:P]" and the name is what
+// stands between the header word and them, so a name may hold brackets
+// ("[NOVA] Prime"). The first header word with such a line is taken; Pos
+// ends on the group's "]", where the time's word begins.
+bool ReadHeaderLine(const AnsiString& Report, int& Pos, ReportHeader& H) {
+    for (int p = FindWord(ESHeaderResources, Report, Pos); p > 0;) {
+        const int after = p + static_cast<int>(ESHeaderResources.size());
+        const int lineEnd = LineEndFrom(Report, after);
+        TCoordinateGroup group;
+        if (!FindLastCoordinates(Report, after, lineEnd, '[', ']', group)) {
+            // A later header word on the same line has no group either.
+            p = FindWord(ESHeaderResources, Report, std::max(lineEnd, p + 1));
+            continue;
+        }
+        H.Name = Trim(Copy(Report, after, group.Open - after));
+        H.G = group.Galaxy;
+        H.S = group.System;
+        H.P = group.Position;
+        Pos = group.Close;
+        return true;
+    }
+    return false;
+}
+
 ReportHeader ReadHeader(const AnsiString& Report, int& Pos) {
     ReportHeader h;
-    const ReportMarks& m = Marks();
-    h.Name = ExtractBetween(ESHeaderResources, m.Open, Report, Pos, false);
-    const AnsiString g = ExtractBetween(m.Open, m.Colon, Report, Pos, false);
-    const AnsiString s = ExtractBetween(m.Colon, m.Colon, Report, Pos, false);
-    const AnsiString p = ExtractBetween(m.Colon, m.Close, Report, Pos, false);
-    if (!TryReadCoordinate(g, h.G) || !TryReadCoordinate(s, h.S) || !TryReadCoordinate(p, h.P))
-        throw ETeskException(IncompleteReportMessage());
+    if (!ReadHeaderLine(Report, Pos, h)) {
+        // No line with whole coordinates: read as far as it goes, to the
+        // error it meets.
+        const ReportMarks& m = Marks();
+        h.Name = ExtractBetween(ESHeaderResources, m.Open, Report, Pos, false);
+        const AnsiString g = ExtractBetween(m.Open, m.Colon, Report, Pos, false);
+        const AnsiString s = ExtractBetween(m.Colon, m.Colon, Report, Pos, false);
+        const AnsiString p = ExtractBetween(m.Colon, m.Close, Report, Pos, false);
+        if (!TryReadCoordinate(g, h.G) || !TryReadCoordinate(s, h.S) || !TryReadCoordinate(p, h.P))
+            throw ETeskException(IncompleteReportMessage());
+    }
     // One value for the lookup, the row and the log.
     h.Galaxy = IntToStr(h.G);
     h.System = IntToStr(h.S);

@@ -180,18 +180,17 @@ TEST(AllianceImportTest, LinesUpdateOrAddAndOneBadNumberRollsBackAll) {
     for (int run = 0; run < 2; ++run) {
         page.text = stats;
         ProcessAlliances(db.dm(), page);
-        EXPECT_EQ(rows(), "<none>=-/-/-, ABC=13/5/200, Some Name=12/10/4321, Team 7=14/3/5");
-        // The bracketed name is no line the pattern reads: it is told and kept.
-        EXPECT_EQ(Bodies(page.Log).back(),
-                  "Warning: Alliance statistics: 3 lines stored, 1 not read and left in the box");
-        EXPECT_EQ(page.text, "15 - [Brackets]  1 2 3");
+        EXPECT_EQ(rows(), "<none>=-/-/-, ABC=13/5/200, Some Name=12/10/4321, Team 7=14/3/5, [Brackets]=15/1/3");
+        // A bracketed name is read as any other.
+        EXPECT_EQ(Bodies(page.Log).back(), "Message: Alliance statistics processed successfully: 4 lines stored");
+        EXPECT_EQ(page.text, "");
     }
     EXPECT_EQ(page.refills, 2);
     EXPECT_TRUE(page.Beeps.empty());
     page.text = "16\t-\tNew One\t \t1\t2\t3\r\n17\t-\tOverflow\t \t1\t2\t99999999999\r\n";
     ProcessAlliances(db.dm(), page);
     EXPECT_EQ(Bodies(page.Log).back(), "Error processing alliances: 17 - Overflow  1 2 99999999999");
-    EXPECT_EQ(rows(), "<none>=-/-/-, ABC=13/5/200, Some Name=12/10/4321, Team 7=14/3/5");
+    EXPECT_EQ(rows(), "<none>=-/-/-, ABC=13/5/200, Some Name=12/10/4321, Team 7=14/3/5, [Brackets]=15/1/3");
     EXPECT_FALSE(page.text.empty());
     EXPECT_EQ(page.Beeps, std::vector<UINT>{MB_ICONHAND});
     EXPECT_FALSE(db.dm()->adoConnection->InTransaction());
@@ -221,11 +220,11 @@ TEST(AllianceImportTest, NumbersWithGroupSeparatorsAreRead) {
     EXPECT_EQ(page.text, "");
 }
 
-// A line with a rank, a name and numbers that the line pattern cannot read
-// (a trend of two characters, a bracket or Cyrillic letters in the name,
-// numbers grouped wrongly) is logged with its text and stays in the box; the
-// header, blank lines and a page footer are no statistics lines and pass
-// without a word.
+// Trends of two characters, brackets and Cyrillic letters in names are read;
+// a line that begins with a rank but cannot be read (no name, numbers
+// grouped wrongly, a letter inside a number) is logged with its text and
+// stays in the box; the header, blank lines and a page footer are no
+// statistics lines and pass without a word.
 TEST(AllianceImportTest, LinesNotReadAreToldAndKeptAndHeadersPassSilently) {
     ImportDatabase db("INSERT INTO tblAlliance (ID, Name) VALUES (1, '<none>');");
     FakeAlliancePage page;
@@ -234,36 +233,36 @@ TEST(AllianceImportTest, LinesNotReadAreToldAndKeptAndHeadersPassSilently) {
                      "1|*|Alpha| |41|12345678|301114\n"
                      "2|+3|Bravo| |38|9876543|259909\n"
                      "3|-|Charlie| |30|8765432|292181\n"
-                     "4|-1|Delta| |12|765432|63786\n"
+                     "4|-1|| |12|765432|63786\n"
                      "5|*|[RED] Legion| |9|54321|6035\n"
-                     "6|-|Foxtrot| |7|4321|617\n"
+                     "6|-|Foxtrot| |7|4,321|61.7\n"
                      "7|*|") + northern + Crlf("| |3|999|333\n"
-                     "8|*|Hotel| |2|1000|500\n"
+                     "8|*|Hotel| |2|1000|5OO\n"
                      " \n"
                      "1 - 100|101 - 200\n");
     ProcessAlliances(db.dm(), page);
-    EXPECT_EQ(db.Query("SELECT group_concat(Name, ', ') FROM (SELECT * FROM tblAlliance WHERE ID > 1 ORDER BY Name)"),
-              "Alpha, Charlie, Foxtrot, Hotel");
-    const std::vector<std::string> unread = {"2 +3 Bravo  38 9876543 259909", "4 -1 Delta  12 765432 63786",
-                                             "5 * [RED] Legion  9 54321 6035", "7 * " + northern + "  3 999 333"};
+    EXPECT_EQ(db.Query("SELECT group_concat(Name, ', ') FROM (SELECT * FROM tblAlliance WHERE ID > 1 ORDER BY Ranking)"),
+              "Alpha, Bravo, Charlie, [RED] Legion, " + AnsiToUtf8(northern));
+    const std::vector<std::string> unread = {"4 -1  12 765432 63786", "6 - Foxtrot  7 4,321 61.7",
+                                             "8 * Hotel  2 1000 5OO"};
     std::vector<std::string> expected;
     for (const std::string& line : unread) expected.push_back("Warning: Alliance line not read: " + line);
-    expected.push_back("Warning: Alliance statistics: 4 lines stored, 4 not read and left in the box");
+    expected.push_back("Warning: Alliance statistics: 5 lines stored, 3 not read and left in the box");
     EXPECT_EQ(Bodies(page.Log), expected);
-    EXPECT_EQ(page.text, unread[0] + "\r\n" + unread[1] + "\r\n" + unread[2] + "\r\n" + unread[3]);
+    EXPECT_EQ(page.text, unread[0] + "\r\n" + unread[1] + "\r\n" + unread[2]);
     EXPECT_EQ(page.refills, 1);
     EXPECT_TRUE(page.Beeps.empty());
 
     // The first twenty are told one by one, the rest by their count.
     std::string many;
-    for (int i = 1; i <= 23; ++i) many += std::to_string(i) + "\t++\tTeam" + std::to_string(i) + "\t \t1\t2\t3\r\n";
+    for (int i = 1; i <= 23; ++i) many += std::to_string(i) + "\t++\tTeam" + std::to_string(i) + "\t \t1\t2\t3x\r\n";
     page.text = many;
     page.Log.clear();
     ProcessAlliances(db.dm(), page);
     const std::vector<std::string> told = Bodies(page.Log);
     ASSERT_EQ(told.size(), 22u);
-    EXPECT_EQ(told[0], "Warning: Alliance line not read: 1 ++ Team1  1 2 3");
-    EXPECT_EQ(told[19], "Warning: Alliance line not read: 20 ++ Team20  1 2 3");
+    EXPECT_EQ(told[0], "Warning: Alliance line not read: 1 ++ Team1  1 2 3x");
+    EXPECT_EQ(told[19], "Warning: Alliance line not read: 20 ++ Team20  1 2 3x");
     EXPECT_EQ(told[20], "Warning: 3 more alliance lines not read");
     EXPECT_EQ(told[21], "Warning: Alliance statistics: 0 lines stored, 23 not read and left in the box");
     EXPECT_EQ(std::count(page.text.begin(), page.text.end(), '\n'), 22);

@@ -117,3 +117,70 @@ TEST(GameTextTest, NormalisationIsOnePassPerRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a cell of a copied page shows: tags and comments gone (a ">" inside a
+// quoted attribute value included), entities decoded, outer blanks trimmed;
+// an "&" that opens no known entity is text.
+TEST(GameTextTest, HtmlTextIsWhatThePageShows) {
+    struct Case {
+        const char* html;
+        std::string shown;
+    } const cases[] = {
+        {"<a href=\"#\" title=\"x > y\">[NOVA] Prime</a>", "[NOVA] Prime"},
+        {"Tesla&#39;s Rest", "Tesla's Rest"},
+        {"Star &amp; Co", "Star & Co"},
+        {"Star & Co", "Star & Co"},
+        {"&lt;b&gt; &quot;q&quot; &apos;a&apos;", "<b> \"q\" 'a'"},
+        {"&#x41;&#66;&#X43;", "ABC"},
+        {"&#1050;&#1088;", "\xCA\xF0"},  // Cyrillic in the code page
+        {"&#9731; &#0; &#xZZ; &bogus; &amp", "? &#0; &#xZZ; &bogus; &amp"},
+        {"&nbsp;\r\n <span> </span>&nbsp;", ""},
+        {"\xA0" "Name\xA0", "Name"},
+        {"<!-- <b>not shown</b> -->Shown<br/>", "Shown"},
+        {"a < b", "a < b"},
+        {"<img src='p.gif' alt=\"it's\">", ""},
+        {"<span onmouseover=\"return overlib('<table><tr><td>Rank 5</td></tr></table>')\">Zorn</span>", "Zorn"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HtmlText(c.html), c.shown) << c.html;
+    EXPECT_EQ(DecodeHtmlEntities("<a title=\"Star &amp; Co\">Q&#39;s</a>"), "<a title=\"Star & Co\">Q's</a>");
+}
+
+// The last whole "[G:S:P]" (or "(G:S:P)") of a range: a name before it may
+// hold marks of its own.
+TEST(GameTextTest, TheLastCoordinateGroupOfARange) {
+    struct Case {
+        const char* text;
+        char open, close;
+        int at;  // position of the opening mark, 0 for none
+        const char* coordinates;
+    } const cases[] = {
+        {"Intel on [NOVA] Prime [3:118:4] time", '[', ']', 23, "3:118:4"},
+        {"Intel on [A]|[B] [ 3 : 118 : 4 ]", '[', ']', 18, "3:118:4"},
+        {"Attacker Ray(mond (1:100:5)", '(', ')', 19, "1:100:5"},
+        {"Attacker Fort (East (1:100:5) (x)", '(', ')', 21, "1:100:5"},
+        {"Defender [X]Zorn (3:118:4)", '(', ')', 18, "3:118:4"},
+        {"Intel on Home [1:2x:3]", '[', ']', 0, ""},
+        {"Intel on Home [1:2:3", '[', ']', 0, ""},
+        {"Intel on Home [1:2]", '[', ']', 0, ""},
+        {"Intel on Home [1:2:3:4]", '[', ']', 0, ""},
+    };
+    for (const Case& c : cases) {
+        TCoordinateGroup g;
+        const AnsiString text = c.text;
+        const bool found = FindLastCoordinates(text, 1, static_cast<int>(text.size()) + 1, c.open, c.close, g);
+        EXPECT_EQ(found ? g.Open : 0, c.at) << c.text;
+        if (found) {
+            EXPECT_EQ(IntToStr(g.Galaxy) + ":" + IntToStr(g.System) + ":" + IntToStr(g.Position), c.coordinates);
+        }
+    }
+    // Only the range counts: the group of the next line is not this line's.
+    TCoordinateGroup g;
+    const AnsiString two = "Intel on Home\r\nIntel on Far [1:2:3]";
+    EXPECT_FALSE(FindLastCoordinates(two, 9, LineEndFrom(two, 9), '[', ']', g));
+    EXPECT_EQ(LineEndFrom(two, 9), 14);
+    EXPECT_EQ(LineEndFrom(two, 16), static_cast<int>(two.size()) + 1);
+}
+
+}  // namespace

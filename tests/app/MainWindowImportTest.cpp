@@ -94,9 +94,10 @@ TEST(MainWindowImportTest, SpyAndCombatReportsThroughTheirPages) {
     EXPECT_GE(w->cmbAlliance->Items()->IndexOf("Some Name"), 0);
 }
 
-// Eight statistics lines pasted with Ctrl+V and processed by a click on the
-// button: the four the line pattern reads are stored, the four it cannot
-// read are told in the log and stay in the box.
+// Ten statistics lines pasted with Ctrl+V and processed by a click on the
+// button: the eight with a name and numbers are stored, whatever their trend
+// and name, the nameless one and the one with a letter inside a number are
+// told in the log and stay in the box.
 TEST(MainWindowImportTest, AlliancePasteKeepsTheLinesItCouldNotReadInTheBox) {
     MainWindowFixture f;
     TfrmMain* w = StartOnDatabase(f);
@@ -111,7 +112,9 @@ TEST(MainWindowImportTest, AlliancePasteKeepsTheLinesItCouldNotReadInTheBox) {
         "5\t*\t[RED] Legion\t \t9\t54.321\t6.035\r\n"
         "6\t-\tFoxtrot\t \t7\t4.321\t617\r\n"
         "7\t*\t" + std::string(FromUtf8Literal("Северный Альянс")) + "\t \t3\t999\t333\r\n"
-        "8\t*\tHotel\t \t2\t1.000\t500\r\n";
+        "8\t*\tHotel\t \t2\t1.000\t500\r\n"
+        "9\t*\t\t \t5\t1.000\t200\r\n"
+        "10\t-\tLyra Nova\t \t1l\t88.000\t8.000\r\n";
     w->memAlliance->SetFocus();
     w->Clipboard->SetAsText(stats);
     SimulateKey(w->memAlliance->Handle(), 'V', ssCtrl);
@@ -121,12 +124,11 @@ TEST(MainWindowImportTest, AlliancePasteKeepsTheLinesItCouldNotReadInTheBox) {
     Application->ProcessMessages();
     EXPECT_EQ(QuerySql(f.folder.File("Tesk.mdb"),
                        "SELECT group_concat(Name||'='||Ranking||'/'||Members||'/'||AverageScore, ', ') FROM "
-                       "(SELECT * FROM tblAlliance WHERE Ranking IS NOT NULL ORDER BY Name)"),
-              "Alpha=1/41/301114, Charlie=3/30/292181, Foxtrot=6/7/617, Hotel=8/2/500");
-    EXPECT_EQ(LastLog(w), "Warning: Alliance statistics: 4 lines stored, 4 not read and left in the box");
-    EXPECT_EQ(w->memAlliance->Text(), "2 +3 Bravo  38 9.876.543 259.909\r\n4 -1 Delta  12 765.432 63.786\r\n"
-                                      "5 * [RED] Legion  9 54.321 6.035\r\n7 * " +
-                                          std::string(FromUtf8Literal("Северный Альянс")) + "  3 999 333");
+                       "(SELECT * FROM tblAlliance WHERE Ranking IS NOT NULL ORDER BY Ranking)"),
+              "Alpha=1/41/301114, Bravo=2/38/259909, Charlie=3/30/292181, Delta=4/12/63786, "
+              "[RED] Legion=5/9/6035, Foxtrot=6/7/617, Северный Альянс=7/3/333, Hotel=8/2/500");
+    EXPECT_EQ(LastLog(w), "Warning: Alliance statistics: 8 lines stored, 2 not read and left in the box");
+    EXPECT_EQ(w->memAlliance->Text(), "9 *  5 1.000 200\r\n10 - Lyra Nova  1l 88.000 8.000");
     EXPECT_GE(w->cmbAlliance->Items()->IndexOf("Alpha"), 0);
     SaveWindowImage(w->Handle(), "/tmp/tesk-alliance-partly-read.png");
 }
@@ -683,7 +685,7 @@ TEST(MainWindowImportTest, WatchedCopyIsInTheMemoBehindABoxAndItsRestAfterwards)
     EXPECT_EQ(w->memSpy->Text(), rest);
     EXPECT_EQ(LogLines(w).back(),
               "Error processing spy report: This spy report is incomplete or badly formatted. Make sure you copy from "
-              "\"Intel on ... \" untill \"... Counter-espionage chance::xx%\"");
+              "\"Intel on ... \" untill \"... Counter-espionage chance:xx%\"");
     Application->ProcessMessages();
     EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-spy-watched-rest.png"));
 

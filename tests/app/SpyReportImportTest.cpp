@@ -215,17 +215,17 @@ TEST_F(SpyReportImportTest, NoOwnerAndTruncatedReportsChangeNothing) {
         {"no report here", "Bravo", "Nothing to process"},
         {"Intel on Home [1:2:3] time 07-23 14:05:09\r\nMetal: 1", "Bravo",
          "This spy report is incomplete or badly formatted. Make sure you copy from \"Intel on ... \" untill \"... "
-         "Counter-espionage chance::xx%\""},
+         "Counter-espionage chance:xx%\""},
         {"Counter-espionage chance: 3%\r\nIntel on Home [1:2:3] time 07-23 14:05:09", "Bravo",
          "This spy report is incomplete or badly formatted. Make sure you copy from \"Intel on ... \" untill \"... "
-         "Counter-espionage chance::xx%\""},
+         "Counter-espionage chance:xx%\""},
         {"Intel on Home [1:2:3 time 07-23 14:05:09\r\nCounter-espionage chance: 3%", "Bravo",
          "Couldn't find ] in text starting from position 20 (uMain, line 938)"},
         // Coordinates that cannot be read are the cause, whether or not an
         // owner was chosen.
         {"Intel on Home [1:2x:3] time 07-23 14:05:09\r\nCounter-espionage chance: 3%", "",
          "This spy report is incomplete or badly formatted. Make sure you copy from \"Intel on ... \" untill \"... "
-         "Counter-espionage chance::xx%\""},
+         "Counter-espionage chance:xx%\""},
         {"Intel on Home [1:2:3 time 07-23 14:05:09\r\nCounter-espionage chance: 3%", "",
          "Couldn't find ] in text starting from position 20 (uMain, line 938)"},
         {"Intel on Home [1:2:3] time 07-23 99:05:09\r\nCounter-espionage chance: 3%", "Bravo",
@@ -255,7 +255,7 @@ const char* const kTwoOwners =
 
 const char* const kIncomplete =
     "Error processing spy report: This spy report is incomplete or badly formatted. Make sure you copy from \"Intel "
-    "on ... \" untill \"... Counter-espionage chance::xx%\"";
+    "on ... \" untill \"... Counter-espionage chance:xx%\"";
 
 // A paste stopped before some report: the reports taken before it are stored,
 // the others (a refused one among them) are left in the memo, and the log
