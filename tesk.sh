@@ -120,8 +120,10 @@ run_fuzz_target() {
   local dirs=("$corpus")
   [ -d "$seeds" ] && dirs+=("$seeds")
   echo "fuzz: $name for ${FUZZ_SECONDS}s"
-  # System libraries' caches made on first use are not the target's leaks.
-  if ! LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0" \
+  # System libraries' caches made on first use are not the target's leaks; a
+  # pointer into a frame that has returned is caught as the tests catch it.
+  if ! ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_stack_use_after_return=1" \
+      LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0" \
       "$f" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 \
       -artifact_prefix="$FUZZ_BUILD/$name-" "${dirs[@]}" 2>"$log"; then
     tail -n 60 "$log"

@@ -129,7 +129,9 @@ function(tesk_tests)
     set(env "QT_QPA_PLATFORM=offscreen;TESK_CODEPAGE=1251")
     if(TESK_FUZZ)
       # Leaks count as failures; the system libraries' own are listed in the suppressions.
-      list(APPEND env "ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1"
+      # A callback a test left behind that runs after its frame has returned
+      # (a timer, a queued call) is caught on its first use of that frame.
+      list(APPEND env "ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:detect_stack_use_after_return=1"
                       "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
                       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
     endif()

@@ -15,6 +15,7 @@
 #include "data/uDeleteMasterRecord.h"
 #include "platform/gui/InputSimulation.h"
 #include "platform/gui/RecordingDevice.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "tests/app/AppTestSupport.h"
 #include "text/uHtmlClipbrd.h"
 
@@ -1506,6 +1507,7 @@ TEST_F(ViewsTest, DraggingInThePlayerGridMovesTheCurrentRowAndScrolls) {
                 "INSERT INTO tblPlayer(ID, Name, AllianceID) SELECT i, printf('Player %02d', i), 2 FROM n;");
     DWORD tick = 1000000;
     SetTickSource([&tick] { return tick; });
+    TScopeGuard realClock([] { SetTickSource(nullptr); });
     auto wait = [&tick](DWORD Ms) {
         tick += Ms;
         Application->ProcessMessages();
@@ -1540,7 +1542,6 @@ TEST_F(ViewsTest, DraggingInThePlayerGridMovesTheCurrentRowAndScrolls) {
     wait(100);
     EXPECT_EQ(dmMain->tblPlayer->RecNo(), released);
     EXPECT_EQ(g->SelectedRows()->Count(), 0);
-    SetTickSource(nullptr);
 }
 
 // The rows whose indicator cell shows a mark, read back from the grid's

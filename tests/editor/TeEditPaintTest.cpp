@@ -9,6 +9,7 @@
 #include "editor/TeEditWordWrap.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/RecordingDevice.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "tests/editor/EditorTestSupport.h"
 
 using namespace editortest;
@@ -224,6 +225,7 @@ TEST_F(PaintTest, WordWrapAtTheWindowWidthEndsAndRoundTrips) {
 
 TEST_F(PaintTest, MouseClicksDragsWheelAndDoubleClick) {
     SetTickSource([this] { return tick; });
+    TScopeGuard realClock([] { SetTickSource(nullptr); });
     AnsiString text;
     for (int i = 1; i <= 100; ++i) text += "word" + std::to_string(i) + " other text\r\n";
     memo->SetText(text);
@@ -279,7 +281,6 @@ TEST_F(PaintTest, MouseClicksDragsWheelAndDoubleClick) {
     EXPECT_EQ(memo->TopLine(), 10 + Mouse->WheelScrollLines());
     memo->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, 60), 0);
     EXPECT_EQ(memo->TopLine(), 10);
-    SetTickSource(nullptr);
 }
 
 // After a click the memo holds the caret and then sits idle: the caret drawn
@@ -290,7 +291,7 @@ TEST_F(PaintTest, AnIdleMemoWithTheCaretPaintsNothing) {
         void Painted(TObject*, TCanvas*) { ++paints; }
     } counter;
     memo->SetText("Solar system 1:204\r\n 1  Terra Nova\r\n 2  Boreas");
-    memo->OnPaint = TPaintEvent(&counter, &PaintCounter::Painted);
+    TValueRestorer<TPaintEvent> handler(memo->OnPaint, TPaintEvent(&counter, &PaintCounter::Painted));
     SimulateClick(memo->Handle(), memo->TextOffset() + 3 * memo->CharWidth(), memo->LineHeight() / 2);
     for (int i = 0; i < 5; ++i) Application->ProcessMessages();  // the click's own repaint
     ASSERT_EQ(GetCaretState().Owner, memo->Handle());

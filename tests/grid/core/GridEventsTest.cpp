@@ -2,6 +2,7 @@
 // the selected rows, and the database-group chooser built on the grid.
 #include <set>
 
+#include "platform/rtl/ScopeGuard.h"
 #include "tests/grid/core/GridCoreSupport.h"
 
 using namespace gridtest;
@@ -179,7 +180,8 @@ TEST_F(GridEvents, AFailingDeleteLeavesTheDataSetsControlsEnabled) {
             if (++Calls == 2) throw EDatabaseError("refused");
         }
     } refuse;
-    query->BeforeDelete = TDataSetNotifyEvent(&refuse, &TRefuse::BeforeDelete);
+    TValueRestorer<TDataSetNotifyEvent> handler(query->BeforeDelete,
+                                                TDataSetNotifyEvent(&refuse, &TRefuse::BeforeDelete));
     TBookmarkListGx* rows = grid->SelectedRows();
     for (int id : {3, 7, 9}) {
         ASSERT_TRUE(query->Locate("ID", Variant(id), {}));
@@ -188,7 +190,6 @@ TEST_F(GridEvents, AFailingDeleteLeavesTheDataSetsControlsEnabled) {
     EXPECT_THROW(rows->Delete(), EDatabaseError);
     EXPECT_FALSE(query->ControlsDisabled());
     EXPECT_EQ(rows->Count(), 2);  // the last one went, the refused one and the first stay
-    query->BeforeDelete = nullptr;
 }
 
 TEST_F(GridEvents, TextTypedIntoTheEditorReachesTheFieldWhenTheRecordIsPosted) {

@@ -7,6 +7,7 @@
 
 #include "grid/DBGridGxFilterRow.h"
 #include "grid/GxLibVCL.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "tests/grid/features/FeatureTestSupport.h"
 
 namespace {
@@ -114,7 +115,7 @@ TEST_F(FilterRow, ShiftUpEntersItAndDownEntersTheColumnInRowSelectGrids) {
         int* Count;
         void Enter(TObject*) { ++*Count; }
     } counter{&entered};
-    grid->OnColEnter = TNotifyEvent(&counter, &TCounter::Enter);
+    TValueRestorer<TNotifyEvent> handler(grid->OnColEnter, TNotifyEvent(&counter, &TCounter::Enter));
     for (bool rowSelect : {false, true}) {
         SCOPED_TRACE(rowSelect ? "row select" : "cells");
         TDBGridOptions options = grid->Options();

@@ -7,6 +7,7 @@
 #include "grid/DBGridGxDatasetFeatures.h"
 #include "grid/DBGridGxTreeNodes.h"
 #include "platform/db/StMemoryDataset.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "tests/grid/features/FeatureTestSupport.h"
 
 namespace {
@@ -184,8 +185,8 @@ TEST_F(RecordMoving, ARefusedPostLosesNothingAndNullsStayNull) {
     table->Edit();
     table->FieldByName("Score")->Clear();
     table->Post();
-    table->OnNewRecord = MakeEvent(&handlers, &THandlers::NewRecord);
-    table->BeforePost = MakeEvent(&handlers, &THandlers::BeforePost);
+    TValueRestorer<TDataSetNotifyEvent> newRecord(table->OnNewRecord, MakeEvent(&handlers, &THandlers::NewRecord));
+    TValueRestorer<TDataSetNotifyEvent> beforePost(table->BeforePost, MakeEvent(&handlers, &THandlers::BeforePost));
     auto scores = [this] {
         std::string text;
         for (const std::string& name : Names(table)) {
@@ -230,8 +231,9 @@ TEST_F(RecordMoving, ARefusedMoveIsTakenBackWholeWhateverElseIsRefused) {
                 throw Exception("no delete of " + name);
         }
     } handlers;
-    table->BeforePost = MakeEvent(&handlers, &THandlers::BeforePost);
-    table->BeforeDelete = MakeEvent(&handlers, &THandlers::BeforeDelete);
+    TValueRestorer<TDataSetNotifyEvent> beforePost(table->BeforePost, MakeEvent(&handlers, &THandlers::BeforePost));
+    TValueRestorer<TDataSetNotifyEvent> beforeDelete(table->BeforeDelete,
+                                                     MakeEvent(&handlers, &THandlers::BeforeDelete));
     const std::vector<std::string> before{"A", "B", "C", "D", "E", "F"};
     const struct {
         const char* Name;

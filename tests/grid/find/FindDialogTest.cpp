@@ -10,6 +10,7 @@
 
 #include "grid/DBGridGxFindDlg.h"
 #include "grid/GxLibVCL.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "tests/grid/edits/EditTestSupport.h"
 
 using namespace edittest;
@@ -170,7 +171,8 @@ TEST_F(FindDialog, AWalkThatFailsPutsTheGridBackAndEnablesTheControls) {
             Text = Sender->AsString();
         }
     } failing;
-    query->FieldByName("Name")->OnGetText = MakeEvent(&failing, &TFailing::GetText);
+    TValueRestorer<TFieldGetTextEvent> handler(query->FieldByName("Name")->OnGetText,
+                                               MakeEvent(&failing, &TFailing::GetText));
     query->SetRecNo(2);
     TDBGridGxFindDlg* d = Open("Gamma", SFindMatchAnyPartGx(), SFindDirectionDownGx(), false, "TName");
     failing.armed = true;

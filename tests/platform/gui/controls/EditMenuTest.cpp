@@ -7,13 +7,13 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/gui/Clipboard.h"
 #include "tests/platform/gui/controls/ControlsTestForm.h"
+#include "tests/platform/gui/windows/NativeLoopSupport.h"
 
 namespace {
 
@@ -51,6 +51,12 @@ void ClickItem(QMenu* menu, const QString& text) {
     ADD_FAILURE() << "no item " << text.toStdString() << " in " << Items(menu);
 }
 
+// The menu shown on the screen, or nullptr.
+QMenu* ShownMenu() {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu && menu->isVisible() ? menu : nullptr;
+}
+
 class EditMenuTest : public ControlsFormTest {
 protected:
     void SetUp() override {
@@ -67,21 +73,23 @@ protected:
     // the focus selects an edit's whole text first.
     std::string RightClick(TWinControl* box, TPoint at, const std::function<void(QMenu*)>& Step = nullptr) {
         std::string shown;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !menu->isVisible()) return;
-            poll.stop();
-            shown = Items(menu);
-            if (Step) Step(menu);
-            if (menu->isVisible()) menu->close();
-        });
-        poll.start(5);
-        // Nothing may wait for a user: a menu that never shows ends the wait.
-        QTimer::singleShot(3000, [&] { poll.stop(); });
-        ResetDoubleClick();
-        SimulateClick(box->Handle(), at.X, at.Y, 0, TSimButton::Right);
-        Application->ProcessMessages();
+        PollWhileRunning(
+            [&] {
+                QMenu* menu = ShownMenu();
+                if (!menu) return false;
+                shown = Items(menu);
+                if (Step) Step(menu);
+                if (menu->isVisible()) menu->close();
+                return true;
+            },
+            [&] {
+                ResetDoubleClick();
+                SimulateClick(box->Handle(), at.X, at.Y, 0, TSimButton::Right);
+                Application->ProcessMessages();
+            },
+            [] {
+                if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            });
         return shown;
     }
 };

@@ -2,6 +2,7 @@
 // messages, cursors by id, and in-process dragging.
 #include <gtest/gtest.h>
 
+#include "platform/rtl/ScopeGuard.h"
 #include "tests/platform/gui/windows/WindowTestSupport.h"
 
 namespace {
@@ -187,7 +188,7 @@ TEST_F(Focus, TheWindowActivatedLastStaysActiveWhenTheDesktopCatchesUp) {
         int Count = 0;
         void Activated(TObject*) { ++Count; }
     } first;
-    form->OnActivate = MakeEvent(&first, &TActivations::Activated);
+    TValueRestorer<TNotifyEvent> handler(form->OnActivate, MakeEvent(&first, &TActivations::Activated));
     form->Show();
     TForm* other = CreateForm<TForm>(nullptr);
     other->SetBounds(300, 200, 200, 150);

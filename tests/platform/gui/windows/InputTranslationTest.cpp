@@ -10,6 +10,7 @@
 #include "platform/classes/ShortCuts.h"
 #include "platform/gui/Input_p.h"
 #include "platform/gui/StdCtrls.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "tests/platform/gui/windows/WindowTestSupport.h"
 
 namespace {
@@ -311,9 +312,13 @@ TEST_F(InputTranslation, AKeysReleaseReachesOnlyTheWindowOfItsPress) {
             PostMessage(Dialog->Handle(), WM_NULL, 0, 0);
         }
     } pressEnter{dialog};
-    Application->IdleHandlers.push_back(Delegate<void()>(&pressEnter, &TPressEnter::Idle));
-    const int result = dialog->ShowModal();
-    Application->IdleHandlers.pop_back();
+    const Delegate<void()> idle(&pressEnter, &TPressEnter::Idle);
+    Application->IdleHandlers.push_back(idle);
+    int result = mrNone;
+    {
+        TScopeGuard unhook([&] { std::erase(Application->IdleHandlers, idle); });
+        result = dialog->ShowModal();
+    }
     EXPECT_EQ(result, mrOk);
     FreeObject(dialog);
     ASSERT_EQ(GetFocus(), edit1->Handle());

@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -23,27 +22,37 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Services.h"
+#include "tests/platform/gui/windows/NativeLoopSupport.h"
 #include "tests/platform/gui/windows/WindowTestSupport.h"
 
 namespace {
+
+// The desktop's dialog open in front, or nullptr.
+QDialog* ShownDialog() {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    return dialog && dialog->isVisible() ? dialog : nullptr;
+}
 
 // Runs Open with the desktop's dialogs and Step on the dialog it shows, once;
 // a dialog still open after it is rejected, so a test never waits for a user.
 void WithShownDialog(const std::function<void(QDialog*)>& Step, const std::function<void()>& Open) {
     bool stepped = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
-        if (!stepped) {
-            stepped = true;
-            Step(dialog);
-        }
-        if (dialog->isVisible()) dialog->reject();
-    });
-    poll.start(10);
+    auto reject = [] {
+        if (QDialog* dialog = ShownDialog()) dialog->reject();
+    };
     UseNativeServices();
-    Open();
+    PollWhileRunning(
+        [&] {
+            QDialog* dialog = ShownDialog();
+            if (!dialog) return false;
+            if (!stepped) {
+                stepped = true;
+                Step(dialog);
+            }
+            if (dialog->isVisible()) dialog->reject();
+            return false;  // any later dialog of Open's is rejected too
+        },
+        Open, reject);
     SetDialogService(nullptr);
     SetSystemService(nullptr);
     EXPECT_TRUE(stepped) << "no dialog was shown";

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/Timers.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "tests/platform/gui/windows/WindowTestSupport.h"
 
 namespace {
@@ -74,7 +75,7 @@ TEST_F(Timers, TTimerFiresWhileEnabledAndKeepsTheLoopGoingAfterAnError) {
         std::vector<AnsiString>* List;
         void On(TObject*, Exception* e) { List->push_back(e->Message()); }
     } sink{&errors};
-    Application->OnException = MakeEvent(&sink, &TErrors::On);
+    TValueRestorer<TExceptionEvent> handler(Application->OnException, MakeEvent(&sink, &TErrors::On));
     TTimer timer(nullptr);
     timer.SetInterval(100);
     timer.SetOnTimer(MakeEvent(&counter, &TCounter::Tick));
@@ -95,7 +96,6 @@ TEST_F(Timers, TTimerFiresWhileEnabledAndKeepsTheLoopGoingAfterAnError) {
     tick += 100;
     Application->ProcessMessages();
     EXPECT_EQ(counter.Count, 3);
-    Application->OnException = nullptr;
 }
 
 TEST_F(Timers, CaretCountsShowsAndHidesAsTheDesktopDoes) {
