@@ -138,14 +138,19 @@ AnsiString FillConnectionFormat(const AnsiString& Format, const AnsiString& Path
 TdmMain::TdmMain(TComponent* AOwner) : TComponent(AOwner) {
     RegisterDbClasses();
     ReadComponentResource(this);
+    RefillBusyBudget();
+    if (Application) Application->IdleHandlers.push_back(Delegate<void()>(this, &TdmMain::ApplicationIdle));
     if (OnCreate) OnCreate(this);
 }
+
+void TdmMain::ApplicationIdle() { RefillBusyBudget(); }
 
 // OnDestroy runs before TComponent marks the components as being destroyed,
 // so its disconnect still compacts the file.
 void TdmMain::BeforeDestruction() {
     if (!destroyed_) {
         destroyed_ = true;
+        if (Application) std::erase(Application->IdleHandlers, Delegate<void()>(this, &TdmMain::ApplicationIdle));
         try {
             if (OnDestroy) OnDestroy(this);
         } catch (const Exception&) {
@@ -540,22 +545,44 @@ bool TdmMain::CompactDatabase() {
     // journal: the file is never deleted, renamed or copied beside itself,
     // and a VACUUM that fails (a full disk, a folder that takes no journal)
     // leaves it as it was.
+    const AnsiString file = FileNameAsText(DatabasePath);
+    FileGone = !IsRegularFile(DatabasePath);
+    if (FileGone) {
+        TellCompaction(OnDatabaseLeft,
+                       Format("The database \"%s\" is gone: it was deleted or moved while Tesk had it open", {file}));
+        return false;
+    }
+    TADOConnection engine(nullptr);
     try {
-        TADOConnection engine(nullptr);
         engine.SetConnectionString("Data Source=" + ConnectionValue(DatabasePath));
         engine.Open();
         engine.Execute("VACUUM");
         engine.Close();
         return true;
+    } catch (const EDatabaseUnavailable& e) {
+        TellCompaction(OnDatabaseLeft, e.Message() + ". It was left as it was: every change was already in it, "
+                                                     "it was only not compacted");
     } catch (const Exception& e) {
-        const AnsiString text = Format("Unable to compact the database \"%s\" (%s); it keeps what it held",
-                                       {FileNameAsText(DatabasePath), e.Message()});
-        if (OnCompactionFailed)
-            OnCompactionFailed(this, text);
+        // Without room to rewrite the file nothing is lost: the file keeps
+        // what it held, as it did before the compaction was tried.
+        if (engine.LastErrorIsFullDisk())
+            DoLogMessage(Format("%s - Warning: The database \"%s\" was not compacted: its disk has no room for "
+                                "the compaction (%s); it keeps what it held",
+                                {DateTimeToStr(Now()), file, e.Message()}));
         else
-            DoLogMessage(Format("%s - Error: %s", {DateTimeToStr(Now()), text}));
-        return false;
+            TellCompaction(OnCompactionFailed, Format("Unable to compact the database \"%s\" (%s); it keeps what it held",
+                                                      {file, e.Message()}));
     }
+    return false;
+}
+
+void TdmMain::TellCompaction(const TLogMessage& Event, const AnsiString& Text) {
+    if (Event)
+        Event(this, Text);
+    else if (OnCompactionFailed)
+        OnCompactionFailed(this, Text);
+    else
+        DoLogMessage(Format("%s - Error: %s", {DateTimeToStr(Now()), Text}));
 }
 
 // ---------------------------------------------------------------------------

@@ -338,6 +338,19 @@ AnsiString TIniFile::FromFile(const TParsedFile& f, std::string_view Text) const
 
 bool TIniFile::IsUtf8() { return Utf8(Parsed()); }
 
+bool TIniFile::HoldsText() {
+    const std::string_view bytes = Parsed().bytes;
+    if (bytes.find('\0') != std::string_view::npos) return false;
+    if (IsValidUtf8(bytes)) return true;
+    const CodePage& page = CodePage::Active();
+    for (unsigned char c : bytes) {
+        const char16_t u = page.ToUnicode(c);
+        const bool control = u < 0x20 || (u >= 0x7F && u < 0xA0);
+        if (control && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r' && c != 0x1A) return false;
+    }
+    return true;
+}
+
 void TIniFile::ReadKeysWithLostLetters(TStrings* Strings) {
     const TParsedFile& f = Parsed();
     std::vector<AnsiString> found;
