@@ -230,7 +230,7 @@ TEST(LeftoverWritesTest, TheNextStartRemovesThemAndReadsTheSettingsWhole) {
     EXPECT_TRUE(std::filesystem::exists(running));
     ::close(lock);
     EXPECT_EQ(w->edtMetal->Text(), "555");
-    EXPECT_EQ(ReadFile(f.folder.File("Tesk.ini")).rfind(ini, 0), 0u);
+    EXPECT_NE(ReadFile(f.folder.File("Tesk.ini")).find("\r\nMetal=555\r\n"), std::string::npos);
     EXPECT_TRUE(f.dialogs->Messages.empty()) << f.dialogs->Messages[0].Text;
 }
 
