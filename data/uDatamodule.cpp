@@ -145,12 +145,16 @@ TdmMain::TdmMain(TComponent* AOwner) : TComponent(AOwner) {
 
 void TdmMain::ApplicationIdle() { RefillBusyBudget(); }
 
+// Here rather than in BeforeDestruction, which a plain delete skips.
+TdmMain::~TdmMain() {
+    if (Application) std::erase(Application->IdleHandlers, Delegate<void()>(this, &TdmMain::ApplicationIdle));
+}
+
 // OnDestroy runs before TComponent marks the components as being destroyed,
 // so its disconnect still compacts the file.
 void TdmMain::BeforeDestruction() {
     if (!destroyed_) {
         destroyed_ = true;
-        if (Application) std::erase(Application->IdleHandlers, Delegate<void()>(this, &TdmMain::ApplicationIdle));
         try {
             if (OnDestroy) OnDestroy(this);
         } catch (const Exception&) {
@@ -559,9 +563,10 @@ bool TdmMain::CompactDatabase() {
         engine.Execute("VACUUM");
         engine.Close();
         return true;
-    } catch (const EDatabaseUnavailable& e) {
-        TellCompaction(OnDatabaseLeft, e.Message() + ". It was left as it was: every change was already in it, "
-                                                     "it was only not compacted");
+    } catch (const EDatabaseUnavailable&) {
+        TellCompaction(OnDatabaseLeft, Format("The database \"%s\" is in use by another program, so Tesk left it as "
+                                              "it was: every change is in it, it was only not compacted",
+                                              {file}));
     } catch (const Exception& e) {
         // Without room to rewrite the file nothing is lost: the file keeps
         // what it held, as it did before the compaction was tried.

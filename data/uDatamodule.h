@@ -34,6 +34,7 @@ public:
     // Runs OnDestroy (which disconnects, and so compacts the open file). Free
     // the module with FreeObject or through its owner: a plain delete skips it.
     void BeforeDestruction() override;
+    ~TdmMain() override;
 
     // ---- Components of the definition ----
     TADOConnection* adoConnection = nullptr;

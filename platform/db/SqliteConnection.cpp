@@ -48,13 +48,10 @@ int BusyWaitCount() { return ThreadBudget().Waits; }
 int WaitWhileHeld(void* Connection, int Count) {
     auto* connection = static_cast<TADOConnection*>(Connection);
     TBusyBudget& budget = ThreadBudget();
-    if (Count == 0) {
-        if (budget.Spent >= budget.Budget) return 0;
-        ++budget.Waits;
-        connection->statementWaited_ = 0;
-    }
+    if (Count == 0) connection->statementWaited_ = 0;
     const int left = std::min(budget.Budget - budget.Spent, connection->busyTimeout_ - connection->statementWaited_);
     if (left <= 0) return 0;
+    if (Count == 0) ++budget.Waits;
     const int step = std::min(left, Count < 4 ? 1 << Count : 20);
     const auto start = std::chrono::steady_clock::now();
     sqlite3_sleep(step);

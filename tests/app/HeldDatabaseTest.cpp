@@ -156,14 +156,14 @@ TEST(HeldDatabaseTest, EachCommandWaitsOnceTellsOnceAndStoresNothing) {
     ASSERT_EQ(f.dialogs->Messages.size(), 1u);
     const std::string text = f.dialogs->Messages[0].Text;
     EXPECT_NE(text.find(kHeld), std::string::npos) << text;
-    EXPECT_NE(text.find("left as it was"), std::string::npos) << text;
+    EXPECT_NE(text.find("left it as it was"), std::string::npos) << text;
     EXPECT_EQ(text.find("compact the database"), std::string::npos) << text;
     EXPECT_EQ(text.find("could not save"), std::string::npos) << text;
     EXPECT_NE(ReadFile(f.folder.File("Tesk.ini")).find("777"), std::string::npos);
     f.Free();
     EXPECT_EQ(f.dialogs->Messages.size(), 1u);
     const std::string log = ReadFile(f.folder.File("Tesk.log"));
-    EXPECT_EQ(Mentions({log}, "left as it was"), 1u) << log;
+    EXPECT_EQ(Mentions({log}, "left it as it was"), 1u) << log;
 
     held.Release();
     EXPECT_EQ(QuerySql(db, "SELECT group_concat(ID || '/' || IFNULL(Metal, '-')) FROM tblPlanet"), stored);
