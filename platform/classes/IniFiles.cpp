@@ -340,15 +340,18 @@ bool TIniFile::IsUtf8() { return Utf8(Parsed()); }
 
 bool TIniFile::HoldsText() {
     const std::string_view bytes = Parsed().bytes;
-    if (bytes.find('\0') != std::string_view::npos) return false;
-    if (IsValidUtf8(bytes)) return true;
+    // Tab, the line breaks, form feed and the old end-of-file mark are the
+    // only control characters a text file holds.
+    const auto controlInText = [](char16_t u) { return u == '\t' || (u >= '\n' && u <= '\r') || u == 0x1A; };
+    const auto control = [](char16_t u) { return u < 0x20 || (u >= 0x7F && u < 0xA0); };
+    if (IsValidUtf8(bytes))
+        return std::none_of(bytes.begin(), bytes.end(),
+                            [&](unsigned char c) { return c < 0x80 && control(c) && !controlInText(c); });
     const CodePage& page = CodePage::Active();
-    for (unsigned char c : bytes) {
+    return std::none_of(bytes.begin(), bytes.end(), [&](unsigned char c) {
         const char16_t u = page.ToUnicode(c);
-        const bool control = u < 0x20 || (u >= 0x7F && u < 0xA0);
-        if (control && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r' && c != 0x1A) return false;
-    }
-    return true;
+        return control(u) && !controlInText(u);
+    });
 }
 
 void TIniFile::ReadKeysWithLostLetters(TStrings* Strings) {
