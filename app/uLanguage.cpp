@@ -24,8 +24,9 @@ bool StartsWith(const AnsiString& s, const char* prefix) { return s.rfind(prefix
 constexpr const char* ShippedLanguage = "English";
 
 // A dialog's reader: opens the file, applies and closes it; what is missing
-// is written back and forgotten. With no language chosen yet it reads the
-// shipped language's file as it is and writes nothing anywhere.
+// is written back, in one write when the reader goes, and forgotten. With no
+// language chosen yet it reads the shipped language's file as it is and
+// writes nothing anywhere; nor does it into a file that is no text.
 class TDialogTexts {
 public:
     TDialogTexts(TForm* Form, const AnsiString& Language)
@@ -33,7 +34,14 @@ public:
           ini_(LanguageFileName(Language.empty() ? AnsiString(ShippedLanguage) : Language)),
           readOnly_(Language.empty()) {
         ini_.SetDetectUtf8(true);
+        readOnly_ = readOnly_ || !ini_.HoldsText();
+        if (!readOnly_) ini_.BeginUpdate();
     }
+    ~TDialogTexts() {
+        if (!readOnly_) ini_.EndWriteBacks();
+    }
+    TDialogTexts(const TDialogTexts&) = delete;
+    TDialogTexts& operator=(const TDialogTexts&) = delete;
 
     AnsiString Read(const char* Key, const char* Default = "") {
         if (!readOnly_) return ini_.ReadString(Interfase, Key, Default);
@@ -111,15 +119,31 @@ AnsiString LostLettersMessage(TIniFile& Ini) {
     return text;
 }
 
+namespace {
+
+AnsiString LanguageFileTitle(TIniFile& Ini) {
+    return FileNameAsText(std::filesystem::path(Ini.FileName().c_str()).filename().string());
+}
+
+AnsiString TerminationNotice(TIniFile& Ini) {
+    return "\rPlease download the latest version of " + LanguageFileTitle(Ini) +
+           "\ror translate the missing strings yourself.\r\rTesk will now be terminated";
+}
+
+}  // namespace
+
 AnsiString MissingLanguageKeysMessage(TMyIniFile& Ini) {
     if (Ini.GetMissingCount() == 0) return "";
     AnsiString text;
     TStrings* missing = Ini.GetMissingList();
     for (int i = 0; i < missing->Count(); ++i) text += missing->Strings(i) + "\r";
-    AnsiString file = FileNameAsText(std::filesystem::path(Ini.FileName().c_str()).filename().string());
-    text += "\rPlease download the latest version of " + file + "\ror translate the missing strings yourself.\r\r"
-            "Tesk will now be terminated";
-    return text;
+    return text + TerminationNotice(Ini);
+}
+
+AnsiString NotALanguageFileMessage(TIniFile& Ini) {
+    return Format("%s holds no words: it is not text, neither in UTF-8 nor in code page %d\r",
+                  {LanguageFileTitle(Ini), CodePage::Active().Number()}) +
+           TerminationNotice(Ini);
 }
 
 // ---------------------------------------------------------------- chooser

@@ -42,6 +42,8 @@ AnsiString LostLettersMessage(TIniFile& Ini);
 // Empty when nothing is missing; else the reader's list, the download hint
 // and the notice that the program ends.
 AnsiString MissingLanguageKeysMessage(TMyIniFile& Ini);
+// The same box for a file that is no text at all (see TIniFile::HoldsText).
+AnsiString NotALanguageFileMessage(TIniFile& Ini);
 
 class TfrmLanguage : public TForm {
     TESK_CLASS(TfrmLanguage, TForm)

@@ -387,6 +387,7 @@ public:
     void Beep(unsigned SoundType);
     void DataModuleLogMessage(TObject* Sender, const AnsiString& Text);
     void CompactionFailed(TObject* Sender, const AnsiString& Text);
+    void DatabaseLeft(TObject* Sender, const AnsiString& Text);
     void PlanetLog(TObject* Sender, const AnsiString& Text);
     void HideLog(TObject* Sender);
     void ShowLog(TObject* Sender);
@@ -621,6 +622,8 @@ private:
     void ReportProblem(const AnsiString& Text, bool Box);
     std::vector<AnsiString> reportedProblems_;
     std::vector<AnsiString> closeProblems_;
+    // Told at the close beside its problems: what was left as it was, losing nothing.
+    std::vector<AnsiString> closeNotes_;
     std::vector<AnsiString> heldLogLines_;
     int logBatches_ = 0;
     std::vector<AnsiString> batchedLogLines_;

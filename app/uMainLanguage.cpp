@@ -27,6 +27,11 @@ void TfrmMain::SetActiveLanguage(const AnsiString& Value) {
 void TfrmMain::actLoadLanguageExecute(TObject*) {
     TMyIniFile ini(LanguageFileName(activeLanguage_));
     ini.SetDetectUtf8(true);
+    // A file that is no text is no language file: it gets nothing written
+    // into it. Into any other, the keys it lacks go back in one write.
+    const bool text = ini.HoldsText();
+    ini.SetWriteBack(text);
+    ini.BeginUpdate();
     ReadGameVocabulary(ini);
     iCoordinates = ini.ReadString("Interfase", "iCoordinates", "");
     ApplyLanguageToMainForm(ini);
@@ -38,6 +43,12 @@ void TfrmMain::actLoadLanguageExecute(TObject*) {
     for (int caption : {0, 1, 2, 4, 6}) grpRating->Items()->Add(dmMain->RatingCaptions[caption]);
     grpRating->SetItemIndex(-1);
 
+    ini.EndWriteBacks();
+    if (!text) {
+        MessageDlg(NotALanguageFileMessage(ini), mtError, MsgDlgButtons({mbOK}));
+        Application->Terminate();
+        return;
+    }
     // Told once: the words stay as they read until the file is mended.
     if (AnsiString lost = LostLettersMessage(ini); !lost.empty()) ReportSettingsProblem(lost);
     if (!ini.WriteBackFailure().empty())

@@ -131,13 +131,30 @@ void LoadLog(TMemo* Log, const AnsiString& FileName) {
     Log->Lines()->SetText(text);
 }
 
-// The file is replaced whole, so a failed write leaves the old log.
-void SaveLog(TMemo* Log, const AnsiString& FileName, bool Cut) {
+AnsiString LogText(TMemo* Log, bool Cut) {
     TStrings* lines = Log->Lines();
     TStringList kept;
     int first = Cut ? std::max(0, lines->Count() - MaxLogLines) : 0;
     for (int i = first; i < lines->Count(); ++i) kept.Add(lines->Strings(i));
-    WriteFileAtomically(FileName, kept.Text());
+    return kept.Text();
+}
+
+// The file is replaced whole, so a failed write leaves the old log.
+void SaveLog(TMemo* Log, const AnsiString& FileName, bool Cut) { WriteFileAtomically(FileName, LogText(Log, Cut)); }
+
+// The log file holds what SaveLog would write.
+bool LogSaved(TMemo* Log, const AnsiString& FileName) {
+    const AnsiString text = LogText(Log, true);
+    if (!IsRegularFile(FileName)) return false;
+    try {
+        TFileStream stream(FileName, fmOpenRead | fmShareDenyWrite);
+        if (stream.Size() != static_cast<int64_t>(text.size())) return false;
+        AnsiString held(text.size(), '\0');
+        return stream.Read(held.data(), static_cast<int64_t>(held.size())) == static_cast<int64_t>(held.size()) &&
+               held == text;
+    } catch (const Exception&) {
+        return false;
+    }
 }
 
 void LoadFilters(TMyIniFile& Ini, const char* Section, TKeyValueList* List) {
@@ -216,6 +233,7 @@ void TfrmMain::FormCreate(TObject*) {
     if (!dmMain) dmMain = new TdmMain(this);
     dmMain->OnUpdateCaption = TNotifyEvent(this, &TfrmMain::UpdateCaption);
     dmMain->OnCompactionFailed = TLogMessage(this, &TfrmMain::CompactionFailed);
+    dmMain->OnDatabaseLeft = TLogMessage(this, &TfrmMain::DatabaseLeft);
     for (TDataSource* source : ViewSources()) {
         source->OnDataChange = TDataChangeEvent(this, &TfrmMain::ViewDataChange);
         source->OnStateChange = TNotifyEvent(this, &TfrmMain::ViewStateChange);
@@ -241,6 +259,9 @@ void TfrmMain::FormShow(TObject*) {
 }
 
 void TfrmMain::FirstShow() {
+    // What a write killed before its rename left; the files it was to
+    // replace are whole, and are read next.
+    RemoveLeftoverWrites(ProgramFolder());
     actLoadSettings->Execute();
     srand(GetTickCount());
     FillAllianceCombo();
@@ -294,8 +315,15 @@ void TfrmMain::SaveAtClose() {
     if (!closeProblems_.empty()) {
         AnsiString text = "Tesk could not save everything before closing; these files keep what they held before:\r";
         for (const AnsiString& problem : closeProblems_) text += "\r" + problem;
+        for (const AnsiString& note : closeNotes_) text += "\r\r" + note;
         closeProblems_.clear();
+        closeNotes_.clear();
         MessageDlg(text, mtError, MsgDlgButtons({mbOK}));
+    } else if (!closeNotes_.empty()) {
+        AnsiString text;
+        for (const AnsiString& note : closeNotes_) text += (text.empty() ? "" : "\r\r") + note;
+        closeNotes_.clear();
+        MessageDlg(text, mtWarning, MsgDlgButtons({mbOK}));
     }
     try {
         PlanetFilters.reset();
@@ -310,6 +338,7 @@ void TfrmMain::FormDestroy(TObject*) {
     if (dmMain) {
         if (dmMain->OnCompactionFailed == TLogMessage(this, &TfrmMain::CompactionFailed))
             dmMain->OnCompactionFailed = nullptr;
+        if (dmMain->OnDatabaseLeft == TLogMessage(this, &TfrmMain::DatabaseLeft)) dmMain->OnDatabaseLeft = nullptr;
         if (dmMain->OnLogMessage == TLogMessage(this, &TfrmMain::DataModuleLogMessage)) dmMain->OnLogMessage = nullptr;
         for (TDataSource* source : ViewSources()) {
             if (source->OnDataChange == TDataChangeEvent(this, &TfrmMain::ViewDataChange)) source->OnDataChange = nullptr;
@@ -360,6 +389,16 @@ void TfrmMain::ApplicationEvents1Exception(TObject* Sender, Exception* E) {
         return;
     }
     if (dynamic_cast<EDatabaseDamaged*>(E)) ReportDamagedDatabase(E->Message());
+    // The user can do something about a file another program holds (or one
+    // gone): the command that met it says so, in a box, as often as it is tried.
+    if (dynamic_cast<EDatabaseUnavailable*>(E)) {
+        const AnsiString line = Format("%s - Error: %s", {LogTimeStamp(), E->Message()});
+        if (closing_)
+            closeProblems_.push_back(E->Message());
+        else
+            MessageDlg(E->Message(), mtWarning, MsgDlgButtons({mbOK}));
+        LogLine(line);
+    }
     ErrorRecorded = true;
 }
 
@@ -386,6 +425,20 @@ void TfrmMain::ReportProblem(const AnsiString& Text, bool Box) {
 // Told as a file that could not be saved: at a group switch in the log, at
 // the close in its box as well.
 void TfrmMain::CompactionFailed(TObject*, const AnsiString& Text) { ReportSettingsProblem(Text); }
+
+// A file gone keeps nothing written since it went: told as a file not saved.
+// One another program holds lost nothing: a note in the log, and at the close
+// in its one box, so the user knows why it was not compacted.
+void TfrmMain::DatabaseLeft(TObject*, const AnsiString& Text) {
+    if (dmMain->FileGone) {
+        ReportSettingsProblem(Text);
+        return;
+    }
+    if (std::find(reportedProblems_.begin(), reportedProblems_.end(), Text) != reportedProblems_.end()) return;
+    reportedProblems_.push_back(Text);
+    if (closing_) closeNotes_.push_back(Text);
+    LogLine(Format("%s - Warning: %s", {LogTimeStamp(), Text}));
+}
 
 void TfrmMain::LogLine(const AnsiString& Line) {
     if (logLoaded_)
@@ -563,8 +616,19 @@ void TfrmMain::actSaveSettingsExecute(TObject*) {
     // The layouts are written from the open views; the database is closed
     // (and compacted) only then, and before the log, which so keeps a
     // compaction that failed.
+    const bool logSaved = LogSaved(memLog, LogFileName);
     attempt([] { dmMain->CloseDatabase(); });
-    attempt([this] { SaveLog(memLog, LogFileName, true); });
+    // A log that held everything before the close loses only the close's own
+    // notes when it cannot be written (a full disk, which the compaction
+    // found too): nothing the user did is lost, so no box says so.
+    if (logSaved) {
+        try {
+            SaveLog(memLog, LogFileName, true);
+        } catch (const Exception&) {
+        }
+    } else {
+        attempt([this] { SaveLog(memLog, LogFileName, true); });
+    }
 }
 
 // ---------------------------------------------------------------- group switch

@@ -138,7 +138,16 @@ AnsiString FillConnectionFormat(const AnsiString& Format, const AnsiString& Path
 TdmMain::TdmMain(TComponent* AOwner) : TComponent(AOwner) {
     RegisterDbClasses();
     ReadComponentResource(this);
+    RefillBusyBudget();
+    if (Application) Application->IdleHandlers.push_back(Delegate<void()>(this, &TdmMain::ApplicationIdle));
     if (OnCreate) OnCreate(this);
+}
+
+void TdmMain::ApplicationIdle() { RefillBusyBudget(); }
+
+// Here rather than in BeforeDestruction, which a plain delete skips.
+TdmMain::~TdmMain() {
+    if (Application) std::erase(Application->IdleHandlers, Delegate<void()>(this, &TdmMain::ApplicationIdle));
 }
 
 // OnDestroy runs before TComponent marks the components as being destroyed,
@@ -540,22 +549,45 @@ bool TdmMain::CompactDatabase() {
     // journal: the file is never deleted, renamed or copied beside itself,
     // and a VACUUM that fails (a full disk, a folder that takes no journal)
     // leaves it as it was.
+    const AnsiString file = FileNameAsText(DatabasePath);
+    FileGone = !IsRegularFile(DatabasePath);
+    if (FileGone) {
+        TellCompaction(OnDatabaseLeft,
+                       Format("The database \"%s\" is gone: it was deleted or moved while Tesk had it open", {file}));
+        return false;
+    }
+    TADOConnection engine(nullptr);
     try {
-        TADOConnection engine(nullptr);
         engine.SetConnectionString("Data Source=" + ConnectionValue(DatabasePath));
         engine.Open();
         engine.Execute("VACUUM");
         engine.Close();
         return true;
+    } catch (const EDatabaseUnavailable&) {
+        TellCompaction(OnDatabaseLeft, Format("The database \"%s\" is in use by another program, so Tesk left it as "
+                                              "it was: every change is in it, it was only not compacted",
+                                              {file}));
     } catch (const Exception& e) {
-        const AnsiString text = Format("Unable to compact the database \"%s\" (%s); it keeps what it held",
-                                       {FileNameAsText(DatabasePath), e.Message()});
-        if (OnCompactionFailed)
-            OnCompactionFailed(this, text);
+        // Without room to rewrite the file nothing is lost: the file keeps
+        // what it held, as it did before the compaction was tried.
+        if (engine.LastErrorIsFullDisk())
+            DoLogMessage(Format("%s - Warning: The database \"%s\" was not compacted: its disk has no room for "
+                                "the compaction (%s); it keeps what it held",
+                                {DateTimeToStr(Now()), file, e.Message()}));
         else
-            DoLogMessage(Format("%s - Error: %s", {DateTimeToStr(Now()), text}));
-        return false;
+            TellCompaction(OnCompactionFailed, Format("Unable to compact the database \"%s\" (%s); it keeps what it held",
+                                                      {file, e.Message()}));
     }
+    return false;
+}
+
+void TdmMain::TellCompaction(const TLogMessage& Event, const AnsiString& Text) {
+    if (Event)
+        Event(this, Text);
+    else if (OnCompactionFailed)
+        OnCompactionFailed(this, Text);
+    else
+        DoLogMessage(Format("%s - Error: %s", {DateTimeToStr(Now()), Text}));
 }
 
 // ---------------------------------------------------------------------------

@@ -34,6 +34,7 @@ public:
     // Runs OnDestroy (which disconnects, and so compacts the open file). Free
     // the module with FreeObject or through its owner: a plain delete skips it.
     void BeforeDestruction() override;
+    ~TdmMain() override;
 
     // ---- Components of the definition ----
     TADOConnection* adoConnection = nullptr;
@@ -86,6 +87,12 @@ public:
     TLogMessage OnLogMessage;
     // A compaction that failed, with the text that names the file and why.
     TLogMessage OnCompactionFailed;
+    // A file the close left as it was without any fault of the compaction's:
+    // another program holds it, or it was deleted or moved while open
+    // (FileGone then). Through OnCompactionFailed while this is unbound.
+    TLogMessage OnDatabaseLeft;
+    // The file of the last close was found gone.
+    bool FileGone = false;
     // Asked after every OpenDatabase that got as far as the version check; the
     // main window rewrites its caption.
     TNotifyEvent OnUpdateCaption;
@@ -127,7 +134,9 @@ public:
     bool UpgradeStepF();
     // Compacts the file at DatabasePath in place. A failure leaves the file as
     // it was, answers False and is told through OnCompactionFailed (through
-    // OnLogMessage while that is unbound).
+    // OnLogMessage while that is unbound); a file held by another program or
+    // gone through OnDatabaseLeft, and a disk without room for the compaction
+    // (which loses nothing) through OnLogMessage alone.
     bool CompactDatabase();
 
     // ---- Finders ----
@@ -247,6 +256,10 @@ private:
     // Pending actions of WhenCommitted with the level they belong to.
     void TransactionCommitted(TObject* Sender, int Level);
     void TransactionRolledBack(TObject* Sender, int Level);
+    // The message loop has nothing to do: the next command waits for a held
+    // file afresh.
+    void ApplicationIdle();
+    void TellCompaction(const TLogMessage& Event, const AnsiString& Text);
     std::vector<std::pair<int, std::function<void()>>> whenCommitted_;
     bool destroyed_ = false;
     // The accepted file could not be written when it opened.

@@ -7,7 +7,7 @@ AnsiString TMyIniFile::ReadFilled(const AnsiString& Section, const AnsiString& I
     AnsiString value = TIniFile::ReadString(Section, Ident, "");
     Missing = value.empty();
     if (!Missing) return value;
-    if (writeBackFailure_.empty()) {
+    if (writeBack_ && writeBackFailure_.empty()) {
         try {
             WriteString(Section, Ident, Default);
         } catch (const EIniFileException& e) {
@@ -38,6 +38,14 @@ AnsiString TMyIniFile::ReadOptionalString(const AnsiString& Section, const AnsiS
                                           const AnsiString& Default) {
     bool missing = false;
     return ReadFilled(Section, Ident, Default, missing);
+}
+
+void TMyIniFile::EndWriteBacks() {
+    try {
+        EndUpdate();
+    } catch (const EIniFileException& e) {
+        if (writeBackFailure_.empty()) writeBackFailure_ = e.Message();
+    }
 }
 
 int TMyIniFile::GetMissingCount() const { return missing_ ? missing_->Count() : 0; }

@@ -31,10 +31,18 @@ public:
     TStrings* GetMissingList();
     // The first failed write-back's message; empty while none failed.
     const AnsiString& WriteBackFailure() const { return writeBackFailure_; }
+    // Off: a missing key is still listed and answers its default, but nothing
+    // is written into the file.
+    void SetWriteBack(bool On) { writeBack_ = On; }
+    // Ends an update (BeginUpdate) that gathered the write-backs, so that the
+    // file is replaced once for all of them; a failure is kept as a
+    // write-back's own.
+    void EndWriteBacks();
 
 private:
     AnsiString ReadFilled(const AnsiString& Section, const AnsiString& Ident, const AnsiString& Default,
                           bool& Missing);
     std::unique_ptr<TStringList> missing_;
     AnsiString writeBackFailure_;
+    bool writeBack_ = true;
 };

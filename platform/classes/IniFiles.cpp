@@ -338,6 +338,22 @@ AnsiString TIniFile::FromFile(const TParsedFile& f, std::string_view Text) const
 
 bool TIniFile::IsUtf8() { return Utf8(Parsed()); }
 
+bool TIniFile::HoldsText() {
+    const std::string_view bytes = Parsed().bytes;
+    // Tab, the line breaks, form feed and the old end-of-file mark are the
+    // only control characters a text file holds.
+    const auto controlInText = [](char16_t u) { return u == '\t' || (u >= '\n' && u <= '\r') || u == 0x1A; };
+    const auto control = [](char16_t u) { return u < 0x20 || (u >= 0x7F && u < 0xA0); };
+    if (IsValidUtf8(bytes))
+        return std::none_of(bytes.begin(), bytes.end(),
+                            [&](unsigned char c) { return c < 0x80 && control(c) && !controlInText(c); });
+    const CodePage& page = CodePage::Active();
+    return std::none_of(bytes.begin(), bytes.end(), [&](unsigned char c) {
+        const char16_t u = page.ToUnicode(c);
+        return control(u) && !controlInText(u);
+    });
+}
+
 void TIniFile::ReadKeysWithLostLetters(TStrings* Strings) {
     const TParsedFile& f = Parsed();
     std::vector<AnsiString> found;

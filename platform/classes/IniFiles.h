@@ -102,6 +102,11 @@ public:
     void SetDetectUtf8(bool On) { detectUtf8_ = On; }
     // The file, as it is now, is read and written as UTF-8.
     bool IsUtf8();
+    // The file, as it is now, is text: no NUL byte, and either valid UTF-8 or
+    // characters of the code page throughout (no control byte but tab, the
+    // line breaks, form feed and the old end-of-file mark). A file that is
+    // not there holds no bytes, and so is text.
+    bool HoldsText();
     // "[Section] Key" of every key (the one a read finds) whose value in a
     // UTF-8 file holds a character the code page lacks, in file order.
     void ReadKeysWithLostLetters(TStrings* Strings);

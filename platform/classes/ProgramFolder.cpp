@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -76,7 +78,36 @@ void CopyFileAtomically(const std::filesystem::path& from, const std::filesystem
     if (ec) std::filesystem::remove(tmp, ec);
 }
 
+// "." + name + "." + 8 lower-case hex digits + ".tmp", as TryWriteFileAtomically names its files.
+bool IsTemporaryName(const std::string& Name) {
+    constexpr size_t tail = 1 + 8 + 4;  // ".xxxxxxxx.tmp"
+    if (Name.size() < 1 + 1 + tail || Name[0] != '.' || Name.compare(Name.size() - 4, 4, ".tmp") != 0) return false;
+    const size_t dot = Name.size() - tail;
+    if (Name[dot] != '.') return false;
+    for (size_t i = dot + 1; i < dot + 9; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(Name[i])) && (Name[i] < 'a' || Name[i] > 'f')) return false;
+    return true;
+}
+
 }  // namespace
+
+int RemoveLeftoverWrites(const AnsiString& Folder) {
+    namespace fs = std::filesystem;
+    int removed = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(Folder.c_str(), ec)) {
+        std::error_code entryError;
+        if (!IsTemporaryName(entry.path().filename().string()) || !entry.is_regular_file(entryError) ||
+            entry.is_symlink(entryError))
+            continue;
+        // A write in progress (another copy of the program) holds its lock.
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(entry.path().c_str()) == 0) ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
 
 AnsiString ExecutableFolder() {
     std::error_code ec;
@@ -175,6 +206,9 @@ TAtomicWrite TryWriteFileAtomically(const AnsiString& FileName, const AnsiString
         temp = folder + "." + base + suffix + ".tmp";
         // Mode 0666 lets the umask decide, as for any new file.
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Held until the file is renamed or removed: the next start's clean-up
+        // tells a running write from one that was killed.
+        if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
         if (fd < 0 && errno != EEXIST) {
             result.Error = errno;
             result.PermissionRefused = errno == EACCES || errno == EPERM;
@@ -186,6 +220,8 @@ TAtomicWrite TryWriteFileAtomically(const AnsiString& FileName, const AnsiString
         return result;
     }
 
+    // The lock lives with the file's description, kept open until the end.
+    const int lock = ::dup(fd);
     int error = 0;
     if (!WriteAll(fd, Bytes.data(), Bytes.size())) error = errno;
     if (!error && existed && ::fchmod(fd, st.st_mode & 07777) != 0) error = errno;
@@ -193,6 +229,7 @@ TAtomicWrite TryWriteFileAtomically(const AnsiString& FileName, const AnsiString
     if (::close(fd) != 0 && !error) error = errno;
     if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
     if (error) ::unlink(temp.c_str());
+    if (lock >= 0) ::close(lock);
     result.Error = error;
     return result;
 }

@@ -30,6 +30,11 @@ AnsiString ResolveProgramFolder(const AnsiString& ExeFolder, bool ExeFolderWrita
 // Raises EFCreateError "Cannot create file <name>. <reason>";
 // the old file stays as it was.
 void WriteFileAtomically(const AnsiString& FileName, const AnsiString& Bytes);
+// Removes from Folder what a whole-file write left when the program was
+// killed between its write and its rename: regular files named
+// "." + <file> + ".<8 hex digits>.tmp", less those a running write still holds.
+// Answers how many went; anything else in the folder stays.
+int RemoveLeftoverWrites(const AnsiString& Folder);
 // The same without raising: Error is 0 or the errno of the failure, after
 // which the old file is as it was. PermissionRefused tells that the folder
 // refused the temporary file, the one failure a caller may work around.

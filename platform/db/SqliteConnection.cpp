@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +22,45 @@ AnsiString TrimBlanks(const AnsiString& s) {
     return s.substr(b, e - b);
 }
 
+struct TBusyBudget {
+    int Budget = 1000;
+    int Spent = 0;
+    int Waits = 0;
+};
+
+TBusyBudget& ThreadBudget() {
+    static thread_local TBusyBudget budget;
+    return budget;
+}
+
 }  // namespace
+
+void SetBusyBudget(int Milliseconds) { ThreadBudget().Budget = std::max(0, Milliseconds); }
+
+int BusyBudget() { return ThreadBudget().Budget; }
+
+void RefillBusyBudget() { ThreadBudget().Spent = 0; }
+
+int BusyWaitCount() { return ThreadBudget().Waits; }
+
+// The engine's busy handler: 1 to try the statement again, 0 to give up.
+// Short sleeps first, as most locks are let go of quickly.
+int WaitWhileHeld(void* Connection, int Count) {
+    auto* connection = static_cast<TADOConnection*>(Connection);
+    TBusyBudget& budget = ThreadBudget();
+    if (Count == 0) connection->statementWaited_ = 0;
+    const int left = std::min(budget.Budget - budget.Spent, connection->busyTimeout_ - connection->statementWaited_);
+    if (left <= 0) return 0;
+    if (Count == 0) ++budget.Waits;
+    const int step = std::min(left, Count < 4 ? 1 << Count : 20);
+    const auto start = std::chrono::steady_clock::now();
+    sqlite3_sleep(step);
+    const auto slept = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const int spent = std::max(step, static_cast<int>(slept.count()));
+    budget.Spent += spent;
+    connection->statementWaited_ += spent;
+    return 1;
+}
 
 AnsiString ConnectionStringValue(const AnsiString& connectionString, const AnsiString& key) {
     size_t pos = 0;
@@ -76,10 +115,7 @@ void TADOConnection::SetConnected(bool Value) {
         Close();
 }
 
-void TADOConnection::SetBusyTimeout(int Milliseconds) {
-    busyTimeout_ = Milliseconds;
-    if (db_) sqlite3_busy_timeout(db_, busyTimeout_);
-}
+void TADOConnection::SetBusyTimeout(int Milliseconds) { busyTimeout_ = Milliseconds; }
 
 void TADOConnection::Open() {
     if (db_) return;
@@ -105,7 +141,7 @@ void TADOConnection::Open() {
     db_ = db;
     level_ = 0;
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, busyTimeout_);
+    sqlite3_busy_handler(db_, &WaitWhileHeld, this);
     // A file that is no database fails at its first real statement, not here.
     sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     sqlite3_exec(db_, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
@@ -158,6 +194,14 @@ sqlite3* TADOConnection::Handle() const {
 }
 
 bool TADOConnection::LastErrorIsDamage() const { return db_ && (sqlite3_errcode(db_) & 0xff) == SQLITE_CORRUPT; }
+
+bool TADOConnection::LastErrorIsFullDisk() const {
+    if (!db_) return false;
+    const int code = sqlite3_errcode(db_) & 0xff;
+    // A write cut short by a quota or a size limit is told as an I/O error.
+    const int error = sqlite3_system_errno(db_);
+    return code == SQLITE_FULL || (code == SQLITE_IOERR && (error == ENOSPC || error == EFBIG || error == EDQUOT));
+}
 
 bool TADOConnection::FileReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
 
@@ -310,6 +354,7 @@ TSqliteStatement::TSqliteStatement(const TADOConnection& connection, const char*
     const char* rest = nullptr;
     if (sqlite3_prepare_v2(db, utf8Sql, -1, &stmt_, &rest) != SQLITE_OK) {
         stmt_ = nullptr;
+        connection.statementWaited_ = 0;
         connection.RaiseError();
     }
     if (tail) *tail = rest;
@@ -331,8 +376,10 @@ void TSqliteStatement::BindInt64(int Index, long long Value) {
 }
 
 bool TSqliteStatement::Step() {
-    int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    connection_.RaiseError();
+    const int rc = sqlite3_step(stmt_);
+    const bool waited = connection_.statementWaited_ > 0;
+    connection_.statementWaited_ = 0;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) connection_.RaiseError();
+    if (waited) RefillBusyBudget();
+    return rc == SQLITE_ROW;
 }

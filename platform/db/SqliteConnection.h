@@ -22,6 +22,23 @@ enum TConnectMode {
 // "Key=Value;..." with optional double quotes around a value; "" when absent.
 AnsiString ConnectionStringValue(const AnsiString& connectionString, const AnsiString& key);
 
+// Waiting for a file another program holds. A statement that finds the file
+// locked waits and tries again, up to the connection's BusyTimeout; on top of
+// that, what the statements of one command wait in all is bounded by the
+// busy budget, so that a command of many statements freezes the window
+// about a second, not a timeout per statement: once the budget is spent, a
+// statement that finds the file locked fails at once, until
+// RefillBusyBudget marks the start of the next command (the data module does
+// at each idle moment of the message loop). A statement that got through
+// after waiting refills it too: the file was let go of, and a long import
+// that meets brief locks now and then is not cut short by their sum. The
+// budget is the calling thread's own.
+void SetBusyBudget(int Milliseconds);  // 1,000 unless set
+int BusyBudget();
+void RefillBusyBudget();
+// Statements of this thread that began to wait for a held file.
+int BusyWaitCount();
+
 // After a transaction level ended; Level is the level that ended (1 the
 // outermost).
 using TTransactionEvent = Delegate<void(TObject* Sender, int Level)>;
@@ -75,6 +92,9 @@ public:
     // True when the last failed call found the open file damaged (the engine's
     // "malformed" answer), as opposed to no database at all.
     bool LastErrorIsDamage() const;
+    // True when the last failed call ran out of room: a full disk or a file
+    // grown to its size limit.
+    bool LastErrorIsFullDisk() const;
     // True when the open file cannot be written (its mode, a read-only
     // medium): the engine opened it for reading only.
     bool FileReadOnly() const;
@@ -125,6 +145,9 @@ private:
     TConnectMode mode_ = cmUnknown;
     bool loginPrompt_ = false;
     int busyTimeout_ = 5000;
+    // What the statement now waiting has waited so far.
+    mutable int statementWaited_ = 0;
+    friend int WaitWhileHeld(void* Connection, int Count);
     sqlite3* db_ = nullptr;
     int level_ = 0;
     std::vector<TCustomADODataSet*> dataSets_;

@@ -262,10 +262,12 @@ TEST_F(SavingTest, AStartThatFindsEveryKeyWritesNothing) {
     }
 }
 
-// A compaction that fails at Exit (a full disk, or a file gone from under the
-// program) is told once: in the one box of the close and in the log file,
-// and the database keeps the bytes it had.
-TEST_F(SavingTest, ACompactionThatFailsIsReportedOnceAndTheDatabaseKept) {
+// A compaction that cannot run at Exit is no file lost. On a full disk the
+// close's one box names only what was not saved (here the log, which had new
+// lines), never the compaction; a file gone from under the program is named
+// as gone, once, in the box and in the log file. Either way the database
+// keeps the bytes it had.
+TEST_F(SavingTest, ACompactionThatCannotRunIsToldForWhatItIsAndTheDatabaseKept) {
     const struct Case {
         const char* name;
         bool full;  // else the file goes away
@@ -288,10 +290,15 @@ TEST_F(SavingTest, ACompactionThatFailsIsReportedOnceAndTheDatabaseKept) {
         w->Close();
         ASSERT_EQ(f.dialogs->Messages.size(), 1u);
         const std::string text = f.dialogs->Messages[0].Text;
-        const std::string problem = "Unable to compact the database \"" + db + "\"";
-        const size_t at = text.find(problem);
-        EXPECT_NE(at, std::string::npos) << text;
-        EXPECT_EQ(text.find(problem, at + 1), std::string::npos) << text;
+        EXPECT_EQ(text.find("compact"), std::string::npos) << text;
+        const std::string gone = "The database \"" + db + "\" is gone: it was deleted or moved while Tesk had it open";
+        if (c.full) {
+            EXPECT_NE(text.find("Tesk.log"), std::string::npos) << text;
+        } else {
+            const size_t at = text.find(gone);
+            EXPECT_NE(at, std::string::npos) << text;
+            EXPECT_EQ(text.find(gone, at + 1), std::string::npos) << text;
+        }
         f.Free();
         EXPECT_EQ(f.dialogs->Messages.size(), 1u);
         if (c.full) {
@@ -300,11 +307,49 @@ TEST_F(SavingTest, ACompactionThatFailsIsReportedOnceAndTheDatabaseKept) {
         } else {
             EXPECT_FALSE(std::filesystem::exists(db));
             const std::string log = ReadFile(folder.File("Tesk.log"));
-            const size_t line = log.find(" - Error: " + problem);
+            const size_t line = log.find(" - Error: " + gone);
             EXPECT_NE(line, std::string::npos) << log;
-            EXPECT_EQ(log.find(problem, line + 10 + problem.size()), std::string::npos) << log;
+            EXPECT_EQ(log.find(gone, line + 10 + gone.size()), std::string::npos) << log;
         }
     }
+}
+
+// Exit of a session that changed nothing, on a full disk: there is nothing
+// to save, and the compaction that finds no room loses nothing, so no box
+// comes up and every file keeps its bytes. Once there is room again, the
+// log tells why the file was not compacted.
+TEST_F(SavingTest, ExitOfAnUnchangedSessionOnAFullDiskShowsNoBox) {
+    FillableFolder folder(f);
+    WriteFile(folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n");
+    TfrmMain* w = f.Start();
+    Application->SetMainForm(w);
+    ASSERT_TRUE(w->Shown);
+    w->Close();  // the first close writes every file
+    ASSERT_TRUE(TakeTermination());
+    f.Free();
+    // A second start and close that change nothing write nothing.
+    w = f.Start();
+    Application->SetMainForm(w);
+    ASSERT_TRUE(w->Shown);
+    w->Close();
+    ASSERT_TRUE(TakeTermination());
+    f.Free();
+    const std::map<std::string, std::string> before = folder.Files();
+    const std::string bytes = ReadFile(folder.File("Tesk.mdb"));
+
+    w = f.Start();
+    Application->SetMainForm(w);
+    ASSERT_TRUE(w->Shown);
+    folder.Fill();
+    f.dialogs->Messages.clear();
+    w->actExit->Execute();
+    EXPECT_TRUE(TakeTermination()) << "the window stayed open";
+    EXPECT_TRUE(f.dialogs->Messages.empty()) << f.dialogs->Messages[0].Text;
+    f.Free();
+    EXPECT_TRUE(f.dialogs->Messages.empty()) << f.dialogs->Messages[0].Text;
+    EXPECT_EQ(folder.Files(), before);
+    folder.Empty();
+    EXPECT_TRUE(ReadFile(folder.File("Tesk.mdb")) == bytes);
 }
 
 // The group switch writes the log pane first; when it cannot, the user is

@@ -421,8 +421,8 @@ TEST_F(StartupTest, GroupSwitchWritesTheLogAndOpensTheOtherDatabase) {
     EXPECT_EQ(Value(Ini(), "DataBase", "ActiveGroup"), "Side");
 }
 
-// The file left at a group switch that cannot be compacted (gone meanwhile)
-// is logged after the new group's log lines, without a box; a switch to a
+// The file left at a group switch that is gone meanwhile is named as gone
+// in the log, after the new group's log lines, without a box; a switch to a
 // group whose file is missing still brings that group's log into the pane, so
 // that the close never writes an empty pane over it.
 TEST_F(StartupTest, GroupSwitchLogsAFailedCompactionAndAlwaysLoadsTheNewLog) {
@@ -442,8 +442,8 @@ TEST_F(StartupTest, GroupSwitchLogsAFailedCompactionAndAlwaysLoadsTheNewLog) {
     EXPECT_TRUE(f.dialogs->Messages.empty()) << f.dialogs->Messages[0].Text;
     EXPECT_EQ(w->memLog->Lines()->Strings(0), "side line");
     ASSERT_EQ(w->memLog->Lines()->Count(), 2);
-    EXPECT_NE(w->memLog->Lines()->Strings(1).find(" - Error: Unable to compact the database \"" +
-                                                   f.folder.File("Tesk.mdb") + "\""),
+    EXPECT_NE(w->memLog->Lines()->Strings(1).find(" - Error: The database \"" + f.folder.File("Tesk.mdb") +
+                                                   "\" is gone: it was deleted or moved while Tesk had it open"),
               std::string::npos)
         << w->memLog->Lines()->Strings(1);
 

@@ -101,9 +101,9 @@ TEST(Compaction, RefusedFilesAreLeftAsTheyWereAndFailuresAreTold) {
     for (const std::string& file : {refused, empty, garbage}) EXPECT_EQ(ReadBytes(file), before[file]) << file;
     EXPECT_GT(FreePages(refused), 0);
 
-    // A file that went away meanwhile: compaction fails, creates nothing and
-    // says so once per attempt to whoever listens (the window decides about
-    // boxes), else to the log.
+    // A file that went away meanwhile: compaction creates nothing and says
+    // once per attempt that the file is gone, to whoever listens (the window
+    // decides about boxes), else to the log.
     dm = MakeDataModule();
     ASSERT_TRUE(dm->OpenDatabase(gone, kDefaultFormat));
     LogLines failures, log;
@@ -113,14 +113,13 @@ TEST(Compaction, RefusedFilesAreLeftAsTheyWereAndFailuresAreTold) {
     dialogs->Messages.clear();
     EXPECT_FALSE(dm->CompactDatabase());
     ASSERT_EQ(failures.lines.size(), 1u);
-    EXPECT_EQ(failures.lines[0].rfind("Unable to compact the database \"" + gone + "\" (", 0), 0u)
-        << failures.lines[0];
+    const std::string told = "The database \"" + gone + "\" is gone: it was deleted or moved while Tesk had it open";
+    EXPECT_EQ(failures.lines[0], told);
     EXPECT_TRUE(log.lines.empty());
     dm->OnCompactionFailed = nullptr;
     dm.reset();
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find(" - Error: Unable to compact the database \"" + gone + "\" ("), std::string::npos)
-        << log.lines[0];
+    EXPECT_NE(log.lines[0].find(" - Error: " + told), std::string::npos) << log.lines[0];
     EXPECT_TRUE(dialogs->Messages.empty());
     EXPECT_EQ(folder.Files(), (std::vector<std::string>{"empty.mdb", "garbage.mdb", "refused.mdb"}));
 }

@@ -10,6 +10,7 @@
 #include "platform/classes/IniFiles.h"
 #include "platform/classes/ProgramFolder.h"
 #include "platform/classes/Strings.h"
+#include "platform/rtl/CodePage.h"
 #include "tests/platform/classes/SmallDisk.h"
 #include "tests/platform/classes/TempFolder.h"
 
@@ -589,4 +590,37 @@ TEST(TIniFile, AnUpdateThatCannotBeWrittenChangesNothing) {
     EXPECT_EQ(TempFolder::Read(file), kSettings);
     EXPECT_EQ(ini.ReadString("Main", "Language", ""), "English");
     EXPECT_EQ(ini.ReadString("Main", "Title", ""), " padded ");
+}
+
+// Whether a file is text at all, in UTF-8 or in the code page (1251 here):
+// a NUL byte, a control byte or a byte the page leaves unused makes it none;
+// letters of either encoding, tabs, both line ends and a UTF-8 mark do not.
+TEST(TIniFile, HoldsTextTellsAFileOfWordsFromOneOfBytes) {
+    const CodePage& before = CodePage::Active();
+    CodePage::SetActive(1251);
+    const struct Case {
+        const char* name;
+        std::string bytes;
+        bool text;
+    } cases[] = {
+        {"ASCII with both line ends and a tab", "[s]\r\nk=v\tw\nl=x\r\n", true},
+        {"Cyrillic in the code page", "[s]\r\nk=\xcc\xe5\xf2\xe0\xeb\xeb\r\n", true},
+        {"Cyrillic in UTF-8 behind the mark", "\xef\xbb\xbf[s]\r\nk=\xd0\x9c\xd0\xb5\r\n", true},
+        {"an end-of-file mark", "[s]\r\nk=v\r\n\x1a", true},
+        {"no bytes", "", true},
+        {"a NUL byte", std::string("[s]\r\nk=v\0w\r\n", 12), false},
+        {"a control byte", "[s]\r\nk=v\x01w\r\n", false},
+        {"the byte code page 1251 leaves unused", "[s]\r\nk=\x98\r\n", false},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder::Write(folder.File("l.lng"), c.bytes);
+        TIniFile ini(folder.File("l.lng"));
+        ini.SetDetectUtf8(true);
+        EXPECT_EQ(ini.HoldsText(), c.text);
+    }
+    TIniFile missing(folder.File("none.lng"));
+    EXPECT_TRUE(missing.HoldsText());
+    CodePage::SetActive(before.Number());
 }

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 #include "DbTestSupport.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTime.h"
@@ -84,6 +87,72 @@ TEST_F(SqliteTest, RefusedCommitKeepsTheTransactionAndSucceedsLater) {
         EXPECT_FALSE(conn->InTransaction());
         EXPECT_EQ(db.Scalar(std::string("SELECT COUNT(*) FROM tblAlliance WHERE Name='") + name + "'"), "1");
     }
+}
+
+// A file another program holds: the statements of one command share one
+// wait. The first waits out the budget (not its own longer timeout), every
+// later one, on any connection, gives up at once with the words that say
+// who holds the file; a refill (the next command) waits once more, and a
+// file let go of meanwhile is read at once.
+TEST_F(SqliteTest, StatementsOfOneCommandShareOneWaitForAHeldFile) {
+    const int budget = BusyBudget();
+    SetBusyBudget(200);
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(db.Path().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    TADOConnection other(nullptr);
+    other.SetConnectionString(db.ConnectionString());
+    other.Open();
+
+    RefillBusyBudget();
+    const int waits = BusyWaitCount();
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        conn->Execute("INSERT INTO tblAlliance (Name) VALUES ('first')");
+        ADD_FAILURE() << "the write went through";
+    } catch (const EDatabaseUnavailable& e) {
+        EXPECT_NE(std::string(e.Message()).find("is in use by another program"), std::string::npos) << e.Message();
+    }
+    for (TADOConnection* c : {conn, &other, conn})
+        EXPECT_THROW(c->Execute("SELECT COUNT(*) FROM tblPlayer"), EDatabaseUnavailable);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(BusyWaitCount() - waits, 1);
+    EXPECT_GE(waited, std::chrono::milliseconds(190));
+
+    RefillBusyBudget();
+    EXPECT_THROW(other.Execute("SELECT COUNT(*) FROM tblPlayer"), EDatabaseUnavailable);
+    EXPECT_EQ(BusyWaitCount() - waits, 2);
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_EQ(conn->Execute("INSERT INTO tblAlliance (Name) VALUES ('later')"), 1);
+    EXPECT_EQ(Count("tblAlliance"), "3");
+    RefillBusyBudget();
+    SetBusyBudget(budget);
+}
+
+// A lock let go of while a statement waits: the statement goes through, and
+// the wait it took is given back, so that brief locks now and then never add
+// up to a refusal.
+TEST_F(SqliteTest, AStatementThatGotThroughAfterWaitingGivesItsWaitBack) {
+    const int budget = BusyBudget();
+    SetBusyBudget(300);
+    RefillBusyBudget();
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(db.Path().c_str(), &holder), SQLITE_OK);
+    for (const char* name : {"first", "second"}) {
+        ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        std::thread release([holder] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        });
+        const int waits = BusyWaitCount();
+        EXPECT_EQ(conn->Execute(std::string("INSERT INTO tblAlliance (Name) VALUES ('") + name + "')"), 1) << name;
+        release.join();
+        EXPECT_EQ(BusyWaitCount() - waits, 1) << name;
+    }
+    sqlite3_close(holder);
+    EXPECT_EQ(Count("tblAlliance"), "4");
+    SetBusyBudget(budget);
 }
 
 TEST_F(SqliteTest, ConnectionOpensOnlyExistingFilesAndClosesItsDataSets) {
