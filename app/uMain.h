@@ -617,6 +617,11 @@ private:
     void TakeUsableOrders();
     bool closing_ = false;
     bool logLoaded_ = false;
+    // A game page copied while a command runs, for the watcher to start
+    // once the command has ended (uMainClipboard).
+    void KeepCopyForLater();
+    std::shared_ptr<struct TCopyWhileBusy> copyWhileBusy_;
+    bool copyLookAwaited_ = false;
     // Told in a box whether the window is up or not.
     void ReportProblem(const AnsiString& Text, bool Box);
     std::vector<AnsiString> reportedProblems_;

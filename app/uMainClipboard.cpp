@@ -36,6 +36,14 @@ public:
         form_->memCombat->SetText(Text);
         form_->actProcessCombatReport->Execute();
     }
+    bool PageHoldsText(int Kind) const override {
+        switch (Kind) {
+            case ckSpyReport: return !form_->memSpy->Text().empty();
+            case ckSolarSystem: return !form_->memSolarSystem->Text().empty();
+            case ckCombatReport: return !form_->memCombat->Text().empty();
+            default: return false;
+        }
+    }
 };
 
 }  // namespace
@@ -75,6 +83,29 @@ void TfrmMain::ClipboardChanged(TObject*) {
     if (!Clipboard) return;
     Watcher watcher(this);
     // The clipboard's forms are read only when the change will be looked at.
-    if (!WantsClipboardNotice(watcher)) return;
-    ::ClipboardChanged(watcher, Clipboard->AsHTML(), Clipboard->AsText());
+    if (!watcher.WatchClipboard()) return;
+    if (watcher.Busy())
+        KeepCopyForLater();
+    else
+        ::ClipboardChanged(watcher, Clipboard->AsHTML(), Clipboard->AsText());
+}
+
+// A game page copied while a command runs is started when it has ended.
+// The save at a close waits for the same end: a copy noticed after the
+// close is told before that save, so the log file keeps the line.
+void TfrmMain::KeepCopyForLater() {
+    if (!copyWhileBusy_) copyWhileBusy_ = std::make_shared<TCopyWhileBusy>();
+    if (!KeepCopyWhileBusy(*copyWhileBusy_, Clipboard->AsHTML(), Clipboard->AsText())) return;
+    if (closing_) {
+        Watcher watcher(this);
+        StartCopyMadeWhileBusy(watcher, *copyWhileBusy_, true);
+        return;
+    }
+    if (copyLookAwaited_) return;
+    copyLookAwaited_ = true;
+    AfterCommand([this] {
+        copyLookAwaited_ = false;
+        Watcher watcher(this);
+        StartCopyMadeWhileBusy(watcher, *copyWhileBusy_, closing_);
+    });
 }

@@ -99,6 +99,7 @@ public:
         if (Count <= kShownAbove) return;
         count_ = Count;
         form_.reset(CreateForm<TfrmProgress>(nullptr));
+        form_->ClosingNote = "Closing when the paste ends";
         form_->pbRecord->SetMaxValue(Count);
         wasReadOnly_ = box_->ReadOnly();
         box_->SetReadOnly(true);
