@@ -28,7 +28,9 @@ public:
     // now must not start a second write inside the first.
     virtual bool Busy() const = 0;
     // Each shows its page, puts the text into the page's memo (replacing
-    // what was there) and runs the page's import.
+    // what was there) and runs the page's import. The spy-report page's
+    // import reads the text as given and leaves in the memo what it did not
+    // store, so that a long copy is not laid out in the box first.
     virtual void StartSpyReport(const AnsiString& Text) = 0;
     virtual void StartSolarSystem(const AnsiString& Text) = 0;
     virtual void StartCombatReport(const AnsiString& Text) = 0;

@@ -534,6 +534,10 @@ public:
     void AddAlliance(TObject* Sender, const AnsiString& AEntity);
     void AddPlayer(TObject* Sender, const AnsiString& AEntity);
     void actProcessSpyReportExecute(TObject* Sender);
+    // The import of a copy the clipboard watcher recognised: it reads Text
+    // itself; the box shows what the import leaves of it (or all of it
+    // before a box is shown).
+    void ProcessSpyReportCopy(const AnsiString& Text);
     void memSpyExit(TObject* Sender);
     void memSpyKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
 

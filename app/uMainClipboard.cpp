@@ -18,11 +18,13 @@ public:
     using TWindowImportHost::TWindowImportHost;
     bool WatchClipboard() const override { return form_->mnuWatchClipboard->Checked(); }
     bool Busy() const override { return CommandRunning(); }
+    // The box lays out and keeps a long copy at a cost that grows with its
+    // lines and the length of the longest: the import reads the copy
+    // itself, and the box takes only what the import leaves.
     void StartSpyReport(const AnsiString& Text) override {
         form_->pcMain->SetActivePage(form_->tsProcessSpyReports);
         form_->memSpy->Clear();
-        form_->memSpy->SetText(Text);
-        form_->actProcessSpyReport->Execute();
+        form_->ProcessSpyReportCopy(Text);
     }
     void StartSolarSystem(const AnsiString& Text) override {
         form_->pcMain->SetActivePage(form_->tsSolarSystem);

@@ -507,7 +507,8 @@ bool PrintPairs() {
 // the longest the window goes without answering until then. The progress
 // window is closed at once (as a user stops the paste), so the rest of the
 // paste is not timed. Two shapes: 30,000 reports, and two reports around a
-// line of 10 MB (a chat log or a page's script copied with them).
+// line of 10 MB (a chat log copied with them, which names "Intel on" now and
+// then); the reports also pasted into the box by hand and processed there.
 struct TFirstShow {
     double shown = -1;   // seconds to the first answer with the progress window shown; -1: never shown
     double longest = 0;  // the longest wait for an answer before that (or until the paste ended)
@@ -553,11 +554,13 @@ private:
 std::string LongLinePaste() {
     std::string line;
     line.reserve(10 << 20);
-    for (int i = 0; line.size() < (10u << 20); ++i) line += "and then the fleet went home " + std::to_string(i) + " ";
+    for (int i = 0; line.size() < (10u << 20); ++i)
+        line += (i % 3000 == 0 ? "who has Intel on us " : "and then the fleet went home ") + std::to_string(i) + " ";
     return ReportText(0) + line + "\r\n" + ReportText(1);
 }
 
-void BM_ProgressShown(benchmark::State& state, const std::string& Name, const std::string& Paste) {
+// Copied: seen by the watcher; else in the box, processed by its command.
+void BM_ProgressShown(benchmark::State& state, const std::string& Name, const std::string& Paste, bool Copied) {
     const std::string html = HtmlOf(Paste);
     TfrmMain* w = Window();
     TakeMessage();
@@ -568,9 +571,18 @@ void BM_ProgressShown(benchmark::State& state, const std::string& Name, const st
         }
         TFirstShow result;
         {
+            if (!Copied) {
+                w->pcMain->SetActivePage(w->tsProcessSpyReports);
+                w->memSpy->SetText(Paste);
+                Application->ProcessMessages();
+            }
             TAnswerWatch watch(result);
             watch.Start();
-            SetForeignClipboardText(Paste, html);
+            if (Copied) {
+                SetForeignClipboardText(Paste, html);
+            } else {
+                w->actProcessSpyReport->Execute();
+            }
             Application->ProcessMessages();
             watch.End();
         }
@@ -586,18 +598,25 @@ void BM_ProgressShown(benchmark::State& state, const std::string& Name, const st
 
 void RegisterProgressShown() {
     static const std::string reports = Paste(kLongPaste), line = LongLinePaste();
-    benchmark::RegisterBenchmark("BM_ProgressShown/reports:30000",
-                                 [](benchmark::State& s) { BM_ProgressShown(s, "30,000 reports", reports); })
-        ->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-    benchmark::RegisterBenchmark("BM_ProgressShown/line:10MB",
-                                 [](benchmark::State& s) { BM_ProgressShown(s, "a 10 MB line", line); })
-        ->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+    struct Row {
+        const char* name;
+        const char* label;
+        const std::string* paste;
+        bool copied;
+    };
+    static const Row rows[] = {{"BM_ProgressShown/copied/reports:30000", "30,000 reports copied", &reports, true},
+                               {"BM_ProgressShown/copied/line:10MB", "a 10 MB line copied", &line, true},
+                               {"BM_ProgressShown/box/reports:30000", "30,000 reports in the box", &reports, false},
+                               {"BM_ProgressShown/box/line:10MB", "a 10 MB line in the box", &line, false}};
+    for (const Row& r : rows)
+        benchmark::RegisterBenchmark(r.name, [&r](benchmark::State& s) { BM_ProgressShown(s, r.label, *r.paste, r.copied); })
+            ->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 }
 
 void PrintProgressShown() {
     if (firstShows.empty()) return;
-    std::printf("\nThe progress window of a long paste (from the copy; goal: shown within 0.5 s, and no wait for an "
-                "answer longer than that before it):\n");
+    std::printf("\nThe progress window of a long paste (from the copy or the command; goal: shown within 0.5 s, and no "
+                "wait for an answer longer than that before it, or the paste ended by then):\n");
     for (const auto& [name, runs] : firstShows) {
         std::vector<double> shown, longest, ended;
         int never = 0;
@@ -609,11 +628,12 @@ void PrintProgressShown() {
             longest.push_back(r.longest);
             ended.push_back(r.ended);
         }
+        // A paste that ends before the goal needs no window.
         if (never == 0)
-            std::printf("  %-15s shown after %6.0f ms (median of %zu), longest wait before %6.0f ms\n", name.c_str(),
+            std::printf("  %-26s shown after %6.0f ms (median of %zu), longest wait before %6.0f ms\n", name.c_str(),
                         Median(shown) * 1e3, runs.size(), Median(longest) * 1e3);
         else
-            std::printf("  %-15s NOT SHOWN in %d of %zu runs; paste ended after %6.0f ms, longest wait %6.0f ms\n",
+            std::printf("  %-26s not shown in %d of %zu runs; the paste ended after %6.0f ms, longest wait %6.0f ms\n",
                         name.c_str(), never, runs.size(), Median(ended) * 1e3, Median(longest) * 1e3);
     }
 }

@@ -933,6 +933,42 @@ TEST(MainWindowImportTest, ACopyThatWouldReplaceWhatAStoppedPasteLeftIsToldAndTh
     EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblPlanet WHERE Metal IS NOT NULL"), std::to_string(posted));
 }
 
+// A paste of a few reports that take long each (long reports, a slow disk)
+// shows its progress window once it has run for a moment, as a long one does
+// at once; the count done is where it has got to.
+TEST(MainWindowImportTest, AShortPasteOfSlowReportsShowsItsProgressToo) {
+    MainWindowFixture f;
+    TfrmMain* w = StartOnDatabase(f);
+    const std::string db = f.folder.File("Tesk.mdb");
+    std::string paste;
+    for (const std::string& r : StoreLongPaste(db, 12)) paste += r;
+    int posted = 0, shownAt = 0;
+    std::string caption;
+    struct Watch {
+        std::function<void()> Run;
+        void AfterPost(TDataSet*) { Run(); }
+    } watch{[&] {
+        ++posted;
+        if (TfrmProgress* p = ShownProgress(); p && shownAt == 0) {
+            shownAt = posted;
+            caption = p->lblProgress->Caption();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    }};
+    dmMain->qryPlanet->AfterPost = MakeEvent(&watch, &Watch::AfterPost);
+    w->pcMain->SetActivePage(w->tsProcessSpyReports);
+    w->memSpy->SetText(paste);
+    w->actProcessSpyReport->Execute();
+    dmMain->qryPlanet->AfterPost = nullptr;
+
+    EXPECT_EQ(posted, 12);
+    ASSERT_GT(shownAt, 1);
+    EXPECT_EQ(caption, std::to_string(shownAt - 1) + " of 12 spy reports");
+    EXPECT_EQ(ShownProgress(), nullptr);
+    EXPECT_EQ(w->memSpy->Text(), "");
+    EXPECT_FALSE(w->memSpy->ReadOnly());
+}
+
 // The main window closed while a long paste runs: the paste goes on (the
 // program ends after it), and its progress window says so from its next
 // show of the count on, until the paste ends.
