@@ -199,7 +199,8 @@ void StartCopyMadeWhileBusy(IClipboardWindow& Window, TCopyWhileBusy& Kept, bool
                                {LogTimeStamp(), copy.Earlier,
                                 AnsiString(copy.Earlier == 1 ? "copy of a game page" : "copies of game pages"),
                                 AnsiString(copy.Earlier == 1 ? "was" : "were")}));
-    const AnsiString what = Format("A %s copied while Tesk was busy was not imported", {AnsiString(KindName(copy.Kind))});
+    const AnsiString what =
+        Format("A %s copied while Tesk was busy was not imported", {AnsiString(KindName(copy.Kind))});
     if (Closing) {
         Window.AddToLog(Format("%s - Warning: %s: Tesk was closing", {LogTimeStamp(), what}));
     } else if (Window.PageHoldsText(copy.Kind)) {

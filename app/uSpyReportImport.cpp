@@ -192,20 +192,22 @@ public:
         if (count == 0) throw ETeskException("Nothing to process");
         initialCount_ = count;
         // A report's part of the text runs to the next report's start.
-        auto partEnd = [&](int I) { return I + 1 < count ? starts[static_cast<size_t>(I) + 1] : static_cast<int>(memo.size()) + 1; };
+        auto partEnd = [&](size_t I) {
+            return I + 1 < starts.size() ? starts[I + 1] : static_cast<int>(memo.size()) + 1;
+        };
         // The memo is read once and written once: a report taken leaves it
         // with what follows it up to the next report (the lines a mail page
         // shows between two messages); the others (refused, failed, or not
         // reached) stay with theirs, so the box begins with the first of
         // them. With none taken the box keeps its text as it is, the line
         // break Enter typed, the caret and the undo history.
-        std::vector<bool> taken(static_cast<size_t>(count), false);
+        std::vector<bool> taken(starts.size(), false);
         bool anyTaken = false;
         auto rest = [&] {
             if (!anyTaken) return memo;
             AnsiString kept;
-            for (int i = 0; i < count; ++i)
-                if (!taken[static_cast<size_t>(i)]) kept += Copy(memo, starts[static_cast<size_t>(i)], partEnd(i) - starts[static_cast<size_t>(i)]);
+            for (size_t i = 0; i < starts.size(); ++i)
+                if (!taken[i]) kept += Copy(memo, starts[i], partEnd(i) - starts[i]);
             return Trim(kept);
         };
         ClosingLines closing(memo);
@@ -213,13 +215,13 @@ public:
         int done = 0;
         page_.BeginReports(count);
         try {
-            for (int i = 0; i < count; page_.ReportsDone(++done), ++i) {
+            for (size_t i = 0; i < starts.size(); page_.ReportsDone(++done), ++i) {
                 // Stopped between two reports: each is its own transaction.
                 if (page_.StopRequested()) {
                     stopped = true;
                     break;
                 }
-                const int start = starts[static_cast<size_t>(i)];
+                const int start = starts[i];
                 const int percent = closing.PercentAfter(start);
                 // A report ends at its own closing line; one that reaches
                 // into the next report's header was cut short.
@@ -230,7 +232,7 @@ public:
                 }
                 const int end = percent + 1;
                 ImportReport(NormaliseGameText(Copy(memo, start, end - start)));
-                taken[static_cast<size_t>(i)] = anyTaken = true;
+                taken[i] = anyTaken = true;
                 if (initialCount_ > 1) page_.ClearOwnerSelection();
             }
         } catch (...) {

@@ -609,7 +609,8 @@ void RegisterProgressShown() {
                                {"BM_ProgressShown/box/reports:30000", "30,000 reports in the box", &reports, false},
                                {"BM_ProgressShown/box/line:10MB", "a 10 MB line in the box", &line, false}};
     for (const Row& r : rows)
-        benchmark::RegisterBenchmark(r.name, [&r](benchmark::State& s) { BM_ProgressShown(s, r.label, *r.paste, r.copied); })
+        benchmark::RegisterBenchmark(r.name,
+                                     [&r](benchmark::State& s) { BM_ProgressShown(s, r.label, *r.paste, r.copied); })
             ->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 }
 

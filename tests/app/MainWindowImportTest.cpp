@@ -926,7 +926,8 @@ TEST(MainWindowImportTest, ACopyThatWouldReplaceWhatAStoppedPasteLeftIsToldAndTh
     ASSERT_EQ(lines.size(), static_cast<size_t>(posted) + 3);
     EXPECT_EQ(lines[lines.size() - 3], "Message: Stopped after " + std::to_string(posted) +
                                            " of 400 spy reports; the others are left in the box");
-    EXPECT_EQ(lines[lines.size() - 2], "Warning: 2 earlier copies of game pages made while Tesk was busy were passed over");
+    EXPECT_EQ(lines[lines.size() - 2],
+              "Warning: 2 earlier copies of game pages made while Tesk was busy were passed over");
     EXPECT_EQ(lines.back(), "Warning: A spy report copied while Tesk was busy was not imported: the box it goes into "
                             "holds what was left there. Copy it again to import it");
     EXPECT_EQ(w->memSpy->Text().rfind(reports[static_cast<size_t>(posted)], 0), 0u);
