@@ -138,9 +138,10 @@ int ClassifyClipboard(const AnsiString& Html, const AnsiString& Text) {
 
 bool WantsClipboardNotice(const IClipboardWindow& Window) { return Window.WatchClipboard() && !Window.Busy(); }
 
-void ClipboardChanged(IClipboardWindow& Window, const AnsiString& Html, const AnsiString& Text) {
-    if (!WantsClipboardNotice(Window)) return;
-    switch (ClassifyClipboard(Html, Text)) {
+namespace {
+
+void StartImport(IClipboardWindow& Window, int Kind, const AnsiString& Html, const AnsiString& Text) {
+    switch (Kind) {
         case ckSpyReport:
             Window.Beep(0);
             Window.StartSpyReport(Text);
@@ -162,6 +163,53 @@ void ClipboardChanged(IClipboardWindow& Window, const AnsiString& Html, const An
             break;
         default:
             break;
+    }
+}
+
+const char* KindName(int Kind) {
+    switch (Kind) {
+        case ckSpyReport: return "spy report";
+        case ckSolarSystem: return "solar system view";
+        default: return "combat report";
+    }
+}
+
+}  // namespace
+
+void ClipboardChanged(IClipboardWindow& Window, const AnsiString& Html, const AnsiString& Text) {
+    if (!WantsClipboardNotice(Window)) return;
+    StartImport(Window, ClassifyClipboard(Html, Text), Html, Text);
+}
+
+bool KeepCopyWhileBusy(TCopyWhileBusy& Kept, const AnsiString& Html, const AnsiString& Text) {
+    const int kind = ClassifyClipboard(Html, Text);
+    if (kind == ckNone) return false;
+    if (Kept.Kind != ckNone) ++Kept.Earlier;
+    Kept.Kind = kind;
+    Kept.Html = Html;
+    Kept.Text = Text;
+    return true;
+}
+
+void StartCopyMadeWhileBusy(IClipboardWindow& Window, TCopyWhileBusy& Kept, bool Closing) {
+    TCopyWhileBusy copy;
+    std::swap(copy, Kept);
+    if (copy.Kind == ckNone) return;
+    if (copy.Earlier > 0)
+        Window.AddToLog(Format("%s - Warning: %d earlier %s made while Tesk was busy %s passed over",
+                               {LogTimeStamp(), copy.Earlier,
+                                AnsiString(copy.Earlier == 1 ? "copy of a game page" : "copies of game pages"),
+                                AnsiString(copy.Earlier == 1 ? "was" : "were")}));
+    const AnsiString what =
+        Format("A %s copied while Tesk was busy was not imported", {AnsiString(KindName(copy.Kind))});
+    if (Closing) {
+        Window.AddToLog(Format("%s - Warning: %s: Tesk was closing", {LogTimeStamp(), what}));
+    } else if (Window.PageHoldsText(copy.Kind)) {
+        Window.AddToLog(Format("%s - Warning: %s: the box it goes into holds what was left there. Copy it again to "
+                               "import it",
+                               {LogTimeStamp(), what}));
+    } else if (WantsClipboardNotice(Window)) {
+        StartImport(Window, copy.Kind, copy.Html, copy.Text);
     }
 }
 

@@ -5,16 +5,23 @@
 
 namespace {
 bool running = false;
+bool closeAwaited = false;
 std::vector<std::function<void()>> waiting;
 }  // namespace
 
 bool CommandRunning() { return running; }
+bool CloseAwaitsCommand() { return closeAwaited; }
 
 void AfterCommand(std::function<void()> Work) {
     if (running)
         waiting.push_back(std::move(Work));
     else
         Work();
+}
+
+void CloseAfterCommand(std::function<void()> Save) {
+    closeAwaited = running;
+    AfterCommand(std::move(Save));
 }
 
 TCommandGuard::TCommandGuard(TActionList* Actions) {
@@ -31,6 +38,7 @@ TCommandGuard::~TCommandGuard() {
     Screen->SetCursor(crDefault);
     for (TCustomAction* a : disabled_) a->SetEnabled(true);
     running = false;
+    closeAwaited = false;
     std::vector<std::function<void()>> work;
     work.swap(waiting);
     for (auto& w : work) {

@@ -18,6 +18,12 @@ bool CommandRunning();
 // import saves what the import leaves, not what it found).
 void AfterCommand(std::function<void()> Work);
 
+// The main window's close: Save runs as AfterCommand runs it, and until then
+// CloseAwaitsCommand() answers true, so that a progress window can say that
+// the program ends when the running command does.
+void CloseAfterCommand(std::function<void()> Save);
+bool CloseAwaitsCommand();
+
 class TCommandGuard {
 public:
     explicit TCommandGuard(TActionList* Actions);

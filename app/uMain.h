@@ -535,6 +535,10 @@ public:
     void AddAlliance(TObject* Sender, const AnsiString& AEntity);
     void AddPlayer(TObject* Sender, const AnsiString& AEntity);
     void actProcessSpyReportExecute(TObject* Sender);
+    // The import of a copy the clipboard watcher recognised: it reads Text
+    // itself; the box shows what the import leaves of it (or all of it
+    // before a box is shown).
+    void ProcessSpyReportCopy(const AnsiString& Text);
     void memSpyExit(TObject* Sender);
     void memSpyKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
 
@@ -618,6 +622,11 @@ private:
     void TakeUsableOrders();
     bool closing_ = false;
     bool logLoaded_ = false;
+    // A game page copied while a command runs, for the watcher to start
+    // once the command has ended (uMainClipboard).
+    void KeepCopyForLater();
+    std::shared_ptr<struct TCopyWhileBusy> copyWhileBusy_;
+    bool copyLookAwaited_ = false;
     // Told in a box whether the window is up or not.
     void ReportProblem(const AnsiString& Text, bool Box);
     std::vector<AnsiString> reportedProblems_;

@@ -18,11 +18,13 @@ public:
     using TWindowImportHost::TWindowImportHost;
     bool WatchClipboard() const override { return form_->mnuWatchClipboard->Checked(); }
     bool Busy() const override { return CommandRunning(); }
+    // The box lays out and keeps a long copy at a cost that grows with its
+    // lines and the length of the longest: the import reads the copy
+    // itself, and the box takes only what the import leaves.
     void StartSpyReport(const AnsiString& Text) override {
         form_->pcMain->SetActivePage(form_->tsProcessSpyReports);
         form_->memSpy->Clear();
-        form_->memSpy->SetText(Text);
-        form_->actProcessSpyReport->Execute();
+        form_->ProcessSpyReportCopy(Text);
     }
     void StartSolarSystem(const AnsiString& Text) override {
         form_->pcMain->SetActivePage(form_->tsSolarSystem);
@@ -35,6 +37,14 @@ public:
         form_->memCombat->Clear();
         form_->memCombat->SetText(Text);
         form_->actProcessCombatReport->Execute();
+    }
+    bool PageHoldsText(int Kind) const override {
+        switch (Kind) {
+            case ckSpyReport: return !form_->memSpy->Text().empty();
+            case ckSolarSystem: return !form_->memSolarSystem->Text().empty();
+            case ckCombatReport: return !form_->memCombat->Text().empty();
+            default: return false;
+        }
     }
 };
 
@@ -75,6 +85,29 @@ void TfrmMain::ClipboardChanged(TObject*) {
     if (!Clipboard) return;
     Watcher watcher(this);
     // The clipboard's forms are read only when the change will be looked at.
-    if (!WantsClipboardNotice(watcher)) return;
-    ::ClipboardChanged(watcher, Clipboard->AsHTML(), Clipboard->AsText());
+    if (!watcher.WatchClipboard()) return;
+    if (watcher.Busy())
+        KeepCopyForLater();
+    else
+        ::ClipboardChanged(watcher, Clipboard->AsHTML(), Clipboard->AsText());
+}
+
+// A game page copied while a command runs is started when it has ended.
+// The save at a close waits for the same end: a copy noticed after the
+// close is told before that save, so the log file keeps the line.
+void TfrmMain::KeepCopyForLater() {
+    if (!copyWhileBusy_) copyWhileBusy_ = std::make_shared<TCopyWhileBusy>();
+    if (!KeepCopyWhileBusy(*copyWhileBusy_, Clipboard->AsHTML(), Clipboard->AsText())) return;
+    if (closing_) {
+        Watcher watcher(this);
+        StartCopyMadeWhileBusy(watcher, *copyWhileBusy_, true);
+        return;
+    }
+    if (copyLookAwaited_) return;
+    copyLookAwaited_ = true;
+    AfterCommand([this] {
+        copyLookAwaited_ = false;
+        Watcher watcher(this);
+        StartCopyMadeWhileBusy(watcher, *copyWhileBusy_, closing_);
+    });
 }

@@ -295,10 +295,11 @@ bool TfrmMain::CloseQuery() {
 
 // The window closes in any case. While an import or a reprocessing pass runs,
 // its commands are disabled and the files it is changing are still moving, so
-// the save waits for its end; the program ends right after.
+// the save waits for its end; the program ends right after, as its progress
+// window says.
 void TfrmMain::FormClose(TObject*, TCloseAction&) {
     closing_ = true;
-    AfterCommand([this] { SaveAtClose(); });
+    CloseAfterCommand([this] { SaveAtClose(); });
 }
 
 void TfrmMain::SaveAtClose() {

@@ -95,7 +95,9 @@ private:
 // second, not after each report, so the paste stays fast; the window's
 // commands are off meanwhile and the paste box is read-only, since the paste
 // writes it back when it ends. Closing the progress window stops the paste
-// before the next report.
+// before the next report. A paste of fewer reports shows the window once it
+// has run for a moment (long reports, a slow disk), so that no paste holds
+// the window without it.
 class PasteProgress {
 public:
     explicit PasteProgress(TMemo* Box) : box_(Box) {}
@@ -106,18 +108,16 @@ public:
     PasteProgress& operator=(const PasteProgress&) = delete;
 
     void Begin(int Count) {
-        if (Count <= kShownAbove) return;
         count_ = Count;
-        form_.reset(CreateForm<TfrmProgress>(nullptr));
-        form_->pbRecord->SetMaxValue(Count);
-        wasReadOnly_ = box_->ReadOnly();
-        box_->SetReadOnly(true);
-        ShowDone(0);
-        form_->Show();
-        Pump();
+        showAt_ = Clock::now() + kShownAfter;
+        if (Count > kShownAbove) Show(0);
     }
     void Done(int Done) {
-        if (!form_ || Clock::now() < nextPump_) return;
+        if (!form_) {
+            if (Done < count_ && Clock::now() >= showAt_) Show(Done);
+            return;
+        }
+        if (Clock::now() < nextPump_) return;
         ShowDone(Done);
         if (!form_->Closed && !form_->Visible()) form_->Show();
         Pump();
@@ -132,7 +132,19 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     static constexpr int kShownAbove = 200;
+    static constexpr std::chrono::milliseconds kShownAfter{300};
     static constexpr std::chrono::milliseconds kPumpEvery{100};
+
+    void Show(int Done) {
+        form_.reset(CreateForm<TfrmProgress>(nullptr));
+        form_->ClosingNote = "Closing when the paste ends";
+        form_->pbRecord->SetMaxValue(count_);
+        wasReadOnly_ = box_->ReadOnly();
+        box_->SetReadOnly(true);
+        ShowDone(Done);
+        form_->Show();
+        Pump();
+    }
 
     void ShowDone(int Done) {
         form_->lblProgress->SetCaption(Format("%d of %d spy reports", {Done, count_}));
@@ -149,18 +161,25 @@ private:
     std::unique_ptr<TfrmProgress, TFormFree> form_;
     int count_ = 0;
     bool wasReadOnly_ = false;
-    Clock::time_point nextPump_;
+    Clock::time_point showAt_, nextPump_;
 };
 
+// The page's text is the box's, or a copy the watcher hands over: that one
+// reaches the box only as the import leaves it, or whole before a box asks
+// something about it.
 class SpyPage : public ISpyReportPage, public TWindowImportHost {
 public:
-    explicit SpyPage(TfrmMain* Form)
+    explicit SpyPage(TfrmMain* Form, const AnsiString* Copy = nullptr)
         : TWindowImportHost(Form),
+          copy_(Copy),
           players_(Form->cmbPlayer),
           alliances_(Form->cmbAlliance, [Form] { Form->FillAllianceCombo(); }),
           progress_(Form->memSpy) {}
-    AnsiString ReportText() const override { return form_->memSpy->Text(); }
-    void SetReportText(const AnsiString& Text) override { form_->memSpy->SetText(Text); }
+    AnsiString ReportText() const override { return copy_ ? *copy_ : form_->memSpy->Text(); }
+    void SetReportText(const AnsiString& Text) override {
+        copy_ = nullptr;
+        form_->memSpy->SetText(Text);
+    }
     AnsiString PlayerText() const override { return players_.Text(); }
     AnsiString AllianceText() const override { return alliances_.Text(); }
     void SelectPlayer(const AnsiString& Name, bool AddWhenMissing) override { players_.Choose(Name, AddWhenMissing); }
@@ -172,6 +191,7 @@ public:
     void ShowHeldLog() override {
         players_.Apply();
         alliances_.Apply();
+        if (copy_) SetReportText(*copy_);
         TWindowImportHost::ShowHeldLog();
         progress_.MakeWayForBox();
     }
@@ -192,18 +212,26 @@ public:
     bool StopRequested() override { return progress_.Stopped(); }
 
 private:
+    const AnsiString* copy_;
     mutable NamedEntries players_, alliances_;
     PasteProgress progress_;
 };
 
+void RunSpyPaste(TfrmMain* Form, const AnsiString* Copy) {
+    if (CommandRunning()) return;
+    TCommandGuard guard(Form->alMain);
+    LogBatch batch(Form);
+    SpyPage page(Form, Copy);
+    ProcessSpyReports(dmMain, page);
+}
+
 }  // namespace
 
-void TfrmMain::actProcessSpyReportExecute(TObject*) {
-    if (CommandRunning()) return;
-    TCommandGuard guard(alMain);
-    LogBatch batch(this);
-    SpyPage page(this);
-    ProcessSpyReports(dmMain, page);
+void TfrmMain::actProcessSpyReportExecute(TObject*) { RunSpyPaste(this, nullptr); }
+
+// As the page's command would run, were it asked.
+void TfrmMain::ProcessSpyReportCopy(const AnsiString& Text) {
+    if (actProcessSpyReport->Enabled()) RunSpyPaste(this, &Text);
 }
 
 void TfrmMain::memSpyExit(TObject*) {

@@ -1,6 +1,7 @@
 #include "app/uSpyReportImport.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -82,17 +83,25 @@ AnsiString IncompleteReportMessage() {
                   {ESHeaderResources.Text(), closing});
 }
 
-// Where a report begins at or after From: the header word with the "[" of
-// its coordinates on the same line. Chatter that only holds the word ("I got
-// Intel on you!") begins nothing. 0 when no report begins.
-int FindReportStart(const AnsiString& Text, int From) {
-    for (int p = FindWord(ESHeaderResources, Text, From); p > 0; p = FindWord(ESHeaderResources, Text, p + 1)) {
+// Where the reports begin: each header word with the "[" of its coordinates
+// on the same line. Chatter that only holds the word ("I got Intel on you!")
+// begins nothing. One pass over the text: a line's end and its last "[" are
+// found once, however many header words the line holds.
+std::vector<int> FindReportStarts(const AnsiString& Text) {
+    std::vector<int> starts;
+    size_t lineEnd = 0, lastOpen = AnsiString::npos;
+    bool lineRead = false;
+    for (int p = FindWord(ESHeaderResources, Text, 1); p > 0; p = FindWord(ESHeaderResources, Text, p + 1)) {
         const size_t after = static_cast<size_t>(p) - 1 + ESHeaderResources.size();
-        size_t lineEnd = Text.find_first_of("\r\n", after);
-        if (lineEnd == AnsiString::npos) lineEnd = Text.size();
-        if (Text.find('[', after) < lineEnd) return p;
+        if (!lineRead || after > lineEnd) {
+            lineEnd = std::min(Text.find_first_of("\r\n", after), Text.size());
+            const void* open = lineEnd > after ? memrchr(Text.data() + after, '[', lineEnd - after) : nullptr;
+            lastOpen = open ? static_cast<size_t>(static_cast<const char*>(open) - Text.data()) : AnsiString::npos;
+            lineRead = true;
+        }
+        if (lastOpen != AnsiString::npos && lastOpen >= after) starts.push_back(p);
     }
-    return 0;
+    return starts;
 }
 
 // The owner line "<header> Name [G:S:P" with the running position. The
@@ -175,6 +184,33 @@ void ReadUnits(TDataSet* DataSet, const UnitColumn* Units, size_t N, const AnsiS
 
 bool IsBefore(TField* Stored, TDateTime Time) { return Stored->IsNull() || Stored->AsDateTime() < Time; }
 
+// The "%" that ends the closing line ("Counter-espionage chance: 12%") at or
+// after a report's start. The reports are asked in order: a closing line
+// found past a report's start serves every report before it, and one not
+// found is not searched for again, so that the text is read once however
+// many reports lack theirs.
+class ClosingLines {
+public:
+    explicit ClosingLines(const AnsiString& Text) : text_(Text) {}
+    // 0 when no closing line with its "%" follows From.
+    int PercentAfter(int From) {
+        if (!searched_ || (counter_ > 0 && counter_ < From)) {
+            counter_ = FindWord(ESCounterEspionage, text_, From);
+            searched_ = true;
+            if (counter_ > 0 && (percent_ == 0 ? !noPercent_ : percent_ < counter_)) {
+                percent_ = FindWord(Marks().Percent, text_, counter_);
+                noPercent_ = percent_ == 0;
+            }
+        }
+        return counter_ > 0 ? percent_ : 0;
+    }
+
+private:
+    const AnsiString& text_;
+    int counter_ = 0, percent_ = 0;
+    bool searched_ = false, noPercent_ = false;
+};
+
 class SpyReportRun {
 public:
     SpyReportRun(TdmMain* dm, ISpyReportPage& Page) : dm_(dm), page_(Page) {}
@@ -184,51 +220,53 @@ public:
     bool Run() {
         const AnsiString memo = page_.ReportText();
         if (Trim(memo).empty()) throw ETeskException("Nothing to process");
-        int count = 0;
-        for (int p = FindReportStart(memo, 1); p > 0; p = FindReportStart(memo, p + 1)) ++count;
+        const std::vector<int> starts = FindReportStarts(memo);
+        const int count = static_cast<int>(starts.size());
         if (count == 0) throw ETeskException("Nothing to process");
         initialCount_ = count;
-        // The memo is read once and written once: the reports that were
-        // taken leave it, everything else (a refused or failed report and
-        // those after it) stays. With none taken the box keeps its text as
-        // it is, the line break Enter typed, the caret and the undo history.
-        std::vector<std::pair<int, int>> taken;  // 1-based start, length
-        auto rest = [&] {
-            if (taken.empty()) return memo;
-            AnsiString kept;
-            int from = 1;
-            for (const auto& [start, length] : taken) {
-                kept += Copy(memo, from, start - from);
-                from = start + length;
-            }
-            return Trim(kept + Copy(memo, from, memo.size()));
+        // A report's part of the text runs to the next report's start.
+        auto partEnd = [&](size_t I) {
+            return I + 1 < starts.size() ? starts[I + 1] : static_cast<int>(memo.size()) + 1;
         };
+        // The memo is read once and written once: a report taken leaves it
+        // with what follows it up to the next report (the lines a mail page
+        // shows between two messages); the others (refused, failed, or not
+        // reached) stay with theirs, so the box begins with the first of
+        // them. With none taken the box keeps its text as it is, the line
+        // break Enter typed, the caret and the undo history.
+        std::vector<bool> taken(starts.size(), false);
+        bool anyTaken = false;
+        auto rest = [&] {
+            if (!anyTaken) return memo;
+            AnsiString kept;
+            for (size_t i = 0; i < starts.size(); ++i)
+                if (!taken[i]) kept += Copy(memo, starts[i], partEnd(i) - starts[i]);
+            return Trim(kept);
+        };
+        ClosingLines closing(memo);
         bool refused = false, stopped = false;
         int done = 0;
         page_.BeginReports(count);
         try {
-            for (int start = FindReportStart(memo, 1); start > 0; page_.ReportsDone(++done)) {
+            for (size_t i = 0; i < starts.size(); page_.ReportsDone(++done), ++i) {
                 // Stopped between two reports: each is its own transaction.
                 if (page_.StopRequested()) {
                     stopped = true;
                     break;
                 }
-                const int next = FindReportStart(memo, start + 1);
-                const int counter = FindWord(ESCounterEspionage, memo, start);
-                const int percent = counter > 0 ? FindWord(Marks().Percent, memo, counter) : 0;
+                const int start = starts[i];
+                const int percent = closing.PercentAfter(start);
                 // A report ends at its own closing line; one that reaches
                 // into the next report's header was cut short.
-                if (percent == 0 || (next > 0 && percent > next)) {
+                if (percent == 0 || percent > partEnd(i)) {
                     page_.LogError("spy report", ETeskException(IncompleteReportMessage()));
                     refused = true;
-                    start = next;
                     continue;
                 }
                 const int end = percent + 1;
                 ImportReport(NormaliseGameText(Copy(memo, start, end - start)));
-                taken.emplace_back(start, end - start);
+                taken[i] = anyTaken = true;
                 if (initialCount_ > 1) page_.ClearOwnerSelection();
-                start = next;
             }
         } catch (...) {
             page_.SetReportText(rest());

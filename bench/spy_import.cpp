@@ -37,6 +37,7 @@
 #include "app/uMain.h"
 #include "app/uPower.h"
 #include "app/uProgram.h"
+#include "app/uProgress.h"
 #include "app/uVocabulary.h"
 #include "bench/BenchSupport.h"
 #include "data/uDatamodule.h"
@@ -45,6 +46,7 @@
 #include "platform/gui/ClipboardWatch.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Services.h"
+#include "platform/gui/Timers.h"
 #include "platform/db/SqliteCollation.h"
 #include "platform/rtl/DateTime.h"
 #include "text/uHtmlClipbrd.h"
@@ -73,6 +75,8 @@ namespace {
 
 constexpr int kMostReports = 3000;
 constexpr int kReportCounts[] = {100, 1000, kMostReports};
+// The paste whose progress window is waited for, and the planets stored for it.
+constexpr int kLongPaste = 30000;
 constexpr int kPlayers = 100;
 namespace fs = std::filesystem;
 
@@ -81,6 +85,7 @@ const fs::path& Folder() {
     return dir;
 }
 std::string Template() { return (Folder() / "template.mdb").string(); }
+std::string LargeTemplate() { return (Folder() / "template-large.mdb").string(); }
 std::string Work() { return (Folder() / "Tesk.mdb").string(); }
 
 struct Coord {
@@ -118,21 +123,17 @@ std::string Paste(int Reports) {
     return paste;
 }
 
-// The schema with the players and the planets of the largest paste, made once.
-void MakeTemplate() {
-    fs::create_directories(Folder());
-    std::ofstream(Folder() / "English.lng", std::ios::binary)
-        << ReadFile(std::string(TESK_SOURCE_DIR) + "/resources/lang/English.lng");
-    std::ofstream(Folder() / "Tesk.ini", std::ios::binary) << "[General]\r\nActiveLanguage=English\r\n";
+// The schema with the players and the planets of a paste of Planets reports, made once.
+void MakeTemplate(const std::string& File, int Planets) {
     sqlite3* db = nullptr;
-    sqlite3_open(Template().c_str(), &db);
+    sqlite3_open(File.c_str(), &db);
     sqlite3_exec(db, ReadFile(std::string(TESK_SOURCE_DIR) + "/resources/schema.sql").c_str(), nullptr, nullptr,
                  nullptr);
     std::string sql = "BEGIN; INSERT INTO tblAlliance (ID, Name) VALUES (1, '<none>');";
     for (int p = 1; p <= kPlayers; ++p)
         sql += "INSERT INTO tblPlayer (ID, Name, AllianceID) VALUES (" + std::to_string(p) + ", 'Player" +
                std::to_string(p) + "', 1);";
-    for (int i = 0; i < kMostReports; ++i)
+    for (int i = 0; i < Planets; ++i)
         sql += "INSERT INTO tblPlanet (GalaxyID, SolarsystemID, PlanetID, IsMoon, PlanetName, PlayerID) VALUES (1, " +
                std::to_string(CoordOf(i).system) + ", " + std::to_string(CoordOf(i).position) + ", 0, 'P', " +
                std::to_string(i % kPlayers + 1) + ");";
@@ -147,10 +148,19 @@ void MakeTemplate() {
     sqlite3_close(db);
 }
 
+void MakeTemplates() {
+    fs::create_directories(Folder());
+    std::ofstream(Folder() / "English.lng", std::ios::binary)
+        << ReadFile(std::string(TESK_SOURCE_DIR) + "/resources/lang/English.lng");
+    std::ofstream(Folder() / "Tesk.ini", std::ios::binary) << "[General]\r\nActiveLanguage=English\r\n";
+    MakeTemplate(Template(), kMostReports);
+    MakeTemplate(LargeTemplate(), kLongPaste);
+}
+
 // A fresh copy of the template, on the disk before the timing starts: its
 // pages are not written back by the first commit of whoever runs next.
-void FreshCopy() {
-    fs::copy_file(Template(), Work(), fs::copy_options::overwrite_existing);
+void FreshCopy(const std::string& From = Template()) {
+    fs::copy_file(From, Work(), fs::copy_options::overwrite_existing);
     const int fd = open(Work().c_str(), O_RDONLY);
     if (fd >= 0) {
         ::fsync(fd);
@@ -213,9 +223,9 @@ TfrmMain* Window() {
 
 // A fresh file opened by the window on the planet view, the log and the paste
 // page empty and every waiting message handled.
-bool ReadyForPaste(TfrmMain* W) {
+bool ReadyForPaste(TfrmMain* W, const std::string& From = Template()) {
     dmMain->CloseDatabase();
-    FreshCopy();
+    FreshCopy(From);
     if (!dmMain->OpenDatabase(Work(), "Data Source=%s")) return false;
     W->pcMain->SetActivePage(W->tsViewSpyReports);
     W->pcMainChange(nullptr);
@@ -491,6 +501,144 @@ bool PrintPairs() {
     return same;
 }
 
+// ---------------------------------------------------------------- the progress window's first show
+// A long paste copied in another program: timed from the copy until the
+// window first answers (a timer's tick) with its progress window shown, and
+// the longest the window goes without answering until then. The progress
+// window is closed at once (as a user stops the paste), so the rest of the
+// paste is not timed. Two shapes: 30,000 reports, and two reports around a
+// line of 10 MB (a chat log copied with them, which names "Intel on" now and
+// then); the reports also pasted into the box by hand and processed there.
+struct TFirstShow {
+    double shown = -1;   // seconds to the first answer with the progress window shown; -1: never shown
+    double longest = 0;  // the longest wait for an answer before that (or until the paste ended)
+    double ended = 0;    // seconds to the end of the paste
+};
+std::map<std::string, std::vector<TFirstShow>> firstShows;
+
+// The timer's ticks while the paste runs: each is an answer of the window.
+class TAnswerWatch {
+public:
+    explicit TAnswerWatch(TFirstShow& Result) : result_(Result) {
+        timer_->SetInterval(5);
+        timer_->SetOnTimer(TNotifyEvent(this, &TAnswerWatch::Tick));
+    }
+    void Start() { start_ = last_ = Clock::now(); }
+    void End() {
+        Answer();
+        result_.ended = Seconds(Clock::now() - start_);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static double Seconds(Clock::duration D) { return std::chrono::duration<double>(D).count(); }
+    void Answer() {
+        const Clock::time_point now = Clock::now();
+        if (result_.shown < 0) result_.longest = std::max(result_.longest, Seconds(now - last_));
+        last_ = now;
+    }
+    void Tick(TObject*) {
+        Answer();
+        if (result_.shown >= 0) return;
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (auto* p = dynamic_cast<TfrmProgress*>(Screen->Forms(i)); p && p->Visible()) {
+                result_.shown = Seconds(Clock::now() - start_);
+                p->Close();
+            }
+    }
+    TFirstShow& result_;
+    std::unique_ptr<TTimer, TFormFree> timer_{new TTimer(nullptr)};
+    Clock::time_point start_, last_;
+};
+
+std::string LongLinePaste() {
+    std::string line;
+    line.reserve(10 << 20);
+    for (int i = 0; line.size() < (10u << 20); ++i)
+        line += (i % 3000 == 0 ? "who has Intel on us " : "and then the fleet went home ") + std::to_string(i) + " ";
+    return ReportText(0) + line + "\r\n" + ReportText(1);
+}
+
+// Copied: seen by the watcher; else in the box, processed by its command.
+void BM_ProgressShown(benchmark::State& state, const std::string& Name, const std::string& Paste, bool Copied) {
+    const std::string html = HtmlOf(Paste);
+    TfrmMain* w = Window();
+    TakeMessage();
+    for (auto _ : state) {
+        if (!ReadyForPaste(w, LargeTemplate())) {
+            state.SkipWithError("the database did not open");
+            break;
+        }
+        TFirstShow result;
+        {
+            if (!Copied) {
+                w->pcMain->SetActivePage(w->tsProcessSpyReports);
+                w->memSpy->SetText(Paste);
+                Application->ProcessMessages();
+            }
+            TAnswerWatch watch(result);
+            watch.Start();
+            if (Copied) {
+                SetForeignClipboardText(Paste, html);
+            } else {
+                w->actProcessSpyReport->Execute();
+            }
+            Application->ProcessMessages();
+            watch.End();
+        }
+        const AnsiString asked = TakeMessage();
+        if (!asked.empty()) {
+            state.SkipWithError(("the paste asked: " + asked).c_str());
+            break;
+        }
+        firstShows[Name].push_back(result);
+        state.SetIterationTime(result.shown >= 0 ? result.shown : result.ended);
+    }
+}
+
+void RegisterProgressShown() {
+    static const std::string reports = Paste(kLongPaste), line = LongLinePaste();
+    struct Row {
+        const char* name;
+        const char* label;
+        const std::string* paste;
+        bool copied;
+    };
+    static const Row rows[] = {{"BM_ProgressShown/copied/reports:30000", "30,000 reports copied", &reports, true},
+                               {"BM_ProgressShown/copied/line:10MB", "a 10 MB line copied", &line, true},
+                               {"BM_ProgressShown/box/reports:30000", "30,000 reports in the box", &reports, false},
+                               {"BM_ProgressShown/box/line:10MB", "a 10 MB line in the box", &line, false}};
+    for (const Row& r : rows)
+        benchmark::RegisterBenchmark(r.name,
+                                     [&r](benchmark::State& s) { BM_ProgressShown(s, r.label, *r.paste, r.copied); })
+            ->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+}
+
+void PrintProgressShown() {
+    if (firstShows.empty()) return;
+    std::printf("\nThe progress window of a long paste (from the copy or the command; goal: shown within 0.5 s, and no "
+                "wait for an answer longer than that before it, or the paste ended by then):\n");
+    for (const auto& [name, runs] : firstShows) {
+        std::vector<double> shown, longest, ended;
+        int never = 0;
+        for (const TFirstShow& r : runs) {
+            if (r.shown >= 0)
+                shown.push_back(r.shown);
+            else
+                ++never;
+            longest.push_back(r.longest);
+            ended.push_back(r.ended);
+        }
+        // A paste that ends before the goal needs no window.
+        if (never == 0)
+            std::printf("  %-26s shown after %6.0f ms (median of %zu), longest wait before %6.0f ms\n", name.c_str(),
+                        Median(shown) * 1e3, runs.size(), Median(longest) * 1e3);
+        else
+            std::printf("  %-26s not shown in %d of %zu runs; the paste ended after %6.0f ms, longest wait %6.0f ms\n",
+                        name.c_str(), never, runs.size(), Median(ended) * 1e3, Median(longest) * 1e3);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -498,10 +646,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     StartTesk(argc, argv);
     PrepareProgram();
-    MakeTemplate();
+    MakeTemplates();
     RegisterPastes();
+    RegisterProgressShown();
     benchmark::RunSpecifiedBenchmarks();
     const bool same = PrintPairs();
+    PrintProgressShown();
     benchmark::Shutdown();
     FreeObject(Window());
     FreeObject(dmMain);

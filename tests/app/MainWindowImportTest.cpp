@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -823,6 +824,240 @@ TEST(MainWindowImportTest, ABoxDuringALongPasteIsNotCoveredByItsProgress) {
     EXPECT_EQ(probe->boxes, 1);
     EXPECT_EQ(probe->progressShown, 0);
     EXPECT_EQ(LogLines(w).size(), 3u);
+}
+
+// Reports on Count planets stored as Alpha's (systems 100 and on), each
+// followed by Trailer, as the game's pages list them.
+std::vector<std::string> StoreLongPaste(const std::string& db, int Count, const std::string& Trailer = "") {
+    std::string planets = "BEGIN; INSERT INTO tblAlliance (ID, Name) VALUES (1, '<none>');"
+                          "INSERT INTO tblPlayer (ID, Name, AllianceID) VALUES (1, 'Alpha', 1);";
+    std::vector<std::string> reports;
+    for (int i = 0; i < Count; ++i) {
+        const std::string system = std::to_string(100 + i / 15), position = std::to_string(i % 15 + 1);
+        planets += "INSERT INTO tblPlanet (GalaxyID, SolarsystemID, PlanetID, IsMoon, PlanetName, PlayerID) VALUES "
+                   "(1, " + system + ", " + position + ", 0, 'P', 1);";
+        std::string report = SpyOn(1, "07-23 14:05:09");
+        report.replace(report.find("234:1]"), 6, system + ":" + position + "]");
+        reports.push_back(report + Trailer);
+    }
+    ExecSql(db, planets + "COMMIT;");
+    return reports;
+}
+
+// A copy the game's page makes: its text and HTML forms, seen by the watcher.
+void CopyFromGame(TfrmMain* w, const std::string& Text) {
+    w->Clipboard->Open();
+    w->Clipboard->Clear();
+    w->Clipboard->SetAsHTML("<pre>" + Text + "</pre>");
+    w->Clipboard->SetAsText(Text);
+    w->Clipboard->Close();
+    w->ClipboardChanged(nullptr);
+}
+
+// The progress window of a running paste, when one is shown.
+TfrmProgress* ShownProgress() {
+    for (int i = 0; i < Screen->FormCount(); ++i)
+        if (auto* p = dynamic_cast<TfrmProgress*>(Screen->Forms(i)); p && IsWindowVisible(p->Handle())) return p;
+    return nullptr;
+}
+
+// A player goes on copying while Tesk works: a report copied in the game
+// while a paste of 400 reports runs is imported once the paste has ended.
+TEST(MainWindowImportTest, AReportCopiedWhileALongPasteRunsIsStoredOnceThePasteEnds) {
+    MainWindowFixture f;
+    TfrmMain* w = StartOnDatabase(f);
+    const std::string db = f.folder.File("Tesk.mdb");
+    w->mnuWatchClipboard->SetChecked(true);
+    std::string paste;
+    for (const std::string& r : StoreLongPaste(db, 400)) paste += r;
+    ExecSql(db, "INSERT INTO tblPlanet (GalaxyID, SolarsystemID, PlanetID, IsMoon, PlanetName, PlayerID) VALUES "
+                "(1, 234, 9, 0, 'P', 1);");
+    int posted = 0;
+    struct Watch {
+        std::function<void()> Run;
+        void AfterPost(TDataSet*) { Run(); }
+    } watch{[&] {
+        if (++posted == 50) CopyFromGame(w, SpyOn(9, "07-23 15:00:00"));
+    }};
+    dmMain->qryPlanet->AfterPost = MakeEvent(&watch, &Watch::AfterPost);
+    w->memLog->Lines()->Clear();
+    CopyFromGame(w, paste);
+    dmMain->qryPlanet->AfterPost = nullptr;
+
+    EXPECT_EQ(posted, 401);
+    EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblPlanet WHERE Metal IS NOT NULL"), "401");
+    EXPECT_EQ(QuerySql(db, "SELECT LastScanned FROM tblPlanet WHERE SolarsystemID=234").substr(5), "07-23 15:00:00");
+    EXPECT_EQ(LogLines(w).back(), "Message: Spy report on 1:234:9 processed successfully");
+    EXPECT_EQ(LogLines(w).size(), 401u);
+    EXPECT_EQ(w->memSpy->Text(), "");
+    EXPECT_TRUE(w->actProcessSpyReport->Enabled());
+}
+
+// The copy made during a paste that was stopped would replace the reports
+// the paste left in the box: it is told, not imported, and the box keeps
+// them. Of several copies made meanwhile only the last is looked at, and
+// the others are told.
+TEST(MainWindowImportTest, ACopyThatWouldReplaceWhatAStoppedPasteLeftIsToldAndTheBoxKept) {
+    MainWindowFixture f;
+    TfrmMain* w = StartOnDatabase(f);
+    const std::string db = f.folder.File("Tesk.mdb");
+    w->mnuWatchClipboard->SetChecked(true);
+    const std::vector<std::string> reports = StoreLongPaste(db, 400);
+    std::string paste;
+    for (const std::string& r : reports) paste += r;
+    int posted = 0;
+    struct Watch {
+        std::function<void()> Run;
+        void AfterPost(TDataSet*) { Run(); }
+    } watch{[&] {
+        if (++posted == 50) {
+            CopyFromGame(w, SpyOn(9, "07-23 15:00:00"));
+            CopyFromGame(w, kCombat);
+            CopyFromGame(w, SpyOn(8, "07-23 15:00:00"));
+            CopyFromGame(w, "a line of chat");
+            if (TfrmProgress* p = ShownProgress()) PostMessage(p->Handle(), WM_CLOSE, 0, 0);
+        }
+    }};
+    dmMain->qryPlanet->AfterPost = MakeEvent(&watch, &Watch::AfterPost);
+    w->memLog->Lines()->Clear();
+    CopyFromGame(w, paste);
+    dmMain->qryPlanet->AfterPost = nullptr;
+
+    ASSERT_LT(posted, 400);
+    const std::vector<std::string> lines = LogLines(w);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(posted) + 3);
+    EXPECT_EQ(lines[lines.size() - 3], "Message: Stopped after " + std::to_string(posted) +
+                                           " of 400 spy reports; the others are left in the box");
+    EXPECT_EQ(lines[lines.size() - 2],
+              "Warning: 2 earlier copies of game pages made while Tesk was busy were passed over");
+    EXPECT_EQ(lines.back(), "Warning: A spy report copied while Tesk was busy was not imported: the box it goes into "
+                            "holds what was left there. Copy it again to import it");
+    EXPECT_EQ(w->memSpy->Text().rfind(reports[static_cast<size_t>(posted)], 0), 0u);
+    EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblPlanet WHERE Metal IS NOT NULL"), std::to_string(posted));
+}
+
+// A paste of a few reports that take long each (long reports, a slow disk)
+// shows its progress window once it has run for a moment, as a long one does
+// at once; the count done is where it has got to.
+TEST(MainWindowImportTest, AShortPasteOfSlowReportsShowsItsProgressToo) {
+    MainWindowFixture f;
+    TfrmMain* w = StartOnDatabase(f);
+    const std::string db = f.folder.File("Tesk.mdb");
+    std::string paste;
+    for (const std::string& r : StoreLongPaste(db, 12)) paste += r;
+    int posted = 0, shownAt = 0;
+    std::string caption;
+    struct Watch {
+        std::function<void()> Run;
+        void AfterPost(TDataSet*) { Run(); }
+    } watch{[&] {
+        ++posted;
+        if (TfrmProgress* p = ShownProgress(); p && shownAt == 0) {
+            shownAt = posted;
+            caption = p->lblProgress->Caption();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    }};
+    dmMain->qryPlanet->AfterPost = MakeEvent(&watch, &Watch::AfterPost);
+    w->pcMain->SetActivePage(w->tsProcessSpyReports);
+    w->memSpy->SetText(paste);
+    w->actProcessSpyReport->Execute();
+    dmMain->qryPlanet->AfterPost = nullptr;
+
+    EXPECT_EQ(posted, 12);
+    ASSERT_GT(shownAt, 1);
+    EXPECT_EQ(caption, std::to_string(shownAt - 1) + " of 12 spy reports");
+    EXPECT_EQ(ShownProgress(), nullptr);
+    EXPECT_EQ(w->memSpy->Text(), "");
+    EXPECT_FALSE(w->memSpy->ReadOnly());
+}
+
+// The main window closed while a long paste runs: the paste goes on (the
+// program ends after it), and its progress window says so from its next
+// show of the count on, until the paste ends.
+TEST(MainWindowImportTest, ACloseDuringALongPasteIsToldInItsProgressWindow) {
+    MainWindowFixture f;
+    TfrmMain* w = StartOnDatabase(f);
+    Application->SetMainForm(w);
+    const std::string db = f.folder.File("Tesk.mdb");
+    std::string paste;
+    for (const std::string& r : StoreLongPaste(db, 1000)) paste += r;
+    int posted = 0, closedAt = 0;
+    std::vector<std::string> captions;
+    struct Watch {
+        std::function<void()> Run;
+        void AfterPost(TDataSet*) { Run(); }
+    } watch{[&] {
+        ++posted;
+        TfrmProgress* progress = ShownProgress();
+        if (!progress) return;
+        const std::string caption = progress->lblProgress->Caption();
+        if (captions.empty() || captions.back() != caption) captions.push_back(caption);
+        if (closedAt == 0 && captions.size() >= 2) {
+            // As a click on the window's close box sends it.
+            PostMessage(w->Handle(), WM_CLOSE, 0, 0);
+            closedAt = posted;
+        } else if (closedAt > 0 && caption.find("\r") != std::string::npos) {
+            Application->ProcessMessages();
+            EXPECT_TRUE(SaveWindowsImage({w->Handle(), progress->Handle()}, "/tmp/tesk-spy-paste-closing.png"));
+            PostMessage(progress->Handle(), WM_CLOSE, 0, 0);
+        }
+        // Time passes as on a slow disk, so that the count is shown often.
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }};
+    dmMain->qryPlanet->AfterPost = MakeEvent(&watch, &Watch::AfterPost);
+    w->pcMain->SetActivePage(w->tsProcessSpyReports);
+    w->memSpy->SetText(paste);
+    w->actProcessSpyReport->Execute();
+    dmMain->qryPlanet->AfterPost = nullptr;
+
+    ASSERT_GT(closedAt, 0);
+    ASSERT_FALSE(captions.empty());
+    const std::string told = captions.back();
+    const size_t note = told.find('\r');
+    ASSERT_NE(note, std::string::npos) << told;
+    EXPECT_EQ(told.substr(note), "\rClosing when the paste ends");
+    EXPECT_NE(told.find(" of 1000 spy reports"), std::string::npos) << told;
+    // Before the close nothing was said.
+    EXPECT_EQ(captions.front(), "0 of 1000 spy reports");
+    EXPECT_LT(posted, 1000);
+    EXPECT_TRUE(TakeTermination());
+    EXPECT_TRUE(std::filesystem::exists(f.folder.File("Tesk.log")));
+}
+
+// A copy of a mail page's spy reports, each with the lines the page shows
+// below a message: a paste stopped where its progress window is closed
+// leaves in the box the first report it did not store and what follows it,
+// not the lines below the reports it stored.
+TEST(MainWindowImportTest, AStoppedPasteLeavesTheBoxFromTheFirstReportNotStored) {
+    MainWindowFixture f;
+    TfrmMain* w = StartOnDatabase(f);
+    const std::string db = f.folder.File("Tesk.mdb");
+    const std::vector<std::string> reports = StoreLongPaste(db, 1000, "Delete message\r\nReply\r\n\r\n");
+    std::string paste = "Messages\r\nFolder: Espionage\r\n";
+    for (const std::string& r : reports) paste += "From: Fleet command\r\n" + r;
+    int posted = 0;
+    struct Watch {
+        std::function<void()> Run;
+        void AfterPost(TDataSet*) { Run(); }
+    } watch{[&] {
+        if (++posted == 405)
+            if (TfrmProgress* p = ShownProgress()) PostMessage(p->Handle(), WM_CLOSE, 0, 0);
+    }};
+    dmMain->qryPlanet->AfterPost = MakeEvent(&watch, &Watch::AfterPost);
+    w->pcMain->SetActivePage(w->tsProcessSpyReports);
+    w->memSpy->SetText(paste);
+    w->actProcessSpyReport->Execute();
+    dmMain->qryPlanet->AfterPost = nullptr;
+
+    ASSERT_GE(posted, 405);
+    ASSERT_LT(posted, 1000);
+    EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblPlanet WHERE Metal IS NOT NULL"), std::to_string(posted));
+    const AnsiString box = w->memSpy->Text();
+    const std::string first = reports[static_cast<size_t>(posted)];
+    EXPECT_EQ(box.substr(0, box.find("\r\n")), first.substr(0, first.find("\r\n")));
+    EXPECT_EQ(box.find("[1:100:1]"), AnsiString::npos);
+    EXPECT_NE(box.find(reports.back().substr(0, 40)), AnsiString::npos);
 }
 
 }  // namespace
