@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
+#include <QStyleOptionMenuItem>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -166,6 +167,16 @@ public:
         SendToQtOnly(this, &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
         SendToQtOnly(this, &release);
+    }
+
+protected:
+    // While the bar has the keyboard its marked caption is drawn as a chosen
+    // one: the style marks a caption only while its menu is down, which would
+    // leave F10 or Alt without a sign.
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
+        QMenuBar::initStyleOption(option, action);
+        if (hasFocus() && activeAction() == action && (option->state & QStyle::State_Selected))
+            option->state |= QStyle::State_Sunken;
     }
 
 private:
