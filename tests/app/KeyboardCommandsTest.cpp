@@ -200,4 +200,36 @@ TEST(DialogEscape, EscInTheFilterMemoCancelsEditFiltersAndChangesNoFilter) {
     EXPECT_EQ(w->PlanetFilters->GetValueByKey("Rich"), "Metal > 25000");
 }
 
+TEST(DialogEscape, EscCancelsEditFiltersFromEachOfItsControls) {
+    MainWindowFixture f;
+    TfrmMain* w = f.ShowOn("");
+    f.ShowPage(w->tsViewSpyReports);
+    w->PlanetFilters->AddKeyValue("Rich", "Metal > 25000");
+    using TPick = TWinControl* (*)(TfrmFilterEditor*);
+    const struct {
+        const char* name;
+        TPick control;
+    } cases[] = {
+        {"the list of filters", [](TfrmFilterEditor* e) -> TWinControl* { return e->lstFilters; }},
+        {"Name", [](TfrmFilterEditor* e) -> TWinControl* { return e->edtName; }},
+        {"Filter", [](TfrmFilterEditor* e) -> TWinControl* { return e->memFilter; }},
+        {"the fields", [](TfrmFilterEditor* e) -> TWinControl* { return e->lstFields; }},
+        {"New", [](TfrmFilterEditor* e) -> TWinControl* { return e->btnNew; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int result = -1;
+        ModalDriver<TfrmFilterEditor> driver({[&](TfrmFilterEditor* e) {
+            TWinControl* control = c.control(e);
+            control->SetFocus();
+            Press(control->Handle(), VK_ESCAPE);
+            result = e->ModalResult();
+        }});
+        w->actEditFilters->Execute();
+        EXPECT_EQ(driver.StepsRun(), 1u);
+        EXPECT_EQ(result, mrCancel);
+        EXPECT_EQ(w->PlanetFilters->Count(), 1);
+    }
+}
+
 }  // namespace
