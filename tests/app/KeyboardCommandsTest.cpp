@@ -169,10 +169,16 @@ TEST(MenuLetters, F10MarksTheFirstCaptionOfTheBarAndTheArrowsMoveTheMark) {
     EXPECT_EQ(ChangedColumns(plain, GetWindowImage(form), barRows).first, -1);
     EXPECT_EQ(GetFocus(), h);
 
-    // Alt alone marks it too, and a second Alt leaves it.
-    Press(h, VK_MENU);
+    // Alt alone marks it too, and a second Alt leaves it. The keyboard's
+    // press of Alt carries the Alt state already, its release no more.
+    auto alt = [&] {
+        SimulateKeyDown(h, VK_MENU, ssAlt);
+        SimulateKeyUp(h, VK_MENU);
+        Application->ProcessMessages();
+    };
+    alt();
     EXPECT_EQ(ChangedColumns(plain, GetWindowImage(form), barRows), firstMark);
-    Press(h, VK_MENU);
+    alt();
     EXPECT_EQ(ChangedColumns(plain, GetWindowImage(form), barRows).first, -1);
     EXPECT_EQ(GetFocus(), h);
 }
