@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
+#include <QStyleOptionMenuItem>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -168,8 +169,50 @@ public:
         SendToQtOnly(this, &release);
     }
 
+protected:
+    // Alt pressed and released alone while the bar has the keyboard leaves
+    // it, as Esc does: the desktop's key events come to the bar itself then,
+    // past the window that watches Alt.
+    void keyPressEvent(QKeyEvent* e) override {
+        // The bar has the keyboard before the press: the Alt that brought
+        // the keyboard in does not take it out again on its release. The
+        // press is kept from the native bar, which would hand the keyboard
+        // back at once and let the release reach the window as a new Alt.
+        if (!e->isAutoRepeat()) altAlone_ = e->key() == Qt::Key_Alt && hasFocus();
+        if (altAlone_) {
+            e->accept();
+            return;
+        }
+        QMenuBar::keyPressEvent(e);
+    }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        const bool leave = e->key() == Qt::Key_Alt && altAlone_ && hasFocus();
+        altAlone_ = false;
+        if (!leave) {
+            QMenuBar::keyReleaseEvent(e);
+            return;
+        }
+        e->accept();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QMenuBar::keyPressEvent(&escape);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        altAlone_ = false;
+        QMenuBar::focusOutEvent(e);
+    }
+
+    // While the bar has the keyboard its marked caption is drawn as a chosen
+    // one: the style marks a caption only while its menu is down, which would
+    // leave F10 or Alt without a sign.
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
+        QMenuBar::initStyleOption(option, action);
+        if (hasFocus() && activeAction() == action && (option->state & QStyle::State_Selected))
+            option->state |= QStyle::State_Sunken;
+    }
+
 private:
     std::vector<QPointer<QObject>> owned_;
+    bool altAlone_ = false;
 };
 
 TMenuBarWidget* BarOf(TCustomForm* form, bool create) {

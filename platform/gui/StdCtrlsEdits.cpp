@@ -821,7 +821,8 @@ void TCustomMemo::DefaultHandler(TMessage& Message) {
     switch (Message.Msg) {
         case WM_GETDLGCODE: {
             LRESULT code = DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
-            if (wantReturns_) code |= DLGC_WANTALLKEYS;
+            // Esc does nothing in the text: it goes on to cancel the dialog.
+            if (wantReturns_ && Message.WParam != VK_ESCAPE) code |= DLGC_WANTALLKEYS;
             if (wantTabs_) code |= DLGC_WANTTAB;
             Message.Result = code;
             return;

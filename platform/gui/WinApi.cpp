@@ -476,6 +476,9 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         if (HandleRecord(Wnd)) SendMessage(GetTopLevelWindow(Wnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
         return 0;
     }
+    // A letter typed with Alt is a command: what no caption or menu took is
+    // dropped, never typed into a native box.
+    if (Msg == WM_SYSCHAR) return 0;
     if (rec->Wrapped) {
         // A native control takes the focus when clicked, before it sees the click.
         bool press = Msg == WM_LBUTTONDOWN || Msg == WM_LBUTTONDBLCLK || Msg == WM_RBUTTONDOWN ||

@@ -824,8 +824,9 @@ void TWinControl::CNKeyDown(TMessage& Message) {
             case VK_CANCEL: mask = DLGC_WANTALLKEYS; break;
             default: break;
         }
+        // The control is asked about this very key, as a memo wants Enter but not Esc.
         if (mask != 0 && Perform(CM_WANTSPECIALKEY, Message.WParam, Message.LParam) == 0 &&
-            (Perform(WM_GETDLGCODE, 0, 0) & mask) == 0) {
+            (Perform(WM_GETDLGCODE, Message.WParam, 0) & mask) == 0) {
             TCustomForm* form = GetParentForm(this);
             if (form && form->Perform(CM_DIALOGKEY, Message.WParam, Message.LParam) != 0) return;
         }

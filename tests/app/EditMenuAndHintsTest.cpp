@@ -116,6 +116,15 @@ TEST_F(MainWindowHints, AControlsHintShowsWhileHintsIsCheckedAndNotOnceUnchecked
         std::string hint;
     } const cases[] = {
         {"a navigator button", w->tsViewAlliance, w->dbnavAlliances->Buttons(nbFirst), TPoint(5, 5), "First record"},
+        {"the alliances' Next record", w->tsViewAlliance, w->dbnavAlliances->Buttons(nbNext), TPoint(10, 8),
+         "Next record"},
+        {"the players' Insert record", w->tsViewPlayer, w->dbnavPlayers->Buttons(nbInsert), TPoint(10, 8),
+         "Insert record"},
+        {"the combat grid", w->tsViewCombatReports, w->grdCombat, TPoint(300, 120),
+         "Doubleclick to view the combat report"},
+        // These two have a hint only as the language file gives one.
+        {"the alliance grid", w->tsViewAlliance, w->grdAlliance, TPoint(200, 100), "Edit alliances in place"},
+        {"the player grid", w->tsViewPlayer, w->grdPlayer, TPoint(200, 100), "Click a title to sort by it"},
         {"the spy page's Process button", w->tsProcessSpyReports, w->btnProcessSpyReport, TPoint(10, 10),
          w->actProcessSpyReport->Hint()},
         {"the planet grid", w->tsViewSpyReports, w->grdPlanet, TPoint(60, 60), "Rightmouse click to choose an action"},
@@ -133,6 +142,32 @@ TEST_F(MainWindowHints, AControlsHintShowsWhileHintsIsCheckedAndNotOnceUnchecked
         fx.ShowPage(c.page);
         EXPECT_EQ(HintAfterRest(c.control, c.at), "");
     }
+}
+
+// A language file that gives the alliance and player grids no hint text.
+class MainWindowHintsWithoutGridTexts : public MainWindowHints {
+protected:
+    void SetUp() override {
+        std::string lang = ReadFile(fx.folder.File("English.lng"));
+        for (const char* key : {"ihAllianceTable=", "ihPlayerTable="}) {
+            const size_t at = lang.find(key);
+            ASSERT_NE(at, std::string::npos) << key;
+            lang.erase(at, lang.find('\n', at) + 1 - at);
+        }
+        WriteFile(fx.folder.File("English.lng"), lang);
+        MainWindowHints::SetUp();
+    }
+};
+
+TEST_F(MainWindowHintsWithoutGridTexts, GridsShowNoHintTheLanguageFileDoesNotGive) {
+    for (TDBGridGx* grid : {w->grdAlliance, w->grdPlayer}) {
+        SCOPED_TRACE(grid->Name());
+        fx.ShowPage(static_cast<TTabSheet*>(grid->Parent()));
+        EXPECT_EQ(HintAfterRest(grid, TPoint(200, 100)), "");
+    }
+    // The navigator above still has its own.
+    fx.ShowPage(w->tsViewPlayer);
+    EXPECT_EQ(HintAfterRest(w->dbnavPlayers->Buttons(nbNext), TPoint(10, 8)), "Next record");
 }
 
 }  // namespace

@@ -301,6 +301,8 @@ TEST_F(EditTest, EachKeyReachesTheMemoOnceThroughTheWidgetsItLiesIn) {
     } counter;
     memo->OnKeyDown = TKeyEvent(&counter, &TKeyCounter::Down);
     memo->OnKeyUp = TKeyEvent(&counter, &TKeyCounter::Up);
+    // Esc from the memo would press the form's Cancel button; without one it stays a key of the memo.
+    form->btnClose->SetCancel(false);
     memo->SetFocus();
     for (WORD key : {WORD(VK_RETURN), WORD('A'), WORD(VK_ESCAPE), WORD(VK_F5), WORD(VK_LEFT)}) {
         SCOPED_TRACE(key);

@@ -43,6 +43,16 @@ TEST_F(ControlsFormTest, EnterClicksTheDefaultButtonAndEscTheCancelButton) {
     EXPECT_EQ(form->Count("actRunExecute"), 1);
     SimulateKey(form->edtName->Handle(), VK_ESCAPE);
     EXPECT_EQ(form->ModalResult(), mrCancel);
+    // The memo keeps Enter for its lines, but Esc cancels from it too.
+    form->SetModalResult(mrNone);
+    form->memNotes->SetFocus();
+    const AnsiString notes = form->memNotes->Text();
+    SimulateKey(form->memNotes->Handle(), VK_RETURN);
+    EXPECT_EQ(form->ModalResult(), mrNone);
+    EXPECT_EQ(form->Count("actRunExecute"), 1);
+    EXPECT_NE(form->memNotes->Text(), notes);
+    SimulateKey(form->memNotes->Handle(), VK_ESCAPE);
+    EXPECT_EQ(form->ModalResult(), mrCancel);
     // With another button focused, Enter belongs to that one.
     form->SetModalResult(mrNone);
     form->btnClose->SetFocus();
@@ -111,6 +121,31 @@ TEST_F(ControlsFormTest, AcceleratorsOfLabelsButtonsAndTabsAct) {
     SimulateKey(form->edtName->Handle(), 'D', ssAlt);  // the "&Details" tab
     EXPECT_EQ(form->pcMain->ActivePage(), form->tsDetails);
     EXPECT_EQ(form->Count("pcMainChange:tsDetails"), 1);
+}
+
+// A letter typed with Alt that no caption underlines does nothing: the
+// keyboard's event carries the letter, which no box may take as text.
+TEST_F(ControlsFormTest, ALetterWithAltThatNoCaptionUnderlinesTypesNothing) {
+    struct Case {
+        TWinControl* box;
+        AnsiString (*text)(TfrmControlsTest*);
+    } const cases[] = {
+        {form->memNotes, [](TfrmControlsTest* f) { return f->memNotes->Text(); }},
+        {form->edtName, [](TfrmControlsTest* f) { return f->edtName->Text(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box->Name());
+        c.box->SetFocus();
+        const AnsiString before = c.text(form);
+        form->Log.clear();
+        SimulateKey(c.box->Handle(), 'Z', ssAlt, "z");
+        SimulateKey(c.box->Handle(), 'Q', ssAlt | ssShift, "Q");
+        EXPECT_EQ(c.text(form), before);
+        EXPECT_TRUE(form->Log.empty());
+        // Without Alt the letter is typed.
+        SimulateKey(c.box->Handle(), 'Z', 0, "z");
+        EXPECT_NE(c.text(form), before);
+    }
 }
 
 // A tab's caption changed once its page has a window of its own lays the tabs
