@@ -11,8 +11,9 @@ class IImportHost {
 public:
     virtual ~IImportHost() = default;
     virtual void AddToLog(const AnsiString& Line) = 0;
-    // Shows the lines the log may hold back, before a box stops the import.
-    virtual void ShowHeldLog() {}
+    // Before a box stops the import: the window shows what the user must see
+    // behind it (the log's held lines, the page's state) and nothing covers the box.
+    virtual void MakeWayForBox() {}
     // MB_ICONASTERISK for success, MB_ICONHAND for an error.
     virtual void Beep(UINT SoundType) = 0;
 

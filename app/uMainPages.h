@@ -92,7 +92,7 @@ class TWindowImportHost : public virtual IImportHost {
 public:
     explicit TWindowImportHost(TfrmMain* Form) : form_(Form) {}
     void AddToLog(const AnsiString& Line) override { form_->AddToLog(Line); }
-    void ShowHeldLog() override { form_->FlushLog(); }
+    void MakeWayForBox() override { form_->FlushLog(); }
     void Beep(UINT SoundType) override { form_->Beep(SoundType); }
 
 protected:

@@ -188,11 +188,11 @@ public:
         players_.Choose("", false);
         alliances_.Choose("", false);
     }
-    void ShowHeldLog() override {
+    void MakeWayForBox() override {
         players_.Apply();
         alliances_.Apply();
         if (copy_) SetReportText(*copy_);
-        TWindowImportHost::ShowHeldLog();
+        TWindowImportHost::MakeWayForBox();
         progress_.MakeWayForBox();
     }
     int Rating() const override { return form_->grpRating->ItemIndex(); }

@@ -437,7 +437,7 @@ int GetSpyReportPlayerID(TdmMain* dm, const AnsiString& Text, IImportHost* Host)
         // the owner the boxes kept from the report before.
         throw;
     } catch (const Exception&) {
-        if (Host) Host->ShowHeldLog();
+        if (Host) Host->MakeWayForBox();
         MessageDlg(IncompleteReportMessage(), mtError, MsgDlgButtons({mbOK}));
     }
     return -1;

@@ -362,8 +362,16 @@ public:
     TBookmarkStr CurrentBookmark() const;
     // A row extension (Shift with keys, a row drag with the mouse) is running.
     bool Selecting() const { return selecting_; }
-    // 0 none, 1 rows, 2 columns, 3 rectangle, 6 frozen-column sizing, 7 record moving.
-    int GridDragState() const { return gridDragState_; }
+    // What a held mouse button is doing.
+    enum TGridDragState : uint8_t {
+        gdsNone = 0,
+        gdsRowDrag = 1,
+        gdsColumnSelection = 2,
+        gdsRectSelection = 3,
+        gdsFrozenSizing = 6,
+        gdsRecordMoving = 7,
+    };
+    TGridDragState GridDragState() const { return gridDragState_; }
 
     // ---- keys
     void NextRow(bool Select);
@@ -728,7 +736,7 @@ private:
     AnsiString charText_;
     bool sortChangePending_ = false;
     // Mouse.
-    int gridDragState_ = 0;
+    TGridDragState gridDragState_ = gdsNone;
     bool rowDrag_ = false;
     bool rectDrag_ = false;
     bool pendingDrag_ = false;

@@ -266,8 +266,8 @@ void TCustomDBGridGx::KeyDownPlain(WORD& Key, TShiftState Shift) {
             ClearSelection();
             if (!dbOptions_.Contains(dgAlwaysShowEditor)) HideEditor();
             TGridState state = GridState();
-            if (state == gsRowSizing || state == gsColSizing || state == gsRowMoving || gridDragState_ == 6 ||
-                gridDragState_ == 7)
+            if (state == gsRowSizing || state == gsColSizing || state == gsRowMoving ||
+                gridDragState_ == gdsFrozenSizing || gridDragState_ == gdsRecordMoving)
                 Perform(WM_CANCELMODE, 0, 0);
             break;
         }

@@ -187,8 +187,8 @@ void TCustomDBGridGx::WMTimer(TMessage& Message) {
     if (Message.WParam == kSearchTimerId) {
         StopIncrementalSearch();
     } else if (Message.WParam == kMouseTimerId) {
-        if (rowDrag_ || rectDrag_ || gridDragState_ == 2) AutoScrollSelect();
-        else if (gridDragState_ == 7) RecordMovingTimerScroll();
+        if (rowDrag_ || rectDrag_ || gridDragState_ == gdsColumnSelection) AutoScrollSelect();
+        else if (gridDragState_ == gdsRecordMoving) RecordMovingTimerScroll();
     }
 }
 
@@ -203,7 +203,7 @@ void TCustomDBGridGx::AutoScrollSelect() {
     TRect box = DataBox();
     int x = lastMousePos_.X, y = lastMousePos_.Y;
     int interval;
-    if (gridDragState_ != 2) {
+    if (gridDragState_ != gdsColumnSelection) {
         int vdir = 0, vdist = 0, hdir = 0, hdist = 0;
         if (y < box.Top) {
             vdir = -1;
@@ -229,14 +229,14 @@ void TCustomDBGridGx::AutoScrollSelect() {
             auto unlock = MakeScopeGuard([this] { EndUpdate(); });
             int step = std::min(distance / 6, 8);
             bool left = lastMouseShift_ & ssLeft;
-            if (vdir != 0 && gridDragState_ != 3) DoSelection(left, vdir * step, false, true);
+            if (vdir != 0 && gridDragState_ != gdsRectSelection) DoSelection(left, vdir * step, false, true);
             if (hdir != 0 && rectDrag_) {
                 if (hdir < 0 && LeftCol() > FixedCols()) SetLeftCol(LeftCol() - 1);
                 else if (hdir > 0 && VisibleColCount() + LeftCol() < ColCount()) SetLeftCol(LeftCol() + 1);
             }
-            if (gridDragState_ != 1) {
+            if (gridDragState_ != gdsRowDrag) {
                 if (hdir != 0) MoveCol(Col() + hdir, hdir < 1 ? -1 : 1, false);
-                if (gridDragState_ == 3) {
+                if (gridDragState_ == gdsRectSelection) {
                     if (vdir != 0 && step != 0) dataLink_->MoveBy(vdir * step);
                     if (selection_->SelectionType() == gstRectangle || selection_->Rect()->AnchorCol() >= 0)
                         selection_->Rect()->Select(SelectedIndex(), CurrentBookmark(), true);
@@ -340,7 +340,7 @@ void TCustomDBGridGx::StartRowSelection(TMouseButton Button, TShiftState Shift, 
     selectionAnchor_ = selectedRows_->CurrentRow();
     invertMode_ = ctrl || !clearing;
     selecting_ = true;
-    gridDragState_ = 1;
+    gridDragState_ = gdsRowDrag;
     rowDrag_ = true;
 }
 
@@ -357,7 +357,7 @@ void TCustomDBGridGx::StartCellSelection(TMouseButton Button, TShiftState Shift,
         if (Button == mbLeft) selection_->Rect()->Select(dataCol, CurrentBookmark(), false);
     }
     if (Button != mbLeft) return;
-    gridDragState_ = 3;
+    gridDragState_ = gdsRectSelection;
     rectDrag_ = true;
 }
 
@@ -384,7 +384,7 @@ void TCustomDBGridGx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     }
     // Frozen columns are sized by the grid, scrolled ones by the framework.
     if (Button == mbLeft && CalcFrozenSizing(X, Y)) {
-        gridDragState_ = 6;
+        gridDragState_ = gdsFrozenSizing;
         SetMouseCapture(true);
         if (!optionsGx_.Contains(dghTraceColSizing)) DrawFrozenSizingLine();
         return;
@@ -410,7 +410,7 @@ void TCustomDBGridGx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     if (titleRow && cell.X >= indicatorOffset_ && OverColumnSelectZone(X, Y)) {
         TColumnGx* column = columns_->Items(RawToDataColumn(cell.X));
         InvalidateCol(cell.X);
-        gridDragState_ = 2;
+        gridDragState_ = gdsColumnSelection;
         SetMouseCapture(true);
         StartTimer(60);
         if (Shift & ssShift) {
@@ -554,15 +554,15 @@ void TCustomDBGridGx::MouseMove(TShiftState Shift, int X, int Y) {
             return;
         }
     }
-    if (rowDrag_ || rectDrag_ || gridDragState_ == 3) {
+    if (rowDrag_ || rectDrag_ || gridDragState_ == gdsRectSelection) {
         TRect box = DataBox();
         if (Y >= box.Top && Y < box.Bottom && cell.Y >= titleOffset_ && cell.Y <= LastDataRow()) {
             bool entered = cell.X != lastMoveCell_.X || cell.Y != lastMoveCell_.Y;
             bool select = (Shift & ssLeft) && entered;
-            if (cell.Y != Row()) DoSelection(select, cell.Y - Row(), false, gridDragState_ != 3);
+            if (cell.Y != Row()) DoSelection(select, cell.Y - Row(), false, gridDragState_ != gdsRectSelection);
             if (rectDrag_ && X >= box.Left && X < box.Right && cell.X >= indicatorOffset_ && cell.X != Col()) {
                 MoveCol(cell.X, cell.X > Col() ? 1 : -1, false);
-                if (gridDragState_ == 3) selection_->Rect()->Select(SelectedIndex(), CurrentBookmark(), true);
+                if (gridDragState_ == gdsRectSelection) selection_->Rect()->Select(SelectedIndex(), CurrentBookmark(), true);
             }
             lastMoveCell_ = cell;
         }
@@ -570,7 +570,7 @@ void TCustomDBGridGx::MouseMove(TShiftState Shift, int X, int Y) {
         AutoScrollSelect();
         return;
     }
-    if (gridDragState_ == 2) {
+    if (gridDragState_ == gdsColumnSelection) {
         TRect box = DataBox();
         if (X >= box.Left && X < box.Right && cell.X >= indicatorOffset_) {
             selection_->Columns()->SelectShift(columns_->Items(RawToDataColumn(cell.X)));
@@ -580,7 +580,7 @@ void TCustomDBGridGx::MouseMove(TShiftState Shift, int X, int Y) {
         }
         return;
     }
-    if (gridDragState_ == 6) {
+    if (gridDragState_ == gdsFrozenSizing) {
         int pos = X + frozenSizingOffset_;
         if (optionsGx_.Contains(dghTraceColSizing)) {
             SetRawColumnWidth(frozenSizingCol_, std::max(1, pos - ColumnLeftEdge(frozenSizingCol_)));
@@ -598,7 +598,7 @@ void TCustomDBGridGx::MouseMove(TShiftState Shift, int X, int Y) {
         SetColWidths(SizingIndex(), width);
         return;
     }
-    if (gridDragState_ == 7) {
+    if (gridDragState_ == gdsRecordMoving) {
         RecordMovingTimerScroll();
         return;
     }
@@ -619,8 +619,8 @@ int TCustomDBGridGx::LeftColOffset() {
 // Releases
 
 void TCustomDBGridGx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    if (gridDragState_ == 7) FinishRecordMoving(X, Y, true);
-    if (gridDragState_ == 6) {
+    if (gridDragState_ == gdsRecordMoving) FinishRecordMoving(X, Y, true);
+    if (gridDragState_ == gdsFrozenSizing) {
         if (!optionsGx_.Contains(dghTraceColSizing)) {
             DrawFrozenSizingLine();
             SetRawColumnWidth(frozenSizingCol_, frozenSizingPos_ - ColumnLeftEdge(frozenSizingCol_));
@@ -639,14 +639,14 @@ void TCustomDBGridGx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
         if (MouseCapture()) SetMouseCapture(false);
         return;
     }
-    int oldDragState = gridDragState_;
-    gridDragState_ = 0;
+    const TGridDragState oldDragState = gridDragState_;
+    gridDragState_ = gdsNone;
     selecting_ = false;
 
     TGridState state = GridState();
     // A press that dragged a column to another place, or sized a frozen one,
     // is no click on the title it was let go over.
-    const bool dragged = (state == gsColMoving && MoveStarted()) || oldDragState == 6;
+    const bool dragged = (state == gsColMoving && MoveStarted()) || oldDragState == gdsFrozenSizing;
     if (titlePressed_ && pressedCol_ >= 0) {
         TGridCoord cell = MouseCoord(X, Y);
         bool counts = PtInRect(ClientRect(), TPoint(X, Y)) && TitlesVisible() && cell.Y == 0 &&
@@ -672,7 +672,7 @@ void TCustomDBGridGx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
         rowDrag_ = rectDrag_ = false;
         StopTracking();
     }
-    if (oldDragState != 0) StopTimer();
+    if (oldDragState != gdsNone) StopTimer();
     lastMoveCell_ = TGridCoord{-1, -1};
 
     TCustomGrid::MouseUp(Button, Shift, X, Y);
@@ -697,11 +697,11 @@ void TCustomDBGridGx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
 // Messages of the mouse: drags that end, cursors, the popup menu
 
 void TCustomDBGridGx::EndDragStates() {
-    if (gridDragState_ == 7) FinishRecordMoving(0, 0, false);
+    if (gridDragState_ == gdsRecordMoving) FinishRecordMoving(0, 0, false);
     StopTracking();
-    if (gridDragState_ == 6 && !optionsGx_.Contains(dghTraceColSizing)) DrawFrozenSizingLine();
-    else if (gridDragState_ != 0) StopTimer();
-    gridDragState_ = 0;
+    if (gridDragState_ == gdsFrozenSizing && !optionsGx_.Contains(dghTraceColSizing)) DrawFrozenSizingLine();
+    else if (gridDragState_ != gdsNone) StopTimer();
+    gridDragState_ = gdsNone;
     rowDrag_ = rectDrag_ = false;
     pendingDrag_ = false;
 }
@@ -724,7 +724,7 @@ void TCustomDBGridGx::WMSetCursor(TMessage& Message) {
                                          GET_Y_LPARAM(static_cast<LPARAM>(static_cast<int32_t>(mp)))));
         TCursor cursor = 0;
         bool set = false;
-        if (gridDragState_ == 6 || (GridState() == gsNormal && CalcFrozenSizing(p.X, p.Y))) {
+        if (gridDragState_ == gdsFrozenSizing || (GridState() == gsNormal && CalcFrozenSizing(p.X, p.Y))) {
             cursor = crHSplit;
             set = true;
         } else if (GridState() == gsNormal && !Sizing(p.X, p.Y) && !Designing()) {

@@ -242,7 +242,7 @@ void TCustomDBGridGx::Paint() {
         TRect rowRect = BoxRect(indicatorOffset_, Row(), ColCount() - 1, Row());
         if (!IsRectEmpty(rowRect)) canvas->DrawFocusRect(rowRect);
     }
-    if (gridDragState_ == 7) DrawMovingLine();
+    if (gridDragState_ == gdsRecordMoving) DrawMovingLine();
     if (mirrored) {
         SetMapMode(dc, MM_TEXT);
         SetWindowOrgEx(dc, 0, 0, nullptr);

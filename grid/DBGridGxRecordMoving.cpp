@@ -35,7 +35,7 @@ bool TCustomDBGridGx::CheckBeginRecordMoving(int X, int Y, bool OnlyTest) {
     movingStartRow_ = movingTargetRow_ = cell.Y;
     movingBookmark_ = bookmark;
     if (CanBeginRecordMoving()) {
-        gridDragState_ = 7;
+        gridDragState_ = gdsRecordMoving;
         PlaceMovingTarget(X, Y);
         Invalidate();
         StartTimer(kMovingTimerInterval);
@@ -102,7 +102,7 @@ void TCustomDBGridGx::DrawMovingLine() {
 }
 
 void TCustomDBGridGx::RecordMovingTimerScroll() {
-    if (gridDragState_ != 7 || !DataLinkActive()) return;
+    if (gridDragState_ != gdsRecordMoving || !DataLinkActive()) return;
     const TPoint p = lastMousePos_;
     TRect box = DataBox();
     // Outside the data rows the records scroll one step per tick, faster farther away.
@@ -123,11 +123,11 @@ void TCustomDBGridGx::RecordMovingTimerScroll() {
 
 void TCustomDBGridGx::FinishRecordMoving(int X, int Y, bool Accept) {
     StopTimer();
-    if (gridDragState_ == 7 && Accept) PlaceMovingTarget(X, Y);
+    if (gridDragState_ == gdsRecordMoving && Accept) PlaceMovingTarget(X, Y);
     const int target = movingTargetRow_;
     const int offset = movingOffset_;
-    const bool moving = gridDragState_ == 7;
-    gridDragState_ = 0;
+    const bool moving = gridDragState_ == gdsRecordMoving;
+    gridDragState_ = gdsNone;
     movingLineY_ = -1;
     if (MouseCapture()) SetMouseCapture(false);
     Invalidate();
