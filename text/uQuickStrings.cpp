@@ -267,24 +267,25 @@ TESK_AVX2_INLINE RareFilter RareFilterKept(const SearchPlan& p) {
     return {LoadWide(p.wide[kWideK0]), LoadWide(p.wide[kWideG0]), LoadWide(p.wide[kWideK1]), LoadWide(p.wide[kWideG1]),
             p.filter.at0, p.filter.at1};
 }
-// What the AVX2 scan reads of a plan, held in registers: the filter, the
-// lanes (loaded before the scan, as the last window compared, the one that
-// holds the word, waits for them), the page's table and the word's length.
+// What the AVX2 scan reads of a plan, held in registers: the lanes (loaded
+// before the scan: the last window compared, the one that holds the word,
+// waits for them), the filter, the page's tables and the word's length.
 struct HeldPlan {
-    RareFilter filter;
     Lanes head, tail;
+    RareFilter filter;
     const Byte* up;
+    const Byte* across20;
     size_t size;
 };
 // A plan of the word f (m bytes) with the filter bytes e made now under the fold cf.
 TESK_AVX2_INLINE HeldPlan PlanNow(const Byte* f, size_t m, const CaseFold& cf, const RareBytes& e) {
     const __m128i across20 = Load16(cf.across20);
-    return {RareFilterOf(e), HeadLanes(f, m, across20), TailLanes(f, m, across20), cf.up, m};
+    return {HeadLanes(f, m, across20), TailLanes(f, m, across20), RareFilterOf(e), cf.up, cf.across20, m};
 }
 // The plan a prepared word keeps, as the scan holds it.
 TESK_AVX2_INLINE HeldPlan PlanKept(const SearchPlan& p) {
-    return {RareFilterKept(p), {Load16(p.lanes[kHeadMask]), Load16(p.lanes[kHeadFolded])},
-            {Load16(p.lanes[kTailMask]), Load16(p.lanes[kTailFolded])}, p.up, p.size};
+    return {{Load16(p.lanes[kHeadMask]), Load16(p.lanes[kHeadFolded])},
+            {Load16(p.lanes[kTailMask]), Load16(p.lanes[kTailFolded])}, RareFilterKept(p), p.up, p.across20, p.size};
 }
 // The filter's wide rows and the lanes of the word f (m bytes) kept in the
 // plan p, whose filter and tables are set.
@@ -302,19 +303,20 @@ TESK_AVX2_INLINE void KeepLanes(const Byte* f, size_t m, SearchPlan& p) {
     std::memset(p.wide[kWideK1], e.k1, 32);
     std::memset(p.wide[kWideG1], e.g1, 32);
 }
-// The window compare: the window at w holds the word f of the plan: its
-// first and last sixteen bytes against the lanes, the bytes between (of a
-// word longer than thirty-two) by the table.
+// The window compare: the window at w holds the word f of the plan.
 TESK_AVX2_INLINE bool SameWord(const Byte* w, const Byte* f, const HeldPlan& p) {
     const size_t m = p.size;
     if (!OpenLanesAgree(OpenLanes(Packed(w, m), p.head.mask, p.head.folded), w, f, p.up,
                         [m](unsigned lane) { return PackedByte(lane, m); }))
         return false;
-    if (m <= 16) return true;
-    const size_t at = m - 16;
-    return OpenLanesAgree(OpenLanes(Loadu16(w + at), p.tail.mask, p.tail.folded), w, f, p.up,
-                          [at](unsigned lane) { return at + lane; }) &&
-           (m <= 32 || SameByTable(w + 16, f + 16, m - 32, p.up));
+    // Past sixteen bytes, the rest sixteen at a time, the last piece ending with the word.
+    for (size_t j = 16; j < m; j += 16) {
+        const size_t at = std::min(j, m - 16);
+        const Lanes y = at == m - 16 ? p.tail : MakeLanes(Loadu16(f + at), Load16(p.across20));
+        if (!OpenLanesAgree(OpenLanes(Loadu16(w + at), y.mask, y.folded), w, f, p.up, [at](unsigned lane) { return at + lane; }))
+            return false;
+    }
+    return true;
 }
 
 // The windows of a block that pass, as bytes (0xFF) or bits, from the
