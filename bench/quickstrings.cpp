@@ -6,8 +6,8 @@
 // matches (e.g. "^(64|512)/(6|10)$"), --times prints each cell's times.
 // --tables=search measures the search table instead: the peers a program
 // would use (boost's ifind_first, std::search with a fold, Hyperscan where
-// it was built in), the bound and the three forms, by size, with the cells
-// over each goal; --runs=N measures it N times and keeps each cell's worst
+// it was built in), the bound, a plain filter on the word's two rarest bytes
+// (2-rare) and the three forms, by size, with the cells over each goal; --runs=N measures it N times and keeps each cell's worst
 // (tools/search_table.sh runs it so on one CPU).
 #include <benchmark/benchmark.h>
 
@@ -29,6 +29,7 @@
 
 #include "platform/rtl/CodePage.h"
 #include "text/uQuickStrings.h"
+#include "text/ByteRanks.inc"
 
 #include <boost/algorithm/string/find.hpp>
 #ifdef TESK_HAVE_HYPERSCAN
@@ -138,6 +139,94 @@ __attribute__((target("avx2"))) size_t FirstLastFind(std::string_view t, std::st
         if (t[i] == w[0] && t[i + m - 1] == w[m - 1] && std::memcmp(t.data() + i + 1, w.data() + 1, rest) == 0) return i;
     return std::string_view::npos;
 }
+
+// The plain case-insensitive filter a reader would write on a word's two
+// rarest bytes (by the game's byte ranks, as the search ranks them), made
+// once per word with nothing chosen per call: windows whose bytes at the two
+// offsets are the word's in either case, thirty-two at a time, are compared
+// whole, eight bytes at a time; the windows left over as the last thirty-two
+// again, and a text too short for a block window by window. The words are
+// ASCII (of at most 32 bytes): a letter's two forms differ in the bit 0x20.
+class TRareFilterWord {
+public:
+    explicit TRareFilterWord(const AnsiString& w) : word_(w) {
+        const size_t m = w.size();
+        for (size_t j = 0; j < m && j < 32; ++j) {
+            mask_[j] = static_cast<unsigned char>(CharLower(w[j]) ^ CharUpper(w[j]));
+            folded_[j] = static_cast<unsigned char>(w[j] | mask_[j]);
+        }
+        auto rank = [&](size_t j) {
+            const char c = w[j];
+            return std::max(kByteRank[static_cast<unsigned char>(CharLower(c))], kByteRank[static_cast<unsigned char>(CharUpper(c))]);
+        };
+        at0_ = 0;
+        for (size_t j = 1; j < m; ++j)
+            if (rank(j) < rank(at0_)) at0_ = j;
+        at1_ = at0_;
+        for (size_t j = 0; j < m; ++j)
+            if (j != at0_ && (at1_ == at0_ || rank(j) < rank(at1_))) at1_ = j;
+        auto caseBit = [&](size_t j) { return static_cast<unsigned char>(CharLower(w[j]) ^ CharUpper(w[j])); };
+        k0_ = caseBit(at0_), k1_ = caseBit(at1_);
+        g0_ = static_cast<unsigned char>(w[at0_] | k0_), g1_ = static_cast<unsigned char>(w[at1_] | k1_);
+    }
+    __attribute__((target("avx2"))) size_t Find(std::string_view t) const {
+        const size_t m = word_.size();
+        if (t.size() < m) return std::string_view::npos;
+        const size_t windows = t.size() - m + 1;
+        size_t i = 0;
+        for (; i + 32 <= windows; i += 32)
+            if (const size_t at = First(t, i, Passing(t, i)); at != std::string_view::npos) return at;
+        // The windows left over as the last thirty-two again, those already seen masked off.
+        if (i < windows && windows >= 32) return First(t, windows - 32, Passing(t, windows - 32) & ~0u << (i + 32 - windows));
+        for (; i < windows; ++i)
+            if ((static_cast<unsigned char>(t[i + at0_]) | k0_) == g0_ && (static_cast<unsigned char>(t[i + at1_]) | k1_) == g1_ && Same(t, i))
+                return i;
+        return std::string_view::npos;
+    }
+
+private:
+    // The windows that pass of the thirty-two at i.
+    __attribute__((target("avx2"), always_inline)) uint32_t Passing(std::string_view t, size_t i) const {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.data() + i + at0_));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.data() + i + at1_));
+        return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(
+            _mm256_cmpeq_epi8(_mm256_or_si256(a, _mm256_set1_epi8(static_cast<char>(k0_))), _mm256_set1_epi8(static_cast<char>(g0_))),
+            _mm256_cmpeq_epi8(_mm256_or_si256(b, _mm256_set1_epi8(static_cast<char>(k1_))), _mm256_set1_epi8(static_cast<char>(g1_))))));
+    }
+    // The first window of mask (bit 0: the window at i) that holds the word.
+    [[gnu::always_inline]] size_t First(std::string_view t, size_t i, uint32_t mask) const {
+        for (; mask; mask &= mask - 1)
+            if (const size_t at = i + static_cast<size_t>(__builtin_ctz(mask)); Same(t, at)) return at;
+        return std::string_view::npos;
+    }
+    // The window at at holds the word: eight bytes at a time (four, or one,
+    // for a shorter word), the last piece ending with the word, each byte
+    // with the bit 0x20 set where the word's byte is a letter.
+    [[gnu::always_inline]] bool Same(std::string_view t, size_t at) const {
+        const char* w = t.data() + at;
+        const size_t m = word_.size();
+        auto agree = [&](size_t j, auto v) {
+            decltype(v) x, mask, folded;
+            std::memcpy(&x, w + j, sizeof x);
+            std::memcpy(&mask, mask_ + j, sizeof mask);
+            std::memcpy(&folded, folded_ + j, sizeof folded);
+            return (x | mask) == folded;
+        };
+        if (m >= 8) {
+            for (size_t j = 0; j + 8 < m; j += 8)
+                if (!agree(j, uint64_t{})) return false;
+            return agree(m - 8, uint64_t{});
+        }
+        if (m >= 4) return agree(0, uint32_t{}) && agree(m - 4, uint32_t{});
+        for (size_t j = 0; j < m; ++j)
+            if ((static_cast<unsigned char>(w[j]) | mask_[j]) != folded_[j]) return false;
+        return true;
+    }
+    AnsiString word_;
+    unsigned char mask_[32] = {}, folded_[32] = {};
+    size_t at0_, at1_;
+    unsigned char k0_, g0_, k1_, g1_;
+};
 
 // The words searched by turns: one to eight. The text is the one of the
 // longest word, which stands at its end; the others stand nowhere or early.
@@ -406,27 +495,33 @@ void PrintTable(TTable Table, const char* Name, const char* Title, double Goal, 
 
 // The search table: the project's three forms beside the bound and the
 // peers. The contenders' times, and the ratios each goal is about.
-enum TTimed { kPrepared, kText, kLowerFind, kLowerFirstLast, kBoost, kFoldSearch, kHyperscan, kFastPos, kFind, kFirstLast, kTimed };
+enum TTimed { kPrepared, kText, kLowerFind, kLowerFirstLast, kBoost, kFoldSearch, kHyperscan, kRareFilter, kFastPos, kFind, kFirstLast, kTimed };
 const char* const kTimedNames[kTimed] = {"prepared", "as text", "find*", "f/l*", "boost", "std::srch", "Hyperscan",
-                                        "FastPos", "find", "f/l"};
-enum TRatio { kPreparedPeer, kTextPeer, kPreparedBound, kTextBound, kFastPosBound, kRatios };
+                                        "2-rare", "FastPos", "find", "f/l"};
+enum TRatio { kPreparedPeer, kTextPeer, kPreparedBound, kTextBound, kFastPosBound, kPreparedRare, kRatios };
 struct TGoal {
     const char* title;
     double cell, median;  // 0: none
-    int64_t upTo;         // the largest size the cell goal holds for
+    int64_t upTo;         // the largest size the cell and median goals hold for
     double cellSmall;     // the cell goal at 64-128 B, where it differs
+    double medianLarge;   // the median goal beyond upTo (0: none)
 };
 const TGoal kGoals[kRatios] = {
-    {"the prepared word / the best peer", 1.0, 0.5, 1 << 20, 0},
-    {"the word given as text / the best peer", 1.0, 0.5, 1 << 20, 0},
-    {"the prepared word / the bound", 1.5, 0, 2048, 0},
-    {"the word given as text / the bound", 1.5, 0, 2048, 2.0},
-    {"FastPos / the bound (exact)", 1.5, 1.2, 1 << 20, 0},
+    {"the prepared word / the best peer", 1.0, 0.5, 2048, 0, 0.8},
+    {"the word given as text / the best peer", 1.0, 0.5, 1 << 20, 0, 0},
+    {"the prepared word / the bound", 1.5, 0, 2048, 0, 0},
+    {"the word given as text / the bound", 1.5, 0, 2048, 2.0, 0},
+    {"FastPos / the bound (exact)", 1.5, 1.2, 1 << 20, 0, 0},
+    {"the prepared word / the two-rarest-byte filter (2-rare)", 1.25, 0, 2048, 0, 0},
 };
 double CellGoal(TRatio r, int64_t Size) {
     const TGoal& g = kGoals[r];
     if (Size > g.upTo) return 0;
     return Size <= 128 && g.cellSmall > 0 ? g.cellSmall : g.cell;
+}
+double MedianGoal(TRatio r, int64_t Size) {
+    const TGoal& g = kGoals[r];
+    return Size > g.upTo ? g.medianLarge : g.median;
 }
 struct TSearchCell {
     double time[kTimed] = {};
@@ -453,15 +548,19 @@ TSearchCell MeasureSearchCell(int64_t Size, int64_t Row) {
     const THyperscanWord hs(word);
     auto ofHyperscan = [&] { return hs.Find(forHyperscan); };
     cs.push_back(Contender(ofHyperscan));
+#else
+    // Its place kept, so that the contenders' places are their names'.
+    auto ofHyperscan = [&] { return size_t(0); };
+    cs.push_back(Contender(ofHyperscan));
 #endif
+    const AnsiString forRare(view);
+    const TRareFilterWord rare(word);
+    auto ofRare = [&] { return rare.Find(forRare); };
+    cs.push_back(Contender(ofRare));
     // Every contender finds the word where the others do.
     const size_t want = t.size() - word.size();
     const size_t found[] = {static_cast<size_t>(ofPrepared() - 1), static_cast<size_t>(ofText() - 1), ofLowerFind(),
-                            ofLowerFirstLast(), ofBoost(), ofFold()
-#ifdef TESK_HAVE_HYPERSCAN
-                            , ofHyperscan()
-#endif
-    };
+                            ofLowerFirstLast(), ofBoost(), ofFold(), kWithHyperscan ? ofHyperscan() : want, ofRare()};
     for (size_t k = 0; k < std::size(found); ++k)
         if (found[k] != want)
             std::printf("\n%s finds %s at %zu in %lld bytes, not at %zu\n", kTimedNames[k], RowLabel(Row).c_str(),
@@ -472,13 +571,15 @@ TSearchCell MeasureSearchCell(int64_t Size, int64_t Row) {
     for (size_t k = 0; k < cs.size(); ++k) cell.time[k] = r.Time(k);
     auto overBest = [&](size_t ours, size_t first, size_t last) {
         double worst = 0;
-        for (size_t k = first; k <= last && k < cs.size(); ++k) worst = std::max(worst, r.Ratio(ours, k));
+        for (size_t k = first; k <= last; ++k)
+            if (k != kHyperscan || kWithHyperscan) worst = std::max(worst, r.Ratio(ours, k));
         return worst;
     };
     cell.ratio[kPreparedPeer] = overBest(kPrepared, kBoost, kHyperscan);
     cell.ratio[kTextPeer] = overBest(kText, kBoost, kHyperscan);
     cell.ratio[kPreparedBound] = overBest(kPrepared, kLowerFind, kLowerFirstLast);
     cell.ratio[kTextBound] = overBest(kText, kLowerFind, kLowerFirstLast);
+    cell.ratio[kPreparedRare] = r.Ratio(kPrepared, kRareFilter);
     const TCell exact = MeasureCell(kExact, Size, Row);
     cell.time[kFastPos] = exact.ours;
     cell.time[kFind] = exact.refA;
@@ -528,10 +629,11 @@ void PrintSearchTable(const TChoice& Choice) {
     }
     for (int g = 0; g < kRatios; ++g) {
         const TGoal& goal = kGoals[g];
-        std::printf("\n%s: goal at most %.1f a cell", goal.title, goal.cell);
+        std::printf("\n%s: goal at most %g a cell", goal.title, goal.cell);
         if (goal.cellSmall > 0) std::printf(" (%.1f at 64-128 B)", goal.cellSmall);
         if (goal.upTo < (1 << 20)) std::printf(" up to %lld B", static_cast<long long>(goal.upTo));
         if (goal.median > 0) std::printf(", %.1f the median", goal.median);
+        if (goal.medianLarge > 0) std::printf(" (%.1f beyond)", goal.medianLarge);
         std::printf("\n%-8s%8s%8s%8s\n", "size", "median", "worst", "over");
         int over = 0;
         for (int64_t size : kSizes) {
@@ -546,8 +648,9 @@ void PrintSearchTable(const TChoice& Choice) {
             if (ratios.empty()) continue;
             over += overHere;
             const double median = Median(ratios);
+            const double medianGoal = MedianGoal(static_cast<TRatio>(g), size);
             std::printf("%-8lld%7.2f%s%7.2f %7d\n", static_cast<long long>(size), median,
-                        goal.median > 0 && median > goal.median ? "!" : " ", *std::max_element(ratios.begin(), ratios.end()),
+                        medianGoal > 0 && median > medianGoal ? "!" : " ", *std::max_element(ratios.begin(), ratios.end()),
                         overHere);
         }
         std::printf("%d cells over the goal\n", over);

@@ -165,6 +165,18 @@ inline RareBytes RareBytesOf(const Byte* f, size_t m, const Byte* rank, const By
 }
 // A word of one byte without case is found as exactly, by memchr.
 inline bool IsCaselessByte(size_t m, const RareBytes& e) { return m == 1 && e.k0 == 0; }
+// A byte of this rank or rarer (about one in 250 bytes of the game's texts
+// or fewer; W, k, x, z, _) passes so few windows alone that testing a
+// second byte costs a scan more than the windows it spares, and is often
+// absent from a line or a report altogether: a prepared word with such a
+// byte filters on it alone, as does a word of one byte.
+constexpr Byte kRareAloneRank = 201;
+inline RareBytes FilterOfPrepared(const Byte* f, size_t m, const CaseFold& cf) {
+    RareBytes e = RareBytesOf(f, m, cf.rank, cf.caseBit);
+    if (cf.rank[f[e.at0]] <= kRareAloneRank) e.k1 = e.k0, e.g1 = e.g0, e.at1 = e.at0;
+    return e;
+}
+inline bool FiltersOnOneByte(const RareBytes& e) { return e.at0 == e.at1; }
 
 // The window at w holds the word f (m bytes), by the table alone.
 bool SameByTable(const Byte* w, const Byte* f, size_t m, const Byte* up) {
@@ -248,8 +260,16 @@ TESK_AVX2_INLINE RareFilter RareFilterOf(const RareBytes& e) {
     return {_mm256_set1_epi8(static_cast<char>(e.k0)), _mm256_set1_epi8(static_cast<char>(e.g0)),
             _mm256_set1_epi8(static_cast<char>(e.k1)), _mm256_set1_epi8(static_cast<char>(e.g1)), e.at0, e.at1};
 }
-// What the AVX2 scan reads of a plan, held in registers: the lanes, the
-// filter, the page's tables and the word's length.
+enum WideRow { kWideK0, kWideG0, kWideK1, kWideG1 };
+TESK_AVX2_INLINE __m256i LoadWide(const Byte* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+// The filter a prepared word keeps, as loads of its wide rows.
+TESK_AVX2_INLINE RareFilter RareFilterKept(const SearchPlan& p) {
+    return {LoadWide(p.wide[kWideK0]), LoadWide(p.wide[kWideG0]), LoadWide(p.wide[kWideK1]), LoadWide(p.wide[kWideG1]),
+            p.filter.at0, p.filter.at1};
+}
+// What the AVX2 scan reads of a plan, held in registers: the lanes (loaded
+// before the scan: the last window compared, the one that holds the word,
+// waits for them), the filter, the page's tables and the word's length.
 struct HeldPlan {
     Lanes head, tail;
     RareFilter filter;
@@ -260,16 +280,15 @@ struct HeldPlan {
 // A plan of the word f (m bytes) with the filter bytes e made now under the fold cf.
 TESK_AVX2_INLINE HeldPlan PlanNow(const Byte* f, size_t m, const CaseFold& cf, const RareBytes& e) {
     const __m128i across20 = Load16(cf.across20);
-    return {HeadLanes(f, m, across20), TailLanes(f, m, across20), RareFilterOf(e), cf.up,
-            cf.across20, m};
+    return {HeadLanes(f, m, across20), TailLanes(f, m, across20), RareFilterOf(e), cf.up, cf.across20, m};
 }
 // The plan a prepared word keeps, as the scan holds it.
 TESK_AVX2_INLINE HeldPlan PlanKept(const SearchPlan& p) {
     return {{Load16(p.lanes[kHeadMask]), Load16(p.lanes[kHeadFolded])},
-            {Load16(p.lanes[kTailMask]), Load16(p.lanes[kTailFolded])},
-            RareFilterOf(p.filter), p.up, p.across20, p.size};
+            {Load16(p.lanes[kTailMask]), Load16(p.lanes[kTailFolded])}, RareFilterKept(p), p.up, p.across20, p.size};
 }
-// The lanes of the word f (m bytes) kept in the plan p, whose tables are set.
+// The filter's wide rows and the lanes of the word f (m bytes) kept in the
+// plan p, whose filter and tables are set.
 TESK_AVX2_INLINE void KeepLanes(const Byte* f, size_t m, SearchPlan& p) {
     auto store = [&](LaneRow row, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(p.lanes[row]), v); };
     const __m128i across20 = Load16(p.across20);
@@ -278,6 +297,11 @@ TESK_AVX2_INLINE void KeepLanes(const Byte* f, size_t m, SearchPlan& p) {
     store(kHeadFolded, head.folded);
     store(kTailMask, tail.mask);
     store(kTailFolded, tail.folded);
+    const RareBytes& e = p.filter;
+    std::memset(p.wide[kWideK0], e.k0, 32);
+    std::memset(p.wide[kWideG0], e.g0, 32);
+    std::memset(p.wide[kWideK1], e.k1, 32);
+    std::memset(p.wide[kWideG1], e.g1, 32);
 }
 // The window compare: the window at w holds the word f of the plan.
 TESK_AVX2_INLINE bool SameWord(const Byte* w, const Byte* f, const HeldPlan& p) {
@@ -295,16 +319,20 @@ TESK_AVX2_INLINE bool SameWord(const Byte* w, const Byte* f, const HeldPlan& p) 
     return true;
 }
 
-// The windows of a block that pass, as bytes (0xFF) or bits, from the block's bytes at the two offsets.
+// The windows of a block that pass, as bytes (0xFF) or bits, from the
+// block's bytes at the two offsets; with one byte, at the first alone.
+template <bool OneByte>
 TESK_AVX2_INLINE __m256i Passing(const RareFilter& e, __m256i first, __m256i last) {
-    return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(first, e.k0), e.g0),
-                            _mm256_cmpeq_epi8(_mm256_or_si256(last, e.k1), e.g1));
+    const __m256i atFirst = _mm256_cmpeq_epi8(_mm256_or_si256(first, e.k0), e.g0);
+    if constexpr (OneByte) return atFirst;
+    return _mm256_and_si256(atFirst, _mm256_cmpeq_epi8(_mm256_or_si256(last, e.k1), e.g1));
 }
 TESK_AVX2_INLINE uint32_t Picked(__m256i passing) { return static_cast<uint32_t>(_mm256_movemask_epi8(passing)); }
+TESK_AVX2_INLINE __m256i LoadAt(const Byte* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 // The same for the thirty-two windows at w.
+template <bool OneByte>
 TESK_AVX2_INLINE __m256i PassingAt(const RareFilter& e, const Byte* w) {
-    return Passing(e, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + e.at0)),
-                   _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + e.at1)));
+    return Passing<OneByte>(e, LoadAt(w + e.at0), OneByte ? _mm256_setzero_si256() : LoadAt(w + e.at1));
 }
 // The first window of mask (bit 0: the window at block) that same takes.
 template <class Same>
@@ -329,32 +357,31 @@ struct LastBlock {
 };
 TESK_AVX2_INLINE LastBlock LastBlockOf(const Byte* s, size_t windows, size_t i, const RareFilter& r) {
     const Byte* at = s + windows - 32;
-    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + r.at0)),
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + r.at1)), ~0u << (i + 32 - windows), at};
+    return {LoadAt(at + r.at0), LoadAt(at + r.at1), ~0u << (i + 32 - windows), at};
 }
 
 // The scan of the len bytes (at least m) at s for a word of m bytes, in a
 // text that holds thirty-two windows or more from its bytes ahead of s on:
-// the windows the filter passes, sixty-four a step (then one block of
-// thirty-two, then the last block), handed to same in order; the first it
-// takes, or nullptr.
-template <class Same>
+// the windows the filter passes (on its one byte where OneByte), sixty-four
+// a step (then one block of thirty-two, then the last block), handed to
+// same in order; the first it takes, or nullptr.
+template <bool OneByte, class Same>
 TESK_AVX2_INLINE const Byte* ScanBlocks(const Byte* s, size_t len, size_t m, const RareFilter& e, const Same& same) {
     const size_t windows = len - m + 1;
     size_t i = 0;
     for (; i + 64 <= windows; i += 64) {
         // One mask of both halves asks whether any window passes.
-        const __m256i a = PassingAt(e, s + i), b = PassingAt(e, s + i + 32);
+        const __m256i a = PassingAt<OneByte>(e, s + i), b = PassingAt<OneByte>(e, s + i + 32);
         if (Picked(_mm256_or_si256(a, b)))
             if (const Byte* w = FirstSame(Picked(a) | static_cast<uint64_t>(Picked(b)) << 32, s + i, same)) return w;
     }
     if (i + 32 <= windows) {
-        if (const Byte* w = FirstSame(Picked(PassingAt(e, s + i)), s + i, same)) return w;
+        if (const Byte* w = FirstSame(Picked(PassingAt<OneByte>(e, s + i)), s + i, same)) return w;
         i += 32;
     }
     if (i == windows) return nullptr;
     const LastBlock b = LastBlockOf(s, windows, i, e);
-    return FirstSame(Picked(Passing(e, b.first, b.last)) & b.keep, b.at, same);
+    return FirstSame(Picked(Passing<OneByte>(e, b.first, b.last)) & b.keep, b.at, same);
 }
 
 // The window compares of the two scans, as ScanBlocks calls them.
@@ -374,7 +401,7 @@ struct SameExact {
 // before it.
 __attribute__((target("avx2"), aligned(64))) const Byte* ExactScanAvx2(const Byte* s, size_t len, const Byte* f,
                                                                       size_t m) {
-    return ScanBlocks(s, len, m, RareFilterOf(RareBytesOf(f, m, len >= kRankedText ? kByteRank : nullptr)), SameExact{f, m});
+    return ScanBlocks<false>(s, len, m, RareFilterOf(RareBytesOf(f, m, len >= kRankedText ? kByteRank : nullptr)), SameExact{f, m});
 }
 #endif
 
@@ -406,17 +433,21 @@ int SearchPlain(const char* Source, size_t n, size_t from, const char* Word, con
 }
 #if defined(__x86_64__) || defined(__i386__)
 // The AVX2 search from index from (below n, with room for the word) with the plan p.
+template <bool OneByte>
 TESK_AVX2_INLINE int ScanNoCase(const char* Source, size_t n, size_t from, const Byte* f, const HeldPlan& p) {
-    return PositionOf(ScanBlocks(reinterpret_cast<const Byte*>(Source) + from, n - from, p.size, p.filter, SameNoCase{f, p}), Source);
+    return PositionOf(ScanBlocks<OneByte>(reinterpret_cast<const Byte*>(Source) + from, n - from, p.size, p.filter, SameNoCase{f, p}),
+                      Source);
 }
-// With the plan a prepared word keeps; a text of fewer than thirty-two
-// windows, too short for a block, window by window. Aligned to a cache
-// line, as is the exact scan and the search of a word given as text.
+// With the plan a prepared word keeps, filtered on one byte or two as the
+// plan was made; a text of fewer than thirty-two windows, too short for a
+// block, window by window. Aligned to a cache line, as is the exact scan
+// and the search of a word given as text.
+template <bool OneByte>
 __attribute__((target("avx2"), aligned(64))) int SearchAvx2(const char* Source, size_t n, size_t from, const char* Word,
                                                            const SearchPlan& kept) {
     if (from >= n || n - from < kept.size) return 0;
     if (!HoldsABlock(n, kept.size)) return SearchPlain(Source, n, from, Word, kept);
-    return ScanNoCase(Source, n, from, reinterpret_cast<const Byte*>(Word), PlanKept(kept));
+    return ScanNoCase<OneByte>(Source, n, from, reinterpret_cast<const Byte*>(Word), PlanKept(kept));
 }
 #endif
 
@@ -424,7 +455,7 @@ __attribute__((target("avx2"), aligned(64))) int SearchAvx2(const char* Source, 
 // the page's tables and its search; with lanes for the AVX2 scan.
 inline void PlanEnds(const Byte* f, size_t m, const CodePage& page, SearchPlan& p) {
     const CaseFold& cf = CaseFoldOf(page);
-    p.filter = RareBytesOf(f, m, cf.rank, cf.caseBit);
+    p.filter = FilterOfPrepared(f, m, cf);
     p.page = &page;
     p.up = cf.up;
     p.across20 = cf.across20;
@@ -435,7 +466,7 @@ inline void PlanEnds(const Byte* f, size_t m, const CodePage& page, SearchPlan& 
 __attribute__((target("avx2"))) void MakePlanAvx2(const Byte* f, size_t m, const CodePage& page, SearchPlan& p) {
     PlanEnds(f, m, page, p);
     KeepLanes(f, m, p);
-    if (p.search != SearchCaseless) p.search = SearchAvx2;
+    if (p.search != SearchCaseless) p.search = FiltersOnOneByte(p.filter) ? SearchAvx2<true> : SearchAvx2<false>;
 }
 #endif
 inline void MakePlan(const Byte* f, size_t m, const CodePage& page, SearchPlan& p) {
@@ -449,9 +480,15 @@ inline void MakePlan(const Byte* f, size_t m, const CodePage& page, SearchPlan& 
 // with memchr on the word's first byte: nothing to set up, and nothing scans
 // faster when that byte is rare. Once its occurrences prove common (more
 // than one false start per kilobyte), the rest of the text goes to the
-// block scan. FastPos comes here past a start that failed.
+// block scan; so does the whole text at once when the byte is common by
+// rank. FastPos comes here past a start that failed, and for a common
+// first byte.
 [[gnu::noinline]] const Byte* ScanExact(const Byte* s, size_t len, const Byte* f, size_t m) {
     if (len < m) return nullptr;
+#if defined(__x86_64__) || defined(__i386__)
+    if (m > 1 && QuickStringsDetail::StartsCommon(static_cast<char>(f[0])) && HoldsABlock(len, m) && ProcessorHasAvx2())
+        return ExactScanAvx2(s, len, f, m);
+#endif
     const Byte* p = s;
     const Byte* const lastStart = s + (len - m);
     size_t misses = 0;
@@ -480,9 +517,20 @@ namespace QuickStringsDetail {
     __builtin_unreachable();
 }
 
+constexpr ByteRanks MakeByteRanks() {
+    ByteRanks r{};
+    for (int b = 0; b < 256; ++b) r.rank[b] = kByteRank[b];
+    return r;
+}
+constexpr ByteRanks kByteRanks = MakeByteRanks();
+
 int FastPosPast(const AnsiString& Source, const AnsiString& Find, const char* Hit, size_t End, size_t FindLen) {
     const Byte* next = reinterpret_cast<const Byte*>(Hit + 1);
     const Byte* hit = ScanExact(next, static_cast<size_t>(Bytes(Source) + End - next), Bytes(Find), FindLen);
+    return hit ? static_cast<int>(hit - Bytes(Source)) + 1 : 0;
+}
+int FastPosByBlocks(const AnsiString& Source, const AnsiString& Find, size_t From, size_t End, size_t FindLen) {
+    const Byte* hit = ScanExact(Bytes(Source) + From, End - From, Bytes(Find), FindLen);
     return hit ? static_cast<int>(hit - Bytes(Source)) + 1 : 0;
 }
 
@@ -497,7 +545,7 @@ __attribute__((target("avx2"), aligned(64))) int SearchTextAvx2(const char* Sour
     if (m == 1 && cf.caseBit[f[0]] == 0) return CaselessBytePos(Source, n, from, Word[0]);
     const RareBytes e = RareBytesOf(f, m, n - from >= kRankedText ? cf.rank : nullptr, cf.caseBit);
     if (!HoldsABlock(n, m)) return PlainScan(Source, n, from, Word, m, e, cf.up);
-    return ScanNoCase(Source, n, from, f, PlanNow(f, m, cf, e));
+    return ScanNoCase<false>(Source, n, from, f, PlanNow(f, m, cf, e));
 }
 #endif
 // Without AVX2, a word given as text is planned as a prepared word is.

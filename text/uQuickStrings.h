@@ -24,6 +24,22 @@ namespace QuickStringsDetail {
 // The exact search on from a first byte found at Hit, where the pattern did
 // not hold, up to End bytes of Source.
 int FastPosPast(const AnsiString& Source, const AnsiString& Find, const char* Hit, size_t End, size_t FindLen);
+// The exact search of Source from index From up to End bytes, of a word
+// whose first byte is common: by the block scan from the start where the
+// text holds a block of its windows.
+int FastPosByBlocks(const AnsiString& Source, const AnsiString& Find, size_t From, size_t End, size_t FindLen);
+// Each byte's rank by how often it stands in the game's texts: 0 the
+// rarest, 255 the most common.
+struct ByteRanks {
+    unsigned char rank[256];
+};
+extern const ByteRanks kByteRanks;
+// A first byte this common (a lower-case vowel, n, r, s, t, l, c, p, the
+// blank, the line break) stops memchr at a false start every few dozen
+// bytes: an exact search of a word that starts with one filters blocks of
+// windows from the start instead.
+constexpr unsigned char kCommonFirstRank = 238;
+inline bool StartsCommon(char First) { return kByteRanks.rank[static_cast<unsigned char>(First)] >= kCommonFirstRank; }
 // The case-insensitive search of a word of m bytes given as text in the first
 // n bytes at Source from index From (below n, with room for the word), with
 // AVX2 and without, as a 1-based position.
@@ -54,13 +70,15 @@ int SearchTextPlain(const char* Source, size_t n, size_t From, const char* Word,
 // The lengths are the callers'; lengths beyond the strings are cut to them.
 // Inline, as a search of a line costs little more than the call: memchr on
 // the first byte and the candidate compared in place, as the plain search
-// does; only past a false start does a loop take over.
+// does; only past a false start does a loop take over. A word whose first
+// byte is common goes to that loop at once.
 inline int FastPos(const AnsiString& Source, const AnsiString& Find, int SourceLen, int FindLen, int StartPos) {
     if (StartPos < 1) QuickStringsDetail::StartBelowOne(544);
     const size_t n = SourceLen < 0 ? 0 : std::min(static_cast<size_t>(SourceLen), Source.size());
     const size_t m = FindLen < 0 ? 0 : std::min(static_cast<size_t>(FindLen), Find.size());
     const size_t from = static_cast<size_t>(StartPos) - 1;
     if (m == 0 || from >= n || n - from < m) return 0;
+    if (m > 1 && QuickStringsDetail::StartsCommon(Find[0])) return QuickStringsDetail::FastPosByBlocks(Source, Find, from, n, m);
     const char* s = Source.data() + from;
     const char* hit = static_cast<const char*>(std::memchr(s, Find[0], n - from - m + 1));
     if (!hit) return 0;
@@ -107,17 +125,21 @@ public:
     friend AnsiString operator+(const AnsiString& a, const TNoCaseWord& b) { return a + b.text_; }
     friend bool operator==(const TNoCaseWord& a, const AnsiString& b) { return a.text_ == b; }
 
-    // What the search needs of the word, made once: the lanes its first and
-    // last sixteen bytes are compared with (AVX2 only; read by aligned
-    // vector loads), the search that suits it and this machine, the code
-    // page it was made under (none when not made) with that page's tables,
-    // and the filter of its two rarest bytes (a window's byte x at offset
-    // at0 passes where (x | k0) == g0, at at1 where (x | k1) == g1).
+    // What the search needs of the word, made once: the filter of its two
+    // rarest bytes, or of its rarest alone where that byte is rare enough or
+    // the word has one byte (a window's byte x at offset at0 passes where
+    // (x | k0) == g0, at at1 where (x | k1) == g1; at0 == at1 for one byte),
+    // with k0, g0, k1, g1 each in all 32 bytes of a row of wide, the lanes
+    // its first and last sixteen bytes are compared with (both AVX2 only;
+    // the lanes read by aligned vector loads), the search that suits it and
+    // this machine, and the code page it was made under (none when not
+    // made) with that page's tables.
     struct SearchPlan {
         struct Filter {
             unsigned char k0, g0, k1, g1;
             uint32_t at0, at1;
         };
+        alignas(32) unsigned char wide[4][32];
         alignas(16) unsigned char lanes[4][16];
         // The first n bytes at Source from index From (at most n) searched
         // for the word at Word, as a 1-based position.
@@ -129,6 +151,9 @@ public:
         size_t size;
         Filter filter;
     };
+
+    // The plan as made, read by the tests of which bytes it filters on.
+    const SearchPlan& Plan() const { return plan_; }
 
 private:
     friend int FastPosNoCase(const AnsiString& Source, const TNoCaseWord& Find, int StartPos);

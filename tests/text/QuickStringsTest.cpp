@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <random>
 #include <type_traits>
@@ -314,6 +315,61 @@ TEST_F(QuickStrings, PreparedWordsOfOneByteWithAndWithoutCase) {
             ASSERT_EQ(NoCase(text, word, start, ready), NaiveForward(text, word, start, false))
                 << "word '" << word << "' from " << start;
     }
+}
+
+TEST_F(QuickStrings, APreparedWordFiltersOnItsRarestBytesOrItsRarestAlone) {
+    // Which bytes a prepared word filters on changes its speed only: a lost
+    // choice finds the same, slower, so the choice itself is held here. Two
+    // bytes, the rarest first (of equals the later); one alone where it is
+    // rare in the game's texts (W, _, z) or the word has one byte.
+    CodePage::SetActive(1252);
+    struct Case {
+        const char* word;
+        uint32_t at0, at1;
+    };
+    const Case cases[] = {
+        {"Metal:", 0, 5},       {"Crystal:", 2, 7},    {"Deuterium:", 7, 2},
+        {"Battle Ship ", 0, 8}, {"\r\n", 1, 0},         {"Won", 0, 0},
+        {"status_longinactive", 6, 6},                 {"Deuterium Synthesizer ", 18, 18},
+        {"a", 0, 0},            {":", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const TNoCaseWord word(c.word);
+        const TNoCaseWord::SearchPlan& plan = word.Plan();
+        EXPECT_EQ(plan.filter.at0, c.at0) << c.word;
+        EXPECT_EQ(plan.filter.at1, c.at1) << c.word;
+        // A letter passes in either case, a byte without case as itself.
+        const unsigned char rare = static_cast<unsigned char>(c.word[c.at0]);
+        EXPECT_EQ(plan.filter.k0, CharUpper(static_cast<char>(rare)) != CharLower(static_cast<char>(rare)) ? 0x20 : 0) << c.word;
+        EXPECT_EQ(plan.filter.g0, rare | plan.filter.k0) << c.word;
+        // The AVX2 scan reads the filter's bytes from the plan's wide rows.
+        if (ProcessorHasAvx2())
+            for (int i = 0; i < 32; ++i) {
+                ASSERT_EQ(plan.wide[0][i], plan.filter.k0) << c.word;
+                ASSERT_EQ(plan.wide[1][i], plan.filter.g0) << c.word;
+                ASSERT_EQ(plan.wide[2][i], plan.filter.k1) << c.word;
+                ASSERT_EQ(plan.wide[3][i], plan.filter.g1) << c.word;
+            }
+    }
+    // The choice reaches the search the plan names: one for the words on one
+    // byte, another for those on two (the same without AVX2).
+    const TNoCaseWord won("Won"), inactive("status_longinactive"), metal("Metal:"), crystal("Crystal:");
+    EXPECT_EQ(won.Plan().search, inactive.Plan().search);
+    EXPECT_EQ(metal.Plan().search, crystal.Plan().search);
+    if (ProcessorHasAvx2()) EXPECT_NE(won.Plan().search, metal.Plan().search);
+}
+
+TEST_F(QuickStrings, AnExactWordStartingWithACommonByteIsScannedByBlocksFromTheStart) {
+    // FastPos's choice per call, from its first byte's rank: memchr first
+    // for a rare first byte, the block scan first for a common one (there a
+    // memchr stops every few bytes at a false start); a word of one byte
+    // always goes to memchr. Both find what the plain search finds.
+    for (char common : {'e', 't', 'a', 's', ' ', '\n'}) EXPECT_TRUE(QuickStringsDetail::StartsCommon(common)) << common;
+    for (char rare : {'W', 'M', 'D', '[', 'z', '\x9F'}) EXPECT_FALSE(QuickStringsDetail::StartsCommon(rare)) << rare;
+    const AnsiString line = "Resources on Planet12 [3:123:4] at 05-21 12:34 energy: 12 ENERGY:";
+    for (const AnsiString& word : {AnsiString("energy:"), AnsiString("ENERGY:"), AnsiString("e"), AnsiString("es on"), AnsiString("12 e")})
+        for (int start = 1; start <= Len(line) + 1; ++start)
+            ASSERT_EQ(FastPos(line, word, Len(line), Len(word), start), NaiveForward(line, word, start, true)) << word << " from " << start;
 }
 
 TEST_F(QuickStrings, WordsSearchedByTurnsEachFindTheirOwnPlace) {
