@@ -182,9 +182,15 @@ size_t TagEnd(const AnsiString& Text, size_t i) {
         return close == AnsiString::npos ? Text.size() : close + 3;
     }
     if (!(std::isalpha(next) || next == '/' || next == '!' || next == '?')) return 0;
+    return TagClose(Text, i);
+}
+
+}  // namespace
+
+size_t TagClose(const AnsiString& Html, size_t i) {
     char quote = 0;
-    for (size_t k = i + 1; k < Text.size(); ++k) {
-        const char c = Text[k];
+    for (size_t k = i + 1; k < Html.size(); ++k) {
+        const char c = Html[k];
         if (quote) {
             if (c == quote) quote = 0;
         } else if (c == '"' || c == '\'') {
@@ -193,10 +199,8 @@ size_t TagEnd(const AnsiString& Text, size_t i) {
             return k + 1;
         }
     }
-    return Text.size();
+    return Html.size();
 }
-
-}  // namespace
 
 bool FindLastCoordinates(const AnsiString& Text, int From, int To, char Open, char Close, TCoordinateGroup& Group) {
     if (From < 1) From = 1;

@@ -57,6 +57,9 @@ int LineEndFrom(const AnsiString& Text, int From);
 // (named ones the code page can hold, decimal and hex ones; an unknown "&"
 // stays as it is), no-break spaces as blanks, outer blanks trimmed.
 AnsiString HtmlText(const AnsiString& Html);
+// The end (past its '>') of the tag that opens at Html[i], quoted attribute
+// values skipped; Html's size when it does not close.
+size_t TagClose(const AnsiString& Html, size_t i);
 // Html with its character entities decoded as HtmlText decodes them, tags kept.
 AnsiString DecodeHtmlEntities(const AnsiString& Html);
 

@@ -73,23 +73,6 @@ AnsiString AsciiLower(AnsiString s) {
     return s;
 }
 
-// The end (past its '>') of the tag that opens at Html[i], quoted attribute
-// values skipped.
-size_t TagClose(const AnsiString& Html, size_t i) {
-    char quote = 0;
-    for (size_t k = i + 1; k < Html.size(); ++k) {
-        const char c = Html[k];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return k + 1;
-        }
-    }
-    return Html.size();
-}
-
 // Whether Lower[i] opens a tag named Name ("<span", "</span").
 bool OpensTag(const AnsiString& Lower, size_t i, const char* Name) {
     const size_t n = std::strlen(Name);

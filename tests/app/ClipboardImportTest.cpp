@@ -201,17 +201,6 @@ TEST_F(ClipboardTest, ABigClipboardOfJunkIsClassifiedAsNothing) {
     EXPECT_EQ(ClassifyClipboard(junk, junk), ckNone);
 }
 
-class FakeAlliancePage : public IAlliancePage, public RecordingHost {
-public:
-    AnsiString AllianceText() const override { return text; }
-    void SetAllianceText(const AnsiString& Text) override { text = Text; }
-    void RefillAlliances() override { ++refills; }
-    void AddToLog(const AnsiString& Line) override { RecordingHost::AddToLog(Line); }
-    void Beep(UINT SoundType) override { RecordingHost::Beep(SoundType); }
-    AnsiString text;
-    int refills = 0;
-};
-
 TEST(AllianceImportTest, LinesUpdateOrAddAndOneBadNumberRollsBackAll) {
     ImportDatabase db("INSERT INTO tblAlliance (ID, Name, Ranking) VALUES (1, '<none>', NULL), (2, 'ABC', 1);");
     FakeAlliancePage page;

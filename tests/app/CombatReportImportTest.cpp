@@ -32,20 +32,6 @@ AnsiString Report(const Battle& b) {
     return Crlf(s);
 }
 
-class FakeCombatPage : public ICombatReportPage, public RecordingHost {
-public:
-    AnsiString CombatText() const override { return text; }
-    void SetCombatText(const AnsiString& Text) override { text = Text; }
-    AnsiString PlayerName() const override { return you; }
-    bool SubtractResources() const override { return resources; }
-    bool SubtractDefences() const override { return defences; }
-    bool SubtractFleet() const override { return fleet; }
-    void AddToLog(const AnsiString& Line) override { RecordingHost::AddToLog(Line); }
-    void Beep(UINT SoundType) override { RecordingHost::Beep(SoundType); }
-    AnsiString text, you = "Alpha";
-    bool resources = true, defences = true, fleet = true;
-};
-
 // Bravo's planet at 1:234:5, last scanned a day before the battle.
 const char* const kDefender =
     "INSERT INTO tblAlliance (ID, Name) VALUES (1, '<none>');"

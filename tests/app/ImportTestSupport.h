@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/uClipboardImport.h"
+#include "app/uCombatReportImport.h"
 #include "app/uImportHost.h"
+#include "app/uSolarSystemImport.h"
+#include "app/uSpyReportImport.h"
 #include "tests/data/DataTestSupport.h"
 
 namespace importtest {
@@ -28,6 +32,70 @@ public:
     void Beep(UINT SoundType) override { Beeps.push_back(SoundType); }
     std::vector<std::string> Log;
     std::vector<UINT> Beeps;
+};
+
+// The pages of the importers as plain values: what a test sets is what the
+// import reads, what the import selects or writes back is kept.
+class FakeSpyPage : public ISpyReportPage, public RecordingHost {
+public:
+    AnsiString ReportText() const override { return memo; }
+    void SetReportText(const AnsiString& Text) override { memo = Text; }
+    AnsiString PlayerText() const override { return player; }
+    AnsiString AllianceText() const override { return alliance; }
+    void SelectPlayer(const AnsiString& Name, bool AddWhenMissing) override {
+        player = Name;
+        added = added || AddWhenMissing;
+    }
+    void SelectAlliance(const AnsiString& Name) override { alliance = Name; }
+    void ClearOwnerSelection() override { player = alliance = ""; }
+    int Rating() const override { return rating; }
+    void SetRating(int Index) override { rating = Index; }
+    bool KeepTech() const override { return keepTech; }
+    bool KeepDefences() const override { return keepDefs; }
+    bool KeepBuildings() const override { return keepBuilds; }
+    void ShowPlanetFound(bool Found) override { found = Found; }
+    void AddToLog(const AnsiString& Line) override { RecordingHost::AddToLog(Line); }
+    void Beep(UINT SoundType) override { RecordingHost::Beep(SoundType); }
+
+    AnsiString memo, player, alliance;
+    int rating = -1;
+    bool keepTech = true, keepDefs = true, keepBuilds = true, found = false, added = false;
+};
+
+class FakeCombatPage : public ICombatReportPage, public RecordingHost {
+public:
+    AnsiString CombatText() const override { return text; }
+    void SetCombatText(const AnsiString& Text) override { text = Text; }
+    AnsiString PlayerName() const override { return you; }
+    bool SubtractResources() const override { return resources; }
+    bool SubtractDefences() const override { return defences; }
+    bool SubtractFleet() const override { return fleet; }
+    void AddToLog(const AnsiString& Line) override { RecordingHost::AddToLog(Line); }
+    void Beep(UINT SoundType) override { RecordingHost::Beep(SoundType); }
+    AnsiString text, you = "Alpha";
+    bool resources = true, defences = true, fleet = true;
+};
+
+class FakeSolarPage : public ISolarSystemPage, public RecordingHost {
+public:
+    AnsiString SolarSystemText() const override { return text; }
+    void SetSolarSystemText(const AnsiString& Text) override { text = Text; }
+    bool DeletePlanets() const override { return deletePlanets; }
+    void AddToLog(const AnsiString& Line) override { RecordingHost::AddToLog(Line); }
+    void Beep(UINT SoundType) override { RecordingHost::Beep(SoundType); }
+    AnsiString text;
+    bool deletePlanets = true;
+};
+
+class FakeAlliancePage : public IAlliancePage, public RecordingHost {
+public:
+    AnsiString AllianceText() const override { return text; }
+    void SetAllianceText(const AnsiString& Text) override { text = Text; }
+    void RefillAlliances() override { ++refills; }
+    void AddToLog(const AnsiString& Line) override { RecordingHost::AddToLog(Line); }
+    void Beep(UINT SoundType) override { RecordingHost::Beep(SoundType); }
+    AnsiString text;
+    int refills = 0;
 };
 
 // An empty game database opened by a data module; the data module's own log

@@ -89,38 +89,6 @@ AnsiString TextView() {
     return Cp(view);
 }
 
-class FakeSolarPage : public ISolarSystemPage, public RecordingHost {
-public:
-    AnsiString SolarSystemText() const override { return text; }
-    void SetSolarSystemText(const AnsiString& Text) override { text = Text; }
-    bool DeletePlanets() const override { return deletePlanets; }
-    void AddToLog(const AnsiString& Line) override { RecordingHost::AddToLog(Line); }
-    void Beep(UINT SoundType) override { RecordingHost::Beep(SoundType); }
-    AnsiString text;
-    bool deletePlanets = true;
-};
-
-class FakeSpyPage : public ISpyReportPage, public RecordingHost {
-public:
-    AnsiString ReportText() const override { return memo; }
-    void SetReportText(const AnsiString& Text) override { memo = Text; }
-    AnsiString PlayerText() const override { return player; }
-    AnsiString AllianceText() const override { return alliance; }
-    void SelectPlayer(const AnsiString& Name, bool) override { player = Name; }
-    void SelectAlliance(const AnsiString& Name) override { alliance = Name; }
-    void ClearOwnerSelection() override { player = alliance = ""; }
-    int Rating() const override { return -1; }
-    void SetRating(int) override {}
-    bool KeepTech() const override { return true; }
-    bool KeepDefences() const override { return true; }
-    bool KeepBuildings() const override { return true; }
-    void ShowPlanetFound(bool Found) override { found = Found; }
-    void AddToLog(const AnsiString& Line) override { RecordingHost::AddToLog(Line); }
-    void Beep(UINT SoundType) override { RecordingHost::Beep(SoundType); }
-    AnsiString memo, player, alliance;
-    bool found = false;
-};
-
 // The clipboard watcher with the real imports behind it.
 class WatchedWindow : public IClipboardWindow, public RecordingHost {
 public:
@@ -323,19 +291,6 @@ TEST(NamesImportTest, TheIncompleteReportBoxHasNoDoubledColon) {
               "\"... Counter-espionage chance:xx%\"");
 }
 
-class FakeCombatPage : public ICombatReportPage, public RecordingHost {
-public:
-    AnsiString CombatText() const override { return text; }
-    void SetCombatText(const AnsiString& Text) override { text = Text; }
-    AnsiString PlayerName() const override { return you; }
-    bool SubtractResources() const override { return true; }
-    bool SubtractDefences() const override { return true; }
-    bool SubtractFleet() const override { return true; }
-    void AddToLog(const AnsiString& Line) override { RecordingHost::AddToLog(Line); }
-    void Beep(UINT SoundType) override { RecordingHost::Beep(SoundType); }
-    AnsiString text, you;
-};
-
 AnsiString Combat(const std::string& Attacker, const std::string& From, const std::string& Defender,
                   const std::string& To, int Minute) {
     char time[32];
@@ -423,16 +378,6 @@ TEST(NamesImportTest, RaymondAttacksZornAndBothPlayersAreStored) {
               "[X]Zorn=8/7/6, Ray(mond=10/9/11");
     EXPECT_EQ(db.Query("SELECT count(*) FROM tblPlanet"), "2");
 }
-
-class FakeAlliancePage : public IAlliancePage, public RecordingHost {
-public:
-    AnsiString AllianceText() const override { return text; }
-    void SetAllianceText(const AnsiString& Text) override { text = Text; }
-    void RefillAlliances() override {}
-    void AddToLog(const AnsiString& Line) override { RecordingHost::AddToLog(Line); }
-    void Beep(UINT SoundType) override { RecordingHost::Beep(SoundType); }
-    AnsiString text;
-};
 
 // Every name on the statistics page, with trends of one and two characters:
 // each is stored whole, a second paste updates the same rows. A line without

@@ -65,17 +65,6 @@ AnsiString CfHtml() {
                 kTable + "<!--EndFragment-->\n</body></html>");
 }
 
-class FakeSolarPage : public ISolarSystemPage, public RecordingHost {
-public:
-    AnsiString SolarSystemText() const override { return text; }
-    void SetSolarSystemText(const AnsiString& Text) override { text = Text; }
-    bool DeletePlanets() const override { return deletePlanets; }
-    void AddToLog(const AnsiString& Line) override { RecordingHost::AddToLog(Line); }
-    void Beep(UINT SoundType) override { RecordingHost::Beep(SoundType); }
-    AnsiString text;
-    bool deletePlanets = true;
-};
-
 // A stored planet and moon at position 2 that the view shows empty.
 const char* const kStoredAtTwo =
     "INSERT INTO tblAlliance (ID, Name) VALUES (1, '<none>');"

@@ -27,32 +27,6 @@ AnsiString Report(const char* name, const char* coords, const char* time, const 
                   "Counter-espionage chance: 12%"});
 }
 
-class FakeSpyPage : public ISpyReportPage, public RecordingHost {
-public:
-    AnsiString ReportText() const override { return memo; }
-    void SetReportText(const AnsiString& Text) override { memo = Text; }
-    AnsiString PlayerText() const override { return player; }
-    AnsiString AllianceText() const override { return alliance; }
-    void SelectPlayer(const AnsiString& Name, bool AddWhenMissing) override {
-        player = Name;
-        added = added || AddWhenMissing;
-    }
-    void SelectAlliance(const AnsiString& Name) override { alliance = Name; }
-    void ClearOwnerSelection() override { player = alliance = ""; }
-    int Rating() const override { return rating; }
-    void SetRating(int Index) override { rating = Index; }
-    bool KeepTech() const override { return keepTech; }
-    bool KeepDefences() const override { return keepDefs; }
-    bool KeepBuildings() const override { return keepBuilds; }
-    void ShowPlanetFound(bool Found) override { found = Found; }
-    void AddToLog(const AnsiString& Line) override { RecordingHost::AddToLog(Line); }
-    void Beep(UINT SoundType) override { RecordingHost::Beep(SoundType); }
-
-    AnsiString memo, player, alliance;
-    int rating = -1;
-    bool keepTech = true, keepDefs = true, keepBuilds = true, found = false, added = false;
-};
-
 class SpyReportImportTest : public ::testing::Test {
 protected:
     void Run() {
