@@ -699,6 +699,24 @@ TEST(MainWindowImportTest, WatchedCopyIsInTheMemoBehindABoxAndItsRestAfterwards)
               "1:12000 2:- 3:12000 4:12000 5:-");
 }
 
+// Reports on Count planets stored as Alpha's (systems 100 and on), each
+// followed by Trailer, as the game's pages list them.
+std::vector<std::string> StoreLongPaste(const std::string& db, int Count, const std::string& Trailer = "") {
+    std::string planets = "BEGIN; INSERT INTO tblAlliance (ID, Name) VALUES (1, '<none>');"
+                          "INSERT INTO tblPlayer (ID, Name, AllianceID) VALUES (1, 'Alpha', 1);";
+    std::vector<std::string> reports;
+    for (int i = 0; i < Count; ++i) {
+        const std::string system = std::to_string(100 + i / 15), position = std::to_string(i % 15 + 1);
+        planets += "INSERT INTO tblPlanet (GalaxyID, SolarsystemID, PlanetID, IsMoon, PlanetName, PlayerID) VALUES "
+                   "(1, " + system + ", " + position + ", 0, 'P', 1);";
+        std::string report = SpyOn(1, "07-23 14:05:09");
+        report.replace(report.find("234:1]"), 6, system + ":" + position + "]");
+        reports.push_back(report + Trailer);
+    }
+    ExecSql(db, planets + "COMMIT;");
+    return reports;
+}
+
 // A copy of a thousand spy reports: the progress window shows the count done
 // of the thousand while the window's commands are off and the paste box is
 // read-only; closing it (its close arrives through the message loop, as a
@@ -710,18 +728,7 @@ TEST(MainWindowImportTest, ALongPasteShowsItsProgressAndStopsWhereItsProgressIsC
     const std::string db = f.folder.File("Tesk.mdb");
     w->mnuWatchClipboard->SetChecked(true);
     constexpr int kReports = 1000;
-    std::string planets = "BEGIN; INSERT INTO tblAlliance (ID, Name) VALUES (1, '<none>');"
-                          "INSERT INTO tblPlayer (ID, Name, AllianceID) VALUES (1, 'Alpha', 1);";
-    std::vector<std::string> reports;
-    for (int i = 0; i < kReports; ++i) {
-        const std::string system = std::to_string(100 + i / 15), position = std::to_string(i % 15 + 1);
-        planets += "INSERT INTO tblPlanet (GalaxyID, SolarsystemID, PlanetID, IsMoon, PlanetName, PlayerID) VALUES "
-                   "(1, " + system + ", " + position + ", 0, 'P', 1);";
-        std::string report = SpyOn(1, "07-23 14:05:09");
-        report.replace(report.find("234:1]"), 6, system + ":" + position + "]");
-        reports.push_back(report);
-    }
-    ExecSql(db, planets + "COMMIT;");
+    const std::vector<std::string> reports = StoreLongPaste(db, kReports);
     std::string paste;
     for (const std::string& r : reports) paste += r;
     auto rest = [&](int From) {
@@ -824,24 +831,6 @@ TEST(MainWindowImportTest, ABoxDuringALongPasteIsNotCoveredByItsProgress) {
     EXPECT_EQ(probe->boxes, 1);
     EXPECT_EQ(probe->progressShown, 0);
     EXPECT_EQ(LogLines(w).size(), 3u);
-}
-
-// Reports on Count planets stored as Alpha's (systems 100 and on), each
-// followed by Trailer, as the game's pages list them.
-std::vector<std::string> StoreLongPaste(const std::string& db, int Count, const std::string& Trailer = "") {
-    std::string planets = "BEGIN; INSERT INTO tblAlliance (ID, Name) VALUES (1, '<none>');"
-                          "INSERT INTO tblPlayer (ID, Name, AllianceID) VALUES (1, 'Alpha', 1);";
-    std::vector<std::string> reports;
-    for (int i = 0; i < Count; ++i) {
-        const std::string system = std::to_string(100 + i / 15), position = std::to_string(i % 15 + 1);
-        planets += "INSERT INTO tblPlanet (GalaxyID, SolarsystemID, PlanetID, IsMoon, PlanetName, PlayerID) VALUES "
-                   "(1, " + system + ", " + position + ", 0, 'P', 1);";
-        std::string report = SpyOn(1, "07-23 14:05:09");
-        report.replace(report.find("234:1]"), 6, system + ":" + position + "]");
-        reports.push_back(report + Trailer);
-    }
-    ExecSql(db, planets + "COMMIT;");
-    return reports;
 }
 
 // A copy the game's page makes: its text and HTML forms, seen by the watcher.
