@@ -464,145 +464,174 @@ DWORD GetMessagePos() {
 
 // ---------------------------------------------------------------- default processing
 
+namespace {
+
+// F10, or Alt pressed and released alone, leads into the window's menu bar.
+bool IsMenuBarKey(UINT Msg, WPARAM WParam) {
+    return Msg == WM_SYSKEYUP && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 &&
+           (WParam == VK_F10 || (WParam == VK_MENU && WS().AltAlone));
+}
+
+void EnterMenuBar(HWND Wnd, const TWndHandle* rec, UINT Msg) {
+    WS().AltAlone = false;
+    if (rec->Wrapped) PassToNativeWidget(Wnd, Msg);
+    if (HandleRecord(Wnd)) SendMessage(GetTopLevelWindow(Wnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
+}
+
+bool IsButtonPress(UINT Msg) {
+    return Msg == WM_LBUTTONDOWN || Msg == WM_LBUTTONDBLCLK || Msg == WM_RBUTTONDOWN || Msg == WM_MBUTTONDOWN;
+}
+
+// A native control takes the focus when clicked, before it sees the click.
+void FocusNativeControlOnPress(HWND Wnd, const TWndHandle* rec, UINT Msg) {
+    if (IsButtonPress(Msg) && rec->Frame && (rec->Frame->focusPolicy() & Qt::ClickFocus) && GetFocus() != Wnd &&
+        rec->Frame->isEnabled())
+        SetFocus(Wnd);
+}
+
+// True when the wrapped native control took the message (or the window died on the way).
+bool NativeControlTook(HWND Wnd, const TWndHandle* rec, UINT Msg) {
+    FocusNativeControlOnPress(Wnd, rec, Msg);
+    if (!HandleRecord(Wnd)) return true;
+    return PassToNativeWidget(Wnd, Msg);
+}
+
+LRESULT SetDefaultCursor(HWND Wnd, const TWndHandle* rec, WPARAM WParam, LPARAM LParam) {
+    if (rec->Parent && SendMessage(rec->Parent, WM_SETCURSOR, WParam, LParam)) return 1;
+    if (LOWORD(static_cast<uintptr_t>(LParam)) == HTCLIENT) ApplyCursor(Wnd, LoadStandardCursor(IDC_ARROW));
+    return 0;
+}
+
+LRESULT AskParentToActivate(const TWndHandle* rec, WPARAM WParam, LPARAM LParam) {
+    if (rec->Parent) {
+        LRESULT r = SendMessage(rec->Parent, WM_MOUSEACTIVATE, WParam, LParam);
+        if (r) return r;
+    }
+    return MA_ACTIVATE;
+}
+
+void ContextMenuFromRightButton(HWND Wnd, LPARAM LParam) {
+    TPoint p(GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam));
+    ClientToScreen(Wnd, &p);
+    SendMessage(Wnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Wnd), MAKELPARAM(p.X, p.Y));
+}
+
+void FocusOnActivation(HWND Wnd, WPARAM WParam) {
+    if (LOWORD(WParam) != WA_INACTIVE && !IsIconic(Wnd) && !IsAncestorOrSelf(Wnd, GetFocus())) SetFocus(Wnd);
+}
+
+void RunSystemCommand(HWND Wnd, WPARAM WParam) {
+    switch (WParam & 0xFFF0) {
+        case SC_CLOSE: SendMessage(Wnd, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE: ShowWindow(Wnd, SW_MINIMIZE); break;
+        case SC_MAXIMIZE: ShowWindow(Wnd, SW_MAXIMIZE); break;
+        case SC_RESTORE: ShowWindow(Wnd, SW_RESTORE); break;
+        default: break;
+    }
+}
+
+// The client area is the window less its border and visible scroll bars.
+void CalculateClientArea(const TWndHandle* rec, LPARAM LParam) {
+    auto* rects = reinterpret_cast<TRect*>(LParam);
+    if (!rects) return;
+    TRect& r = rects[0];
+    int border = 0;
+    if (rec->Style & WS_BORDER) border += 1;
+    if (rec->ExStyle & WS_EX_CLIENTEDGE) border += 2;
+    if ((rec->Style & WS_CHILD) == 0) border = 0;  // the desktop draws top-level frames
+    InflateRect(&r, -border, -border);
+    if (rec->Bars[SB_VERT].Visible) r.Right -= GetSystemMetrics(SM_CXVSCROLL);
+    if (rec->Bars[SB_HORZ].Visible) r.Bottom -= GetSystemMetrics(SM_CYHSCROLL);
+    if (r.Right < r.Left) r.Right = r.Left;
+    if (r.Bottom < r.Top) r.Bottom = r.Top;
+}
+
+LRESULT HitTestWindowPart(HWND Wnd, const TWndHandle* rec, LPARAM LParam) {
+    TPoint p(GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam));
+    TRect wr;
+    GetWindowRect(Wnd, &wr);
+    if (!PtInRect(wr, p)) return HTNOWHERE;
+    TPoint c = p;
+    ScreenToClient(Wnd, &c);
+    TRect cr;
+    GetClientRect(Wnd, &cr);
+    if (PtInRect(cr, c)) return HTCLIENT;
+    if (rec->Bars[SB_VERT].Visible && c.X >= cr.Right) return HTVSCROLL;
+    if (rec->Bars[SB_HORZ].Visible && c.Y >= cr.Bottom) return HTHSCROLL;
+    return HTBORDER;
+}
+
+// Validates the window; BeginPaint lets the window erase its background.
+void ValidateByPainting(HWND Wnd) {
+    PAINTSTRUCT ps;
+    BeginPaint(Wnd, &ps);
+    EndPaint(Wnd, &ps);
+}
+
+// The composed text arrives as characters.
+void TypeComposedText(HWND Wnd, LPARAM LParam) {
+    if (!(LParam & GCS_RESULTSTR)) return;
+    AnsiString text = ImmGetResultString();
+    for (unsigned char c : text) {
+        if (!IsWindow(Wnd)) break;
+        SendMessage(Wnd, WM_CHAR, c, 1);
+    }
+}
+
+LRESULT CopyWindowText(const TWndHandle* rec, WPARAM WParam, LPARAM LParam) {
+    char* buffer = reinterpret_cast<char*>(LParam);
+    if (!buffer || WParam == 0) return 0;
+    size_t n = std::min<size_t>(rec->Text.size(), WParam - 1);
+    std::memcpy(buffer, rec->Text.data(), n);
+    buffer[n] = 0;
+    return static_cast<LRESULT>(n);
+}
+
+}  // namespace
+
 LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     TWndHandle* rec = HandleRecord(Wnd);
     if (!rec) return 0;
-    // F10, or Alt pressed and released alone, leads into the window's menu bar.
-    const bool menuKey = Msg == WM_SYSKEYUP && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 &&
-                         (WParam == VK_F10 || (WParam == VK_MENU && WS().AltAlone));
-    if (menuKey) {
-        WS().AltAlone = false;
-        if (rec->Wrapped) PassToNativeWidget(Wnd, Msg);
-        if (HandleRecord(Wnd)) SendMessage(GetTopLevelWindow(Wnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
+    if (IsMenuBarKey(Msg, WParam)) {
+        EnterMenuBar(Wnd, rec, Msg);
         return 0;
     }
     // A letter typed with Alt is a command: what no caption or menu took is
     // dropped, never typed into a native box.
     if (Msg == WM_SYSCHAR) return 0;
-    if (rec->Wrapped) {
-        // A native control takes the focus when clicked, before it sees the click.
-        bool press = Msg == WM_LBUTTONDOWN || Msg == WM_LBUTTONDBLCLK || Msg == WM_RBUTTONDOWN ||
-                     Msg == WM_MBUTTONDOWN;
-        if (press && rec->Frame && (rec->Frame->focusPolicy() & Qt::ClickFocus) && GetFocus() != Wnd &&
-            rec->Frame->isEnabled())
-            SetFocus(Wnd);
-        if (!HandleRecord(Wnd)) return 0;
-        if (PassToNativeWidget(Wnd, Msg)) return 0;
-    }
+    if (rec->Wrapped && NativeControlTook(Wnd, rec, Msg)) return 0;
     switch (Msg) {
         case WM_MOUSEWHEEL:
         case WM_MOUSEHWHEEL:
         case WM_CONTEXTMENU:
             if (rec->Parent) return SendMessage(rec->Parent, Msg, WParam, LParam);
             return 0;
-        case WM_SETCURSOR:
-            if (rec->Parent && SendMessage(rec->Parent, WM_SETCURSOR, WParam, LParam)) return 1;
-            if (LOWORD(static_cast<uintptr_t>(LParam)) == HTCLIENT) {
-                ApplyCursor(Wnd, LoadStandardCursor(IDC_ARROW));
-                return 0;
-            }
-            return 0;
-        case WM_MOUSEACTIVATE:
-            if (rec->Parent) {
-                LRESULT r = SendMessage(rec->Parent, WM_MOUSEACTIVATE, WParam, LParam);
-                if (r) return r;
-            }
-            return MA_ACTIVATE;
-        case WM_RBUTTONUP: {
-            TPoint p(GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam));
-            ClientToScreen(Wnd, &p);
-            SendMessage(Wnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Wnd), MAKELPARAM(p.X, p.Y));
-            return 0;
-        }
-        case WM_CLOSE:
-            DestroyWindow(Wnd);
-            return 0;
-        case WM_ACTIVATE:
-            if (LOWORD(WParam) != WA_INACTIVE && !IsIconic(Wnd) && !IsAncestorOrSelf(Wnd, GetFocus()))
-                SetFocus(Wnd);
-            return 0;
+        case WM_SETCURSOR: return SetDefaultCursor(Wnd, rec, WParam, LParam);
+        case WM_MOUSEACTIVATE: return AskParentToActivate(rec, WParam, LParam);
+        case WM_RBUTTONUP: ContextMenuFromRightButton(Wnd, LParam); return 0;
+        case WM_CLOSE: DestroyWindow(Wnd); return 0;
+        case WM_ACTIVATE: FocusOnActivation(Wnd, WParam); return 0;
         case WM_SYSKEYDOWN:
             if (WParam == VK_F4) SendMessage(GetTopLevelWindow(Wnd), WM_SYSCOMMAND, SC_CLOSE, 0);
             return 0;
-        case WM_SYSCOMMAND:
-            switch (WParam & 0xFFF0) {
-                case SC_CLOSE: SendMessage(Wnd, WM_CLOSE, 0, 0); break;
-                case SC_MINIMIZE: ShowWindow(Wnd, SW_MINIMIZE); break;
-                case SC_MAXIMIZE: ShowWindow(Wnd, SW_MAXIMIZE); break;
-                case SC_RESTORE: ShowWindow(Wnd, SW_RESTORE); break;
-                default: break;
-            }
-            return 0;
+        case WM_SYSCOMMAND: RunSystemCommand(Wnd, WParam); return 0;
         case WM_CANCELMODE:
             if (WS().Capture == Wnd) ReleaseCapture();
             return 0;
-        case WM_NCCALCSIZE: {
-            auto* rects = reinterpret_cast<TRect*>(LParam);
-            if (!rects) return 0;
-            TRect& r = rects[0];
-            int border = 0;
-            if (rec->Style & WS_BORDER) border += 1;
-            if (rec->ExStyle & WS_EX_CLIENTEDGE) border += 2;
-            if ((rec->Style & WS_CHILD) == 0) border = 0;  // the desktop draws top-level frames
-            InflateRect(&r, -border, -border);
-            if (rec->Bars[SB_VERT].Visible) r.Right -= GetSystemMetrics(SM_CXVSCROLL);
-            if (rec->Bars[SB_HORZ].Visible) r.Bottom -= GetSystemMetrics(SM_CYHSCROLL);
-            if (r.Right < r.Left) r.Right = r.Left;
-            if (r.Bottom < r.Top) r.Bottom = r.Top;
-            return 0;
-        }
-        case WM_NCHITTEST: {
-            TPoint p(GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam));
-            TRect wr;
-            GetWindowRect(Wnd, &wr);
-            if (!PtInRect(wr, p)) return HTNOWHERE;
-            TPoint c = p;
-            ScreenToClient(Wnd, &c);
-            TRect cr;
-            GetClientRect(Wnd, &cr);
-            if (PtInRect(cr, c)) return HTCLIENT;
-            if (rec->Bars[SB_VERT].Visible && c.X >= cr.Right) return HTVSCROLL;
-            if (rec->Bars[SB_HORZ].Visible && c.Y >= cr.Bottom) return HTHSCROLL;
-            return HTBORDER;
-        }
-        case WM_PAINT: {
-            // Validates the window; BeginPaint lets the window erase its background.
-            PAINTSTRUCT ps;
-            BeginPaint(Wnd, &ps);
-            EndPaint(Wnd, &ps);
-            return 0;
-        }
-        case WM_IME_COMPOSITION:
-            // The composed text arrives as characters.
-            if (LParam & GCS_RESULTSTR) {
-                AnsiString text = ImmGetResultString();
-                for (unsigned char c : text) {
-                    if (!IsWindow(Wnd)) break;
-                    SendMessage(Wnd, WM_CHAR, c, 1);
-                }
-            }
-            return 0;
+        case WM_NCCALCSIZE: CalculateClientArea(rec, LParam); return 0;
+        case WM_NCHITTEST: return HitTestWindowPart(Wnd, rec, LParam);
+        case WM_PAINT: ValidateByPainting(Wnd); return 0;
+        case WM_IME_COMPOSITION: TypeComposedText(Wnd, LParam); return 0;
         case WM_GETMINMAXINFO: return 0;
-        case WM_NCPAINT:
-            RequestDefaultFramePaint();
-            return 0;
+        case WM_NCPAINT: RequestDefaultFramePaint(); return 0;
         case WM_SETTEXT: {
             const char* text = reinterpret_cast<const char*>(LParam);
             SetWindowText(Wnd, text ? text : "");
             return 1;
         }
-        case WM_GETTEXT: {
-            char* buffer = reinterpret_cast<char*>(LParam);
-            if (!buffer || WParam == 0) return 0;
-            size_t n = std::min<size_t>(rec->Text.size(), WParam - 1);
-            std::memcpy(buffer, rec->Text.data(), n);
-            buffer[n] = 0;
-            return static_cast<LRESULT>(n);
-        }
-        case WM_GETTEXTLENGTH:
-            return static_cast<LRESULT>(rec->Text.size());
-        default:
-            return 0;
+        case WM_GETTEXT: return CopyWindowText(rec, WParam, LParam);
+        case WM_GETTEXTLENGTH: return static_cast<LRESULT>(rec->Text.size());
+        default: return 0;
     }
 }
 
