@@ -706,6 +706,142 @@ void PaintFrame(HWND wnd, QWidget* frame, QPaintEvent* pe) {
 
 // ---------------------------------------------------------------- the filter
 
+// A window of its own inside a compound control (a combo box's drop-down
+// list) takes its input itself, or it could never be chosen from.
+bool IsOwnWindowInsideCompound(const TWndHandle* rec, const QWidget* widget, bool isInner) {
+    return isInner && rec->Frame && widget->window() != rec->Frame->window();
+}
+
+// The press that opened the drop-down left the control holding the mouse: its
+// release comes to the drop-down, so the hold ends there too.
+void EndHoldOfOpeningPress(HWND wnd, const QEvent* event) {
+    const QEvent::Type t = event->type();
+    if ((t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseMove) &&
+        GetCapture() == wnd)
+        ReleaseCapture();
+}
+
+bool PaintWindowPart(HWND wnd, QWidget* widget, QPaintEvent* event, bool isClient, bool isFrame, bool isInner) {
+    if (isInner) return false;
+    if (isClient) {
+        PaintClient(wnd, widget, event);
+        return true;
+    }
+    if (isFrame) {
+        PaintFrame(wnd, widget, event);
+        return true;
+    }
+    return false;
+}
+
+bool MouseToMessages(HWND wnd, const TWndHandle* rec, QWidget* widget, QMouseEvent* event, bool isClient) {
+    bool handled = true;  // the border takes no clicks
+    if (isClient || rec->Wrapped) handled = HandleMouse(wnd, widget, event);
+    // The messages went to the window under the pointer. A wrapped
+    // widget that ignored the event it got back (a button under a
+    // moving pointer) would have Qt hand it on to each parent,
+    // whose filter would make it a message of the parent window.
+    if (handled) event->accept();
+    return handled;
+}
+
+bool KeyToMessages(HWND wnd, QKeyEvent* event) {
+    const bool handled = HandleKey(wnd, event);
+    // The key went to the focused window. Qt hands a key that a
+    // native widget ignored (every release) on to each parent,
+    // whose filter would send it to the focused window again.
+    event->accept();
+    return handled;
+}
+
+void FocusCameIn(const TBridgeState& bs, HWND wnd) {
+    // Focus coming with an echoed activation of another window is not the user's.
+    if (bs.FocusGuard == 0 && (bs.ActivationRequests.empty() || GetTopLevelWindow(wnd) == GetActiveWindow()))
+        NativeFocusIn(wnd);
+}
+
+void FocusWentOut(TBridgeState& bs, HWND wnd, Qt::FocusReason reason) {
+    // The keyboard goes to another window, which may not be ours:
+    // the releases of the keys held now come up there, or after
+    // presses that we never see.
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) bs.KeyPressTargets.clear();
+    if (bs.FocusGuard == 0) NativeFocusOut(wnd, reason == Qt::ActiveWindowFocusReason);
+}
+
+bool CloseAsSystemCommand(HWND wnd, QEvent* event) {
+    event->ignore();
+    SendMessage(wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return true;
+}
+
+// Moved or sized by the desktop (or by Qt on show).
+void FollowDesktopGeometry(HWND wnd, TWndHandle* rec, const QWidget* widget, bool moved) {
+    QRect g(widget->pos(), widget->size());
+    TRect b(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+    if (b == rec->Bounds) return;
+    rec->Bounds = b;
+    if (!widget->isMinimized() && !widget->isMaximized() && !widget->isFullScreen()) rec->NormalBounds = b;
+    LayoutWindowFrame(wnd);
+    if (HandleRecord(wnd)) SendMessage(wnd, WM_WINDOWPOSCHANGED, 0, 0);
+    if (HandleRecord(wnd) && moved) SendMessage(wnd, WM_MOVE, 0, MAKELPARAM(b.Left, b.Top));
+}
+
+void FollowWindowState(HWND wnd, TWndHandle* rec, const QWidget* widget) {
+    Qt::WindowStates st = widget->windowState();
+    rec->ShowState = (st & Qt::WindowMinimized)   ? SW_SHOWMINIMIZED
+                     : (st & Qt::WindowMaximized) ? SW_SHOWMAXIMIZED
+                                                  : SW_SHOWNORMAL;
+    rec->LastClientSize = TSize(-1, -1);
+    LayoutWindowFrame(wnd);
+}
+
+// Turns a Qt event of one of the window's widgets into the window's messages;
+// true when Qt must not see the event itself.
+bool DeliverAsMessages(TBridgeState& bs, HWND wnd, TWndHandle* rec, QWidget* widget, QEvent* event) {
+    const bool isClient = widget == rec->Client.data();
+    const bool isFrame = widget == rec->Frame.data();
+    const bool isInner = rec->Wrapped && !isFrame;
+    const bool isTopFrame = isFrame && IsTopLevel(rec);
+    switch (event->type()) {
+        case QEvent::Paint:
+            return PaintWindowPart(wnd, widget, static_cast<QPaintEvent*>(event), isClient, isFrame, isInner);
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return MouseToMessages(wnd, rec, widget, static_cast<QMouseEvent*>(event), isClient);
+        case QEvent::Wheel: return HandleWheel(wnd, widget, static_cast<QWheelEvent*>(event));
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: return KeyToMessages(wnd, static_cast<QKeyEvent*>(event));
+        case QEvent::ShortcutOverride:
+            // Keys are ours: no native shortcut may take them first.
+            event->accept();
+            return true;
+        case QEvent::InputMethod:
+            HandleInputMethod(wnd, static_cast<QInputMethodEvent*>(event));
+            return !rec->Wrapped;
+        case QEvent::FocusIn: FocusCameIn(bs, wnd); return false;
+        case QEvent::FocusOut: FocusWentOut(bs, wnd, static_cast<QFocusEvent*>(event)->reason()); return false;
+        case QEvent::Leave:
+            if (isClient && bs.LastMouseWindow == wnd) TrackMouseWindow(nullptr);
+            return false;
+        case QEvent::ContextMenu: return true;  // made from the right button (WM_CONTEXTMENU)
+        case QEvent::Close: return isTopFrame && CloseAsSystemCommand(wnd, event);
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (isTopFrame && rec->LayoutDepth == 0)
+                FollowDesktopGeometry(wnd, rec, widget, event->type() == QEvent::Move);
+            return false;
+        case QEvent::WindowStateChange:
+            if (isTopFrame) FollowWindowState(wnd, rec, widget);
+            return false;
+        case QEvent::WindowActivate:
+            if (isTopFrame) NativeActivated(wnd, false);
+            return false;
+        default: return false;
+    }
+}
+
 bool TEventBridge::eventFilter(QObject* watched, QEvent* event) {
     TBridgeState& bs = BS();
     if (bs.DeliveringTo == watched || (bs.QtOnly && bs.QtOnly == event)) return false;
@@ -713,129 +849,15 @@ bool TEventBridge::eventFilter(QObject* watched, QEvent* event) {
     TWndHandle* rec = HandleRecord(wnd);
     if (!rec) return false;
     auto* widget = static_cast<QWidget*>(watched);
-    bool isClient = widget == rec->Client.data();
-    bool isFrame = widget == rec->Frame.data();
     // An inner widget of a wrapped compound widget: its input is the window's,
     // its painting its own.
-    bool isInner = rec->Wrapped && !isFrame;
-    // A window of its own inside a compound control (a combo box's drop-down
-    // list) takes its input itself, or it could never be chosen from. The
-    // press that opened it left the control holding the mouse: its release
-    // comes here, so the hold ends here too.
-    if (isInner && rec->Frame && widget->window() != rec->Frame->window()) {
-        const QEvent::Type t = event->type();
-        if ((t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseMove) &&
-            GetCapture() == wnd)
-            ReleaseCapture();
+    const bool isInner = rec->Wrapped && widget != rec->Frame.data();
+    if (IsOwnWindowInsideCompound(rec, widget, isInner)) {
+        EndHoldOfOpeningPress(wnd, event);
         return false;
     }
     bool handled = false;
-    ProtectedCall([&] {
-        switch (event->type()) {
-            case QEvent::Paint:
-                if (isInner) break;
-                if (isClient) {
-                    PaintClient(wnd, widget, static_cast<QPaintEvent*>(event));
-                    handled = true;
-                } else if (isFrame) {
-                    PaintFrame(wnd, widget, static_cast<QPaintEvent*>(event));
-                    handled = true;
-                }
-                break;
-            case QEvent::MouseMove:
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-                if (isClient || rec->Wrapped) handled = HandleMouse(wnd, widget, static_cast<QMouseEvent*>(event));
-                else handled = true;  // the border takes no clicks
-                // The messages went to the window under the pointer. A wrapped
-                // widget that ignored the event it got back (a button under a
-                // moving pointer) would have Qt hand it on to each parent,
-                // whose filter would make it a message of the parent window.
-                if (handled) event->accept();
-                break;
-            case QEvent::Wheel:
-                handled = HandleWheel(wnd, widget, static_cast<QWheelEvent*>(event));
-                break;
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-                handled = HandleKey(wnd, static_cast<QKeyEvent*>(event));
-                // The key went to the focused window. Qt hands a key that a
-                // native widget ignored (every release) on to each parent,
-                // whose filter would send it to the focused window again.
-                event->accept();
-                break;
-            case QEvent::ShortcutOverride:
-                // Keys are ours: no native shortcut may take them first.
-                event->accept();
-                handled = true;
-                break;
-            case QEvent::InputMethod:
-                HandleInputMethod(wnd, static_cast<QInputMethodEvent*>(event));
-                handled = !rec->Wrapped;
-                break;
-            case QEvent::FocusIn:
-                // Focus coming with an echoed activation of another window is not the user's.
-                if (bs.FocusGuard == 0 && (bs.ActivationRequests.empty() || GetTopLevelWindow(wnd) == GetActiveWindow()))
-                    NativeFocusIn(wnd);
-                break;
-            case QEvent::FocusOut:
-                // The keyboard goes to another window, which may not be ours:
-                // the releases of the keys held now come up there, or after
-                // presses that we never see.
-                if (static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason ||
-                    static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
-                    bs.KeyPressTargets.clear();
-                if (bs.FocusGuard == 0)
-                    NativeFocusOut(wnd, static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason);
-                break;
-            case QEvent::Leave:
-                if (isClient && bs.LastMouseWindow == wnd) TrackMouseWindow(nullptr);
-                break;
-            case QEvent::ContextMenu:
-                handled = true;  // made from the right button (WM_CONTEXTMENU)
-                break;
-            case QEvent::Close:
-                if (isFrame && IsTopLevel(rec)) {
-                    event->ignore();
-                    SendMessage(wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-                    handled = true;
-                }
-                break;
-            case QEvent::Move:
-            case QEvent::Resize:
-                if (isFrame && IsTopLevel(rec) && rec->LayoutDepth == 0) {
-                    // Moved or sized by the desktop (or by Qt on show).
-                    QRect g(widget->pos(), widget->size());
-                    TRect b(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
-                    if (!(b == rec->Bounds)) {
-                        rec->Bounds = b;
-                        if (!widget->isMinimized() && !widget->isMaximized() && !widget->isFullScreen())
-                            rec->NormalBounds = b;
-                        LayoutWindowFrame(wnd);
-                        if (HandleRecord(wnd)) SendMessage(wnd, WM_WINDOWPOSCHANGED, 0, 0);
-                        if (HandleRecord(wnd) && event->type() == QEvent::Move)
-                            SendMessage(wnd, WM_MOVE, 0, MAKELPARAM(b.Left, b.Top));
-                    }
-                }
-                break;
-            case QEvent::WindowStateChange:
-                if (isFrame && IsTopLevel(rec)) {
-                    Qt::WindowStates st = widget->windowState();
-                    rec->ShowState = (st & Qt::WindowMinimized)   ? SW_SHOWMINIMIZED
-                                     : (st & Qt::WindowMaximized) ? SW_SHOWMAXIMIZED
-                                                                  : SW_SHOWNORMAL;
-                    rec->LastClientSize = TSize(-1, -1);
-                    LayoutWindowFrame(wnd);
-                }
-                break;
-            case QEvent::WindowActivate:
-                if (isFrame && IsTopLevel(rec)) NativeActivated(wnd, false);
-                break;
-            default:
-                break;
-        }
-    });
+    ProtectedCall([&] { handled = DeliverAsMessages(bs, wnd, rec, widget, event); });
     return handled;
 }
 
