@@ -1,6 +1,6 @@
-// The combat-report paste page: the report handed to the combat-report
-// import, on its button and on Enter, with the player's name and what to
-// take off the planet's last known values.
+// The combat-report paste page ("Paste Combat Reports" tab): the report handed
+// to the combat-report import, on its button and on Enter, with the player's
+// name and what to take off the planet's last known values.
 #include "app/uCombatReportImport.h"
 #include "app/uCommandGuard.h"
 #include "app/uMainPages.h"

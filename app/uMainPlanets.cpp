@@ -1,9 +1,9 @@
-// The planet view page: the planets sorted by title clicks and coloured by
-// the highlight limits above the grid, deleting and rating the selected
-// planets (their players', their alliance's), the spy reports of the selected
-// planets and the espionage templates of the popup menu, the planet filters
-// and the find dialog. Each write runs in a transaction of its own level,
-// rolled back on any error.
+// The planet view page ("View Spy Reports" tab): the planets sorted by title
+// clicks and coloured by the highlight limits above the grid, deleting and
+// rating the selected planets (their players', their alliance's), the spy
+// reports of the selected planets and the espionage templates of the popup
+// menu, the planet filters and the find dialog. Each write runs in a
+// transaction of its own level, rolled back on any error.
 #include <algorithm>
 #include <cmath>
 #include <memory>

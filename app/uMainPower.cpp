@@ -1,5 +1,5 @@
-// The power page: the assault power of a fleet and the defence power of a
-// planet's defences, each worked out as its boxes change.
+// The power page ("Calculate Power" tab): the assault power of a fleet and the
+// defence power of a planet's defences, each worked out as its boxes change.
 #include "app/uMainPages.h"
 #include "app/uPower.h"
 

@@ -1,5 +1,5 @@
-// The solar-system paste page: the page's HTML or text handed to the
-// solar-system import, on its button and on Enter.
+// The solar-system paste page ("Paste Solar System" tab): the page's HTML or
+// text handed to the solar-system import, on its button and on Enter.
 #include "app/uCommandGuard.h"
 #include "app/uMainPages.h"
 #include "app/uSolarSystemImport.h"

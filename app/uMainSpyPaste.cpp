@@ -1,6 +1,7 @@
-// The spy-report paste page: the reports handed to the spy-report import
-// (on its button, on Enter, and the owner previewed on leaving the box), the
-// player and alliance boxes, the rating and what to keep.
+// The spy-report paste page ("Paste Spy Reports" tab): the reports handed to
+// the spy-report import (on its button, on Enter, and the owner previewed on
+// leaving the box), the player and alliance boxes, the rating and what to
+// keep.
 #include <chrono>
 #include <functional>
 #include <map>
