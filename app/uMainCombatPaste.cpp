@@ -48,3 +48,20 @@ TESK_PUBLISHED_RUN(TfrmMain, TCombatPastePageMembers) {
                 cbxSubstractDefences, cbxSubstractFleet, btnProcessCombatReport);
     TESK_HANDLERS(actProcessCombatReportExecute, memCombatKeyUp);
 }
+
+// ---------------------------------------------------------------- settings
+namespace {
+
+const TCheckSettingKey CombatPasteChecks[] = {{"SubstractRaidedRes", &TfrmMain::cbxSubstractResources},
+                                              {"SubstractDestroyedDef", &TfrmMain::cbxSubstractDefences},
+                                              {"SubstractDestroyedFleet", &TfrmMain::cbxSubstractFleet}};
+
+}  // namespace
+
+void ReadCombatPasteSettings(TfrmMain& W, TMyIniFile& Ini) {
+    ReadCheckKeys(W, Ini, "ProcessCombatReport", CombatPasteChecks);
+}
+
+void WriteCombatPasteSettings(TfrmMain& W, TIniFile& Ini) {
+    WriteCheckKeys(W, Ini, "ProcessCombatReport", CombatPasteChecks);
+}

@@ -671,3 +671,50 @@ TESK_PUBLISHED_RUN(TfrmMain, TPlanetViewPageMembers) {
                   actFilterByPlayerExecute, actFindExecute, FilterChange, cmbPlanetFilterClick,
                   edtPlanetFilterKeyDown, edtPlanetFilterDblClick, PlanetFilterBarResize);
 }
+
+// ---------------------------------------------------------------- settings
+namespace {
+
+constexpr const char* DefaultPrimaryOrderBy = "GalaxyID, SolarSystemID, PlanetID";
+
+const TEditSettingKey ThresholdKeys[] = {
+    {"Metal", "100000", &TfrmMain::edtMetal},        {"Crystal", "60000", &TfrmMain::edtCrystal},
+    {"Deuterium", "40000", &TfrmMain::edtDeut},      {"Energy", "3100", &TfrmMain::edtEnergy},
+    {"TotalRes", "200000", &TfrmMain::edtTotalRes},  {"LightFighter", "150", &TfrmMain::edtLF},
+    {"HeavyFighter", "90", &TfrmMain::edtHF},        {"Cruiser", "70", &TfrmMain::edtCR},
+    {"BattleShip", "50", &TfrmMain::edtBS},          {"Bomber", "20", &TfrmMain::edtBmbr},
+    {"Destroyer", "5", &TfrmMain::edtDest},          {"DeathStar", "1", &TfrmMain::edtDS},
+    {"MissileLauncher", "150", &TfrmMain::edtML},    {"SmallLaser", "100", &TfrmMain::edtSL},
+    {"HeavyLaser", "20", &TfrmMain::edtHL},          {"IonCannon", "20", &TfrmMain::edtIC},
+    {"GaussCannon", "10", &TfrmMain::edtGC},         {"PlasmaCannon", "1", &TfrmMain::edtPC}};
+
+}  // namespace
+
+// The report ages, the highlight limits and the two orders of the planet
+// view; its sort text and selected planet are the frame's.
+void ReadPlanetViewSettings(TfrmMain& W, TMyIniFile& Ini) {
+    W.VeryOldReport = Ini.ReadInteger("ViewPlanets", "VeryOldReport", 10);
+    W.OldReport = Ini.ReadInteger("ViewPlanets", "OldReport", 5);
+    W.AgingReport = Ini.ReadInteger("ViewPlanets", "AgingReport", 3);
+    W.NewReport = Ini.ReadInteger("ViewPlanets", "NewReport", 1);
+    W.FreshReport = Ini.ReadInteger("ViewPlanets", "FreshReport", 0);
+    ReadEditKeys(W, Ini, "ViewPlanets", ThresholdKeys);
+    W.PrimaryOrderBy = Ini.ReadString("ViewPlanets", "PrimaryOrderBy", DefaultPrimaryOrderBy);
+    if (W.PrimaryOrderBy.empty()) W.PrimaryOrderBy = DefaultPrimaryOrderBy;
+    W.PrimarySortOrder = Ini.ReadString("ViewPlanets", "PrimarySortOrder", "ASC");
+    W.SecondaryOrderBy = Ini.ReadString("ViewPlanets", "SecondaryOrderBy", "");
+    W.SecondarySortOrder = Ini.ReadString("ViewPlanets", "SecondarySortOrder", "ASC");
+}
+
+void WritePlanetViewSettings(TfrmMain& W, TIniFile& Ini) {
+    Ini.WriteInteger("ViewPlanets", "VeryOldReport", W.VeryOldReport);
+    Ini.WriteInteger("ViewPlanets", "OldReport", W.OldReport);
+    Ini.WriteInteger("ViewPlanets", "AgingReport", W.AgingReport);
+    Ini.WriteInteger("ViewPlanets", "NewReport", W.NewReport);
+    Ini.WriteInteger("ViewPlanets", "FreshReport", W.FreshReport);
+    WriteEditKeys(W, Ini, "ViewPlanets", ThresholdKeys);
+    Ini.WriteString("ViewPlanets", "PrimaryOrderBy", W.PrimaryOrderBy);
+    Ini.WriteString("ViewPlanets", "PrimarySortOrder", W.PrimarySortOrder);
+    Ini.WriteString("ViewPlanets", "SecondaryOrderBy", W.SecondaryOrderBy);
+    Ini.WriteString("ViewPlanets", "SecondarySortOrder", W.SecondarySortOrder);
+}

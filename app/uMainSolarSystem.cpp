@@ -45,3 +45,18 @@ TESK_PUBLISHED_RUN(TfrmMain, TSolarSystemPageMembers) {
     TESK_FIELDS(tsSolarSystem, memSolarSystem, cbxDeletePlanets, btnProcessSolarSystem);
     TESK_HANDLERS(actProcessSolarSystemExecute, memSolarSystemKeyUp);
 }
+
+// ---------------------------------------------------------------- settings
+namespace {
+
+const TCheckSettingKey SolarSystemChecks[] = {{"DeleteNonExistingPlanets", &TfrmMain::cbxDeletePlanets}};
+
+}  // namespace
+
+void ReadSolarSystemSettings(TfrmMain& W, TMyIniFile& Ini) {
+    ReadCheckKeys(W, Ini, "ProcessSolarSystem", SolarSystemChecks);
+}
+
+void WriteSolarSystemSettings(TfrmMain& W, TIniFile& Ini) {
+    WriteCheckKeys(W, Ini, "ProcessSolarSystem", SolarSystemChecks);
+}

@@ -287,3 +287,16 @@ TESK_PUBLISHED_RUN(TfrmMain, TSpyPastePageMembers) {
                 grpRating, cbxKeepTech, cbxKeepDefs, cbxKeepBuilds, btnProcessSpyReport);
     TESK_HANDLERS(actProcessSpyReportExecute, memSpyExit, memSpyKeyUp, AddAlliance, AddPlayer);
 }
+
+// ---------------------------------------------------------------- settings
+namespace {
+
+const TCheckSettingKey SpyPasteChecks[] = {{"KeepOldTech", &TfrmMain::cbxKeepTech},
+                                           {"KeepOldDefs", &TfrmMain::cbxKeepDefs},
+                                           {"KeepOldBuildings", &TfrmMain::cbxKeepBuilds}};
+
+}  // namespace
+
+void ReadSpyPasteSettings(TfrmMain& W, TMyIniFile& Ini) { ReadCheckKeys(W, Ini, "ProcessSpyReport", SpyPasteChecks); }
+
+void WriteSpyPasteSettings(TfrmMain& W, TIniFile& Ini) { WriteCheckKeys(W, Ini, "ProcessSpyReport", SpyPasteChecks); }
