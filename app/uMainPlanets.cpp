@@ -1,9 +1,9 @@
 // The planet view page ("View Spy Reports" tab): the planets sorted by title
 // clicks and coloured by the highlight limits above the grid, deleting and
-// rating the selected planets (their players', their alliance's), the spy
-// reports of the selected planets and the espionage templates of the popup
-// menu, the planet filters and the find dialog. Each write runs in a
-// transaction of its own level, rolled back on any error.
+// rating the selected planets (their players', their alliance's), the planet
+// filters and the find dialog; its spy reports and espionage templates are in
+// uMainPlanetReports.cpp. Each write runs in a transaction of its own level,
+// rolled back on any error.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -18,15 +18,10 @@
 #include "app/uLanguage.h"
 #include "app/uMainPages.h"
 #include "app/uPower.h"
-#include "app/uReportTemplates.h"
-#include "app/uSpyReportText.h"
 #include "app/uViewOrder.h"
 #include "data/uDatamodule.h"
 #include "data/uExceptions.h"
-#include "platform/classes/ProgramFolder.h"
-#include "platform/gui/Services.h"
 #include "platform/rtl/ScopeGuard.h"
-#include "text/UtFileUtils.h"
 
 namespace {
 // The alliance of players without one.
@@ -40,16 +35,6 @@ bool CurrentPlanetValue(const char* Column, AnsiString& Value) {
     if (!view->Active() || view->IsEmpty()) return false;
     Value = view->FieldByName(Column)->AsString();
     return true;
-}
-
-// The planet view moved to each selected row in turn; Each gets the row's ID.
-template <class F>
-void ForEachSelectedPlanet(TDBGridGx* Grid, F Each) {
-    TBookmarkListGx* selected = Grid->SelectedRows();
-    for (int i = 0; i < selected->Count(); ++i) {
-        dmMain->viewPlanet->GotoBookmark(selected->Items(i));
-        Each(dmMain->viewPlanet->FieldByName("tblplanet.ID")->AsInteger());
-    }
 }
 
 constexpr int MinimumFilterWidth = 120;
@@ -337,70 +322,6 @@ void TfrmMain::actRateAllianceRaidableExecute(TObject*) { RateAllianceOfSelected
 void TfrmMain::actRateAllianceFriendlyExecute(TObject*) { RateAllianceOfSelectedPlanet(rtFriendly); }
 void TfrmMain::actRateAllianceDangerousExecute(TObject*) { RateAllianceOfSelectedPlanet(rtDangerous); }
 void TfrmMain::actRateAllianceCrashableExecute(TObject*) { RateAllianceOfSelectedPlanet(rtCrashable); }
-
-// ---------------------------------------------------------------- reports
-void TfrmMain::actCopyReportPlainTextExecute(TObject*) {
-    if (grdPlanet->SelectedRows()->Count() == 0) return;
-    AnsiString text;
-    ForEachSelectedPlanet(grdPlanet, [&](int ID) {
-        text += GenerateEspionageReport(dmMain, ID, dmMain->ProgramVersion) + "\r\n\r\n";
-    });
-    CopyToClipboard(text);
-}
-
-void TfrmMain::actCopyReportEnhancedExecute(TObject*) {
-    Screen->SetCursor(crHourGlass);
-    TScopeGuard cursor([] { Screen->SetCursor(crDefault); });
-    AnsiString text;
-    bool first = true;
-    ForEachSelectedPlanet(grdPlanet, [&](int ID) {
-        if (!first) text += AnsiString(52, '_') + "\r\n\r\n";
-        first = false;
-        text += GenerateEspionageReportBBCode(dmMain, ID);
-    });
-    CopyToClipboard(text + GeneratedByFooter(dmMain->ProgramVersion));
-}
-
-void TfrmMain::actShowGeneratedEspionageReportExecute(TObject*) {
-    TBookmarkListGx* selected = grdPlanet->SelectedRows();
-    if (selected->Count() == 0) return;
-    TADOQuery* view = dmMain->viewPlanet;
-    view->GotoBookmark(selected->Items(0));
-    const AnsiString caption = ifrmShowReportPlanet + " " + PlanetCoordinates(view);
-    ShowReportWindow(
-        GenerateEspionageReport(dmMain, view->FieldByName("tblplanet.ID")->AsInteger(), dmMain->ProgramVersion),
-        caption);
-}
-
-void TfrmMain::actShowOriginalEspionageReportExecute(TObject*) {
-    TBookmarkListGx* selected = grdPlanet->SelectedRows();
-    if (selected->Count() == 0) return;
-    TADOQuery* view = dmMain->viewPlanet;
-    view->GotoBookmark(selected->Items(0));
-    AnsiString report = view->FieldByName("Report")->AsString();
-    if (report.empty()) report = "No intel available";
-    ShowReportWindow(report, ifrmShowReportPlanet + " " + PlanetCoordinates(view));
-}
-
-// A missing spy-report template file counts as empty.
-void TfrmMain::EspionageTemplateClick(TObject* Sender) {
-    if (!dynamic_cast<TMenuItem*>(Sender)) return;
-    const AnsiString folder = ProgramFolder(), name = TemplateBase(Sender);
-    AnsiString texts[3];
-    const char* extensions[] = {"erh", "erb", "erf"};
-    for (int i = 0; i < 3; ++i)
-        if (const AnsiString file = FileOfTitle(folder, name, extensions[i]); FileExists(file))
-            texts[i] = FileToString(file);
-    CopyToClipboard(
-        RenderTemplate(texts[0], texts[1], texts[2], grdPlanet, dmMain->viewPlanet, ResolveEspionageTag, dmMain));
-}
-
-void TfrmMain::actPopulateEspionageReportsExecute(TObject*) {
-    std::unique_ptr<TStringList> files(new TStringList());
-    ListTemplateFiles(ProgramFolder(), "erb", files.get());
-    FillTemplateMenu(files.get(), popPlanet->Items(), pmOriginalEspReport,
-                     TNotifyEvent(this, &TfrmMain::EspionageTemplateClick));
-}
 
 // ---------------------------------------------------------------- filters
 void TfrmMain::edtPlanetFilterKeyDown(TObject*, WORD& Key, TShiftState) {
