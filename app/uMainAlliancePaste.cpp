@@ -1,5 +1,5 @@
-// The alliance paste page: the game's alliance statistics handed to the
-// alliance import, on its button and on Enter.
+// The alliance paste page ("Paste Alliances" tab): the game's alliance
+// statistics handed to the alliance import, on its button and on Enter.
 #include "app/uClipboardImport.h"
 #include "app/uCommandGuard.h"
 #include "app/uMainPages.h"

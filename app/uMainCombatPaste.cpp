@@ -1,6 +1,6 @@
-// The combat-report paste page: the report handed to the combat-report
-// import, on its button and on Enter, with the player's name and what to
-// take off the planet's last known values.
+// The combat-report paste page ("Paste Combat Reports" tab): the report handed
+// to the combat-report import, on its button and on Enter, with the player's
+// name and what to take off the planet's last known values.
 #include "app/uCombatReportImport.h"
 #include "app/uCommandGuard.h"
 #include "app/uMainPages.h"
@@ -47,4 +47,21 @@ TESK_PUBLISHED_RUN(TfrmMain, TCombatPastePageMembers) {
     TESK_FIELDS(tsProcessCombatReports, memCombat, lblPlayerName, edtPlayerName, cbxSubstractResources,
                 cbxSubstractDefences, cbxSubstractFleet, btnProcessCombatReport);
     TESK_HANDLERS(actProcessCombatReportExecute, memCombatKeyUp);
+}
+
+// ---------------------------------------------------------------- settings
+namespace {
+
+const TCheckSettingKey CombatPasteChecks[] = {{"SubstractRaidedRes", &TfrmMain::cbxSubstractResources},
+                                              {"SubstractDestroyedDef", &TfrmMain::cbxSubstractDefences},
+                                              {"SubstractDestroyedFleet", &TfrmMain::cbxSubstractFleet}};
+
+}  // namespace
+
+void ReadCombatPasteSettings(TfrmMain& W, TMyIniFile& Ini) {
+    ReadCheckKeys(W, Ini, "ProcessCombatReport", CombatPasteChecks);
+}
+
+void WriteCombatPasteSettings(TfrmMain& W, TIniFile& Ini) {
+    WriteCheckKeys(W, Ini, "ProcessCombatReport", CombatPasteChecks);
 }

@@ -1,7 +1,7 @@
-// The combat view page: the combats sorted by title clicks, the sums of the
-// selected rows under the grid, a double click showing the report, deleting
-// combats, the predefined filters, and the combat templates of the popup menu
-// rendered to the clipboard.
+// The combat view page ("View Combat Reports" tab): the combats sorted by
+// title clicks, the sums of the selected rows under the grid, a double click
+// showing the report, deleting combats, the predefined filters, and the combat
+// templates of the popup menu rendered to the clipboard.
 #include <array>
 #include <cstdint>
 #include <memory>

@@ -4,9 +4,11 @@
 // captions and hints its controls take from the language file, and the
 // placing of the label bars.
 #include <initializer_list>
+#include <span>
 
 #include "app/uImportHost.h"
 #include "app/uMain.h"
+#include "data/uIniFiles.h"
 #include "platform/rtti/Published.h"
 
 TESK_PUBLISHED_RUN_DECL(TfrmMain, TPlanetViewPageMembers);
@@ -55,6 +57,35 @@ void TitlesFromLabels(TDBGridGx* Grid);
 void LabelPlanetViewFields(TMyIniFile& Ini);
 void LabelCombatViewFields(TMyIniFile& Ini);
 void LabelAllianceAndPlayerFields(TMyIniFile& Ini);
+
+// A settings key of "Tesk.ini" read into and written from one edit or check
+// box of the main form. Each page keeps its own keys, in the order of the
+// file, beside its commands; uMainSettings reads and writes the pages in
+// that order, with the shared keys.
+struct TEditSettingKey {
+    const char* Key;
+    const char* Default;
+    TEdit* TfrmMain::*Edit;
+};
+struct TCheckSettingKey {
+    const char* Key;
+    TCheckBox* TfrmMain::*Box;
+};
+void ReadEditKeys(TfrmMain& W, TMyIniFile& Ini, const char* Section, std::span<const TEditSettingKey> Keys);
+void WriteEditKeys(TfrmMain& W, TIniFile& Ini, const char* Section, std::span<const TEditSettingKey> Keys);
+// A box the file lacks is checked.
+void ReadCheckKeys(TfrmMain& W, TMyIniFile& Ini, const char* Section, std::span<const TCheckSettingKey> Keys);
+void WriteCheckKeys(TfrmMain& W, TIniFile& Ini, const char* Section, std::span<const TCheckSettingKey> Keys);
+void ReadPlanetViewSettings(TfrmMain& W, TMyIniFile& Ini);
+void WritePlanetViewSettings(TfrmMain& W, TIniFile& Ini);
+void ReadSolarSystemSettings(TfrmMain& W, TMyIniFile& Ini);
+void WriteSolarSystemSettings(TfrmMain& W, TIniFile& Ini);
+void ReadSpyPasteSettings(TfrmMain& W, TMyIniFile& Ini);
+void WriteSpyPasteSettings(TfrmMain& W, TIniFile& Ini);
+void ReadCombatPasteSettings(TfrmMain& W, TMyIniFile& Ini);
+void WriteCombatPasteSettings(TfrmMain& W, TIniFile& Ini);
+void ReadPowerSettings(TfrmMain& W, TMyIniFile& Ini);
+void WritePowerSettings(TfrmMain& W, TIniFile& Ini);
 
 // The label bars of the planet and combat pages, whose lines follow the
 // widths of the words.

@@ -1,8 +1,8 @@
-// The planet view page: the planets sorted by title clicks and coloured by
-// the highlight limits above the grid, deleting and rating the selected
-// planets (their players', their alliance's), the spy reports of the selected
-// planets and the espionage templates of the popup menu, the planet filters
-// and the find dialog. Each write runs in a transaction of its own level,
+// The planet view page ("View Spy Reports" tab): the planets sorted by title
+// clicks and coloured by the highlight limits above the grid, deleting and
+// rating the selected planets (their players', their alliance's), the planet
+// filters and the find dialog; its spy reports and espionage templates are in
+// uMainPlanetReports.cpp. Each write runs in a transaction of its own level,
 // rolled back on any error.
 #include <algorithm>
 #include <cmath>
@@ -18,15 +18,10 @@
 #include "app/uLanguage.h"
 #include "app/uMainPages.h"
 #include "app/uPower.h"
-#include "app/uReportTemplates.h"
-#include "app/uSpyReportText.h"
 #include "app/uViewOrder.h"
 #include "data/uDatamodule.h"
 #include "data/uExceptions.h"
-#include "platform/classes/ProgramFolder.h"
-#include "platform/gui/Services.h"
 #include "platform/rtl/ScopeGuard.h"
-#include "text/UtFileUtils.h"
 
 namespace {
 // The alliance of players without one.
@@ -40,16 +35,6 @@ bool CurrentPlanetValue(const char* Column, AnsiString& Value) {
     if (!view->Active() || view->IsEmpty()) return false;
     Value = view->FieldByName(Column)->AsString();
     return true;
-}
-
-// The planet view moved to each selected row in turn; Each gets the row's ID.
-template <class F>
-void ForEachSelectedPlanet(TDBGridGx* Grid, F Each) {
-    TBookmarkListGx* selected = Grid->SelectedRows();
-    for (int i = 0; i < selected->Count(); ++i) {
-        dmMain->viewPlanet->GotoBookmark(selected->Items(i));
-        Each(dmMain->viewPlanet->FieldByName("tblplanet.ID")->AsInteger());
-    }
 }
 
 constexpr int MinimumFilterWidth = 120;
@@ -338,70 +323,6 @@ void TfrmMain::actRateAllianceFriendlyExecute(TObject*) { RateAllianceOfSelected
 void TfrmMain::actRateAllianceDangerousExecute(TObject*) { RateAllianceOfSelectedPlanet(rtDangerous); }
 void TfrmMain::actRateAllianceCrashableExecute(TObject*) { RateAllianceOfSelectedPlanet(rtCrashable); }
 
-// ---------------------------------------------------------------- reports
-void TfrmMain::actCopyReportPlainTextExecute(TObject*) {
-    if (grdPlanet->SelectedRows()->Count() == 0) return;
-    AnsiString text;
-    ForEachSelectedPlanet(grdPlanet, [&](int ID) {
-        text += GenerateEspionageReport(dmMain, ID, dmMain->ProgramVersion) + "\r\n\r\n";
-    });
-    CopyToClipboard(text);
-}
-
-void TfrmMain::actCopyReportEnhancedExecute(TObject*) {
-    Screen->SetCursor(crHourGlass);
-    TScopeGuard cursor([] { Screen->SetCursor(crDefault); });
-    AnsiString text;
-    bool first = true;
-    ForEachSelectedPlanet(grdPlanet, [&](int ID) {
-        if (!first) text += AnsiString(52, '_') + "\r\n\r\n";
-        first = false;
-        text += GenerateEspionageReportBBCode(dmMain, ID);
-    });
-    CopyToClipboard(text + GeneratedByFooter(dmMain->ProgramVersion));
-}
-
-void TfrmMain::actShowGeneratedEspionageReportExecute(TObject*) {
-    TBookmarkListGx* selected = grdPlanet->SelectedRows();
-    if (selected->Count() == 0) return;
-    TADOQuery* view = dmMain->viewPlanet;
-    view->GotoBookmark(selected->Items(0));
-    const AnsiString caption = ifrmShowReportPlanet + " " + PlanetCoordinates(view);
-    ShowReportWindow(
-        GenerateEspionageReport(dmMain, view->FieldByName("tblplanet.ID")->AsInteger(), dmMain->ProgramVersion),
-        caption);
-}
-
-void TfrmMain::actShowOriginalEspionageReportExecute(TObject*) {
-    TBookmarkListGx* selected = grdPlanet->SelectedRows();
-    if (selected->Count() == 0) return;
-    TADOQuery* view = dmMain->viewPlanet;
-    view->GotoBookmark(selected->Items(0));
-    AnsiString report = view->FieldByName("Report")->AsString();
-    if (report.empty()) report = "No intel available";
-    ShowReportWindow(report, ifrmShowReportPlanet + " " + PlanetCoordinates(view));
-}
-
-// A missing spy-report template file counts as empty.
-void TfrmMain::EspionageTemplateClick(TObject* Sender) {
-    if (!dynamic_cast<TMenuItem*>(Sender)) return;
-    const AnsiString folder = ProgramFolder(), name = TemplateBase(Sender);
-    AnsiString texts[3];
-    const char* extensions[] = {"erh", "erb", "erf"};
-    for (int i = 0; i < 3; ++i)
-        if (const AnsiString file = FileOfTitle(folder, name, extensions[i]); FileExists(file))
-            texts[i] = FileToString(file);
-    CopyToClipboard(
-        RenderTemplate(texts[0], texts[1], texts[2], grdPlanet, dmMain->viewPlanet, ResolveEspionageTag, dmMain));
-}
-
-void TfrmMain::actPopulateEspionageReportsExecute(TObject*) {
-    std::unique_ptr<TStringList> files(new TStringList());
-    ListTemplateFiles(ProgramFolder(), "erb", files.get());
-    FillTemplateMenu(files.get(), popPlanet->Items(), pmOriginalEspReport,
-                     TNotifyEvent(this, &TfrmMain::EspionageTemplateClick));
-}
-
 // ---------------------------------------------------------------- filters
 void TfrmMain::edtPlanetFilterKeyDown(TObject*, WORD& Key, TShiftState) {
     if (Key == VK_RETURN) actApplyFilter->Execute();
@@ -670,4 +591,51 @@ TESK_PUBLISHED_RUN(TfrmMain, TPlanetViewPageMembers) {
                   actPopulateEspionageReportsExecute, EspionageTemplateClick, actFilterByAllianceExecute,
                   actFilterByPlayerExecute, actFindExecute, FilterChange, cmbPlanetFilterClick,
                   edtPlanetFilterKeyDown, edtPlanetFilterDblClick, PlanetFilterBarResize);
+}
+
+// ---------------------------------------------------------------- settings
+namespace {
+
+constexpr const char* DefaultPrimaryOrderBy = "GalaxyID, SolarSystemID, PlanetID";
+
+const TEditSettingKey ThresholdKeys[] = {
+    {"Metal", "100000", &TfrmMain::edtMetal},        {"Crystal", "60000", &TfrmMain::edtCrystal},
+    {"Deuterium", "40000", &TfrmMain::edtDeut},      {"Energy", "3100", &TfrmMain::edtEnergy},
+    {"TotalRes", "200000", &TfrmMain::edtTotalRes},  {"LightFighter", "150", &TfrmMain::edtLF},
+    {"HeavyFighter", "90", &TfrmMain::edtHF},        {"Cruiser", "70", &TfrmMain::edtCR},
+    {"BattleShip", "50", &TfrmMain::edtBS},          {"Bomber", "20", &TfrmMain::edtBmbr},
+    {"Destroyer", "5", &TfrmMain::edtDest},          {"DeathStar", "1", &TfrmMain::edtDS},
+    {"MissileLauncher", "150", &TfrmMain::edtML},    {"SmallLaser", "100", &TfrmMain::edtSL},
+    {"HeavyLaser", "20", &TfrmMain::edtHL},          {"IonCannon", "20", &TfrmMain::edtIC},
+    {"GaussCannon", "10", &TfrmMain::edtGC},         {"PlasmaCannon", "1", &TfrmMain::edtPC}};
+
+}  // namespace
+
+// The report ages, the highlight limits and the two orders of the planet
+// view; its sort text and selected planet are the frame's.
+void ReadPlanetViewSettings(TfrmMain& W, TMyIniFile& Ini) {
+    W.VeryOldReport = Ini.ReadInteger("ViewPlanets", "VeryOldReport", 10);
+    W.OldReport = Ini.ReadInteger("ViewPlanets", "OldReport", 5);
+    W.AgingReport = Ini.ReadInteger("ViewPlanets", "AgingReport", 3);
+    W.NewReport = Ini.ReadInteger("ViewPlanets", "NewReport", 1);
+    W.FreshReport = Ini.ReadInteger("ViewPlanets", "FreshReport", 0);
+    ReadEditKeys(W, Ini, "ViewPlanets", ThresholdKeys);
+    W.PrimaryOrderBy = Ini.ReadString("ViewPlanets", "PrimaryOrderBy", DefaultPrimaryOrderBy);
+    if (W.PrimaryOrderBy.empty()) W.PrimaryOrderBy = DefaultPrimaryOrderBy;
+    W.PrimarySortOrder = Ini.ReadString("ViewPlanets", "PrimarySortOrder", "ASC");
+    W.SecondaryOrderBy = Ini.ReadString("ViewPlanets", "SecondaryOrderBy", "");
+    W.SecondarySortOrder = Ini.ReadString("ViewPlanets", "SecondarySortOrder", "ASC");
+}
+
+void WritePlanetViewSettings(TfrmMain& W, TIniFile& Ini) {
+    Ini.WriteInteger("ViewPlanets", "VeryOldReport", W.VeryOldReport);
+    Ini.WriteInteger("ViewPlanets", "OldReport", W.OldReport);
+    Ini.WriteInteger("ViewPlanets", "AgingReport", W.AgingReport);
+    Ini.WriteInteger("ViewPlanets", "NewReport", W.NewReport);
+    Ini.WriteInteger("ViewPlanets", "FreshReport", W.FreshReport);
+    WriteEditKeys(W, Ini, "ViewPlanets", ThresholdKeys);
+    Ini.WriteString("ViewPlanets", "PrimaryOrderBy", W.PrimaryOrderBy);
+    Ini.WriteString("ViewPlanets", "PrimarySortOrder", W.PrimarySortOrder);
+    Ini.WriteString("ViewPlanets", "SecondaryOrderBy", W.SecondaryOrderBy);
+    Ini.WriteString("ViewPlanets", "SecondarySortOrder", W.SecondarySortOrder);
 }

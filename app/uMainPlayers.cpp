@@ -1,5 +1,6 @@
-// The alliance and player view pages: the two tables as the user edits
-// them through their navigators, the player view sorted by title clicks.
+// The alliance and player view pages ("View Alliances" and "View Players"
+// tabs): the two tables as the user edits them through their navigators, the
+// player view sorted by title clicks.
 #include "app/uMainPages.h"
 #include "app/uViewOrder.h"
 #include "data/uDatamodule.h"

@@ -1,5 +1,5 @@
-// The power page: the assault power of a fleet and the defence power of a
-// planet's defences, each worked out as its boxes change.
+// The power page ("Calculate Power" tab): the assault power of a fleet and the
+// defence power of a planet's defences, each worked out as its boxes change.
 #include "app/uMainPages.h"
 #include "app/uPower.h"
 
@@ -60,3 +60,27 @@ TESK_PUBLISHED_RUN(TfrmMain, TPowerPageMembers) {
                 edtoSSD, edtoLSD, edtoDefence);
     TESK_HANDLERS(edtoLFChange, edtoMLChange);
 }
+
+// ---------------------------------------------------------------- settings
+namespace {
+
+const TEditSettingKey PowerKeys[] = {
+    {"LightFighter", "0", &TfrmMain::edtoLF},     {"HeavyFighter", "0", &TfrmMain::edtoHF},
+    {"Cruiser", "0", &TfrmMain::edtoCR},          {"BattleShip", "0", &TfrmMain::edtoBS},
+    {"Destroyer", "0", &TfrmMain::edtoDest},      {"Bomber", "0", &TfrmMain::edtoBmbr},
+    {"DeathStar", "0", &TfrmMain::edtoDS},        {"MissileLauncher", "0", &TfrmMain::edtoML},
+    {"SmallLaser", "0", &TfrmMain::edtoSL},       {"HeavyLaser", "0", &TfrmMain::edtoHL},
+    {"GaussCannon", "0", &TfrmMain::edtoGC},      {"IonCannon", "0", &TfrmMain::edtoIC},
+    {"PlasmaCannon", "0", &TfrmMain::edtoPC},     {"SmallShieldDome", "0", &TfrmMain::edtoSSD},
+    {"LargeShieldDome", "0", &TfrmMain::edtoLSD}};
+
+}  // namespace
+
+void ReadPowerSettings(TfrmMain& W, TMyIniFile& Ini) {
+    ReadEditKeys(W, Ini, "Power", PowerKeys);
+    // The boxes of a page not yet shown report no change: figure them here.
+    W.edtoLFChange(nullptr);
+    W.edtoMLChange(nullptr);
+}
+
+void WritePowerSettings(TfrmMain& W, TIniFile& Ini) { WriteEditKeys(W, Ini, "Power", PowerKeys); }

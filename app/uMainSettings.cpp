@@ -1,7 +1,8 @@
 // Start-up and shutdown of the main window: "Tesk.ini" read at the first show
-// and written at close, the grid layouts, the log file, the database of the
-// active group, the caption and status text, the date display format, the
-// wheel hook and the application's exception event.
+// and written at close (the order of its keys and the shared ones; each
+// page's own keys are in the page's source), the grid layouts, the log file,
+// the database of the active group, the caption and status text, the date
+// display format, the wheel hook and the application's exception event.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,7 @@
 #include "app/uGameText.h"
 #include "app/uKeyValueList.h"
 #include "app/uLanguage.h"
-#include "app/uMain.h"
+#include "app/uMainPages.h"
 #include "data/uDatamodule.h"
 #include "data/uIniFiles.h"
 #include "data/uSelectDB.h"
@@ -38,7 +39,6 @@ namespace {
 constexpr const char* SettingsFile = "Tesk.ini";
 constexpr const char* DefaultConnectionString =
     "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%s;Persist Security Info=False";
-constexpr const char* DefaultPrimaryOrderBy = "GalaxyID, SolarSystemID, PlanetID";
 constexpr const char* DefaultPlanetSort = "GalaxyID ASC, SolarSystemID ASC, PlanetID ASC";
 constexpr const char* DefaultCombatSort = "DateTime DESC";
 constexpr const char* DefaultAllianceSort = "AverageScore DESC";
@@ -53,45 +53,25 @@ AnsiString WithExtension(const AnsiString& Path, const char* Extension) {
     return std::filesystem::path(Path.c_str()).replace_extension(Extension).string();
 }
 
-// A settings key read into and written from one edit of the main form, with
-// its default; each list in the order the file keeps them.
-struct TEditSettingKey {
-    const char* Key;
-    const char* Default;
-    TEdit* TfrmMain::*Edit;
-};
-const TEditSettingKey ThresholdKeys[] = {
-    {"Metal", "100000", &TfrmMain::edtMetal},        {"Crystal", "60000", &TfrmMain::edtCrystal},
-    {"Deuterium", "40000", &TfrmMain::edtDeut},      {"Energy", "3100", &TfrmMain::edtEnergy},
-    {"TotalRes", "200000", &TfrmMain::edtTotalRes},  {"LightFighter", "150", &TfrmMain::edtLF},
-    {"HeavyFighter", "90", &TfrmMain::edtHF},        {"Cruiser", "70", &TfrmMain::edtCR},
-    {"BattleShip", "50", &TfrmMain::edtBS},          {"Bomber", "20", &TfrmMain::edtBmbr},
-    {"Destroyer", "5", &TfrmMain::edtDest},          {"DeathStar", "1", &TfrmMain::edtDS},
-    {"MissileLauncher", "150", &TfrmMain::edtML},    {"SmallLaser", "100", &TfrmMain::edtSL},
-    {"HeavyLaser", "20", &TfrmMain::edtHL},          {"IonCannon", "20", &TfrmMain::edtIC},
-    {"GaussCannon", "10", &TfrmMain::edtGC},         {"PlasmaCannon", "1", &TfrmMain::edtPC}};
-const TEditSettingKey PowerKeys[] = {
-    {"LightFighter", "0", &TfrmMain::edtoLF},     {"HeavyFighter", "0", &TfrmMain::edtoHF},
-    {"Cruiser", "0", &TfrmMain::edtoCR},          {"BattleShip", "0", &TfrmMain::edtoBS},
-    {"Destroyer", "0", &TfrmMain::edtoDest},      {"Bomber", "0", &TfrmMain::edtoBmbr},
-    {"DeathStar", "0", &TfrmMain::edtoDS},        {"MissileLauncher", "0", &TfrmMain::edtoML},
-    {"SmallLaser", "0", &TfrmMain::edtoSL},       {"HeavyLaser", "0", &TfrmMain::edtoHL},
-    {"GaussCannon", "0", &TfrmMain::edtoGC},      {"IonCannon", "0", &TfrmMain::edtoIC},
-    {"PlasmaCannon", "0", &TfrmMain::edtoPC},     {"SmallShieldDome", "0", &TfrmMain::edtoSSD},
-    {"LargeShieldDome", "0", &TfrmMain::edtoLSD}};
-struct TCheckKey {
-    const char* Section;
-    const char* Key;
-    TCheckBox* TfrmMain::*Box;
-};
-const TCheckKey CheckKeys[] = {
-    {"ProcessSolarSystem", "DeleteNonExistingPlanets", &TfrmMain::cbxDeletePlanets},
-    {"ProcessSpyReport", "KeepOldTech", &TfrmMain::cbxKeepTech},
-    {"ProcessSpyReport", "KeepOldDefs", &TfrmMain::cbxKeepDefs},
-    {"ProcessSpyReport", "KeepOldBuildings", &TfrmMain::cbxKeepBuilds},
-    {"ProcessCombatReport", "SubstractRaidedRes", &TfrmMain::cbxSubstractResources},
-    {"ProcessCombatReport", "SubstractDestroyedDef", &TfrmMain::cbxSubstractDefences},
-    {"ProcessCombatReport", "SubstractDestroyedFleet", &TfrmMain::cbxSubstractFleet}};
+}  // namespace
+
+void ReadEditKeys(TfrmMain& W, TMyIniFile& Ini, const char* Section, std::span<const TEditSettingKey> Keys) {
+    for (const TEditSettingKey& k : Keys) (W.*k.Edit)->SetText(Ini.ReadString(Section, k.Key, k.Default));
+}
+
+void WriteEditKeys(TfrmMain& W, TIniFile& Ini, const char* Section, std::span<const TEditSettingKey> Keys) {
+    for (const TEditSettingKey& k : Keys) Ini.WriteString(Section, k.Key, (W.*k.Edit)->Text());
+}
+
+void ReadCheckKeys(TfrmMain& W, TMyIniFile& Ini, const char* Section, std::span<const TCheckSettingKey> Keys) {
+    for (const TCheckSettingKey& k : Keys) (W.*k.Box)->SetChecked(Ini.ReadBool(Section, k.Key, true));
+}
+
+void WriteCheckKeys(TfrmMain& W, TIniFile& Ini, const char* Section, std::span<const TCheckSettingKey> Keys) {
+    for (const TCheckSettingKey& k : Keys) Ini.WriteBool(Section, k.Key, (W.*k.Box)->Checked());
+}
+
+namespace {
 
 // Reads a layout file when there is one. A file that cannot be read leaves
 // the grid with the columns it was designed with, is set aside as
@@ -202,23 +182,16 @@ void WriteSettings(TfrmMain& W, const AnsiString& FileName) {
     ini.WriteBool("General", "WatchClipboard", W.mnuWatchClipboard->Checked());
     ini.WriteBool("General", "PlaySounds", W.mnuPlaySounds->Checked());
 
-    ini.WriteInteger("ViewPlanets", "VeryOldReport", W.VeryOldReport);
-    ini.WriteInteger("ViewPlanets", "OldReport", W.OldReport);
-    ini.WriteInteger("ViewPlanets", "AgingReport", W.AgingReport);
-    ini.WriteInteger("ViewPlanets", "NewReport", W.NewReport);
-    ini.WriteInteger("ViewPlanets", "FreshReport", W.FreshReport);
-    for (const TEditSettingKey& k : ThresholdKeys) ini.WriteString("ViewPlanets", k.Key, (W.*k.Edit)->Text());
-    ini.WriteString("ViewPlanets", "PrimaryOrderBy", W.PrimaryOrderBy);
-    ini.WriteString("ViewPlanets", "PrimarySortOrder", W.PrimarySortOrder);
-    ini.WriteString("ViewPlanets", "SecondaryOrderBy", W.SecondaryOrderBy);
-    ini.WriteString("ViewPlanets", "SecondarySortOrder", W.SecondarySortOrder);
+    WritePlanetViewSettings(W, ini);
     ini.WriteString("ViewPlanets", "Sort", dmMain->PlanetSort);
     ini.WriteInteger("ViewPlanets", "SelectedPlanetID", dmMain->SelectedPlanetID);
 
-    for (const TCheckKey& k : CheckKeys) ini.WriteBool(k.Section, k.Key, (W.*k.Box)->Checked());
+    WriteSolarSystemSettings(W, ini);
+    WriteSpyPasteSettings(W, ini);
+    WriteCombatPasteSettings(W, ini);
     ini.WriteString("ViewCombats", "CombatSort", dmMain->CombatSort);
     ini.WriteString("ViewAlliances", "AllianceSort", dmMain->AllianceSort);
-    for (const TEditSettingKey& k : PowerKeys) ini.WriteString("Power", k.Key, (W.*k.Edit)->Text());
+    WritePowerSettings(W, ini);
     SaveFilters(ini, "Filter", W.PlanetFilters.get());
     SaveFilters(ini, "CombatFilter", W.CombatFilters.get());
     ini.WriteString("ViewPlayers", "PlayerSort", dmMain->PlayerSort);
@@ -497,31 +470,20 @@ void TfrmMain::actLoadSettingsExecute(TObject*) {
     mnuWatchClipboard->SetChecked(ini.ReadBool("General", "WatchClipboard", true));
     mnuPlaySounds->SetChecked(ini.ReadBool("General", "PlaySounds", true));
 
-    VeryOldReport = ini.ReadInteger("ViewPlanets", "VeryOldReport", 10);
-    OldReport = ini.ReadInteger("ViewPlanets", "OldReport", 5);
-    AgingReport = ini.ReadInteger("ViewPlanets", "AgingReport", 3);
-    NewReport = ini.ReadInteger("ViewPlanets", "NewReport", 1);
-    FreshReport = ini.ReadInteger("ViewPlanets", "FreshReport", 0);
-    for (const TEditSettingKey& k : ThresholdKeys) (this->*k.Edit)->SetText(ini.ReadString("ViewPlanets", k.Key, k.Default));
-    PrimaryOrderBy = ini.ReadString("ViewPlanets", "PrimaryOrderBy", DefaultPrimaryOrderBy);
-    if (PrimaryOrderBy.empty()) PrimaryOrderBy = DefaultPrimaryOrderBy;
-    PrimarySortOrder = ini.ReadString("ViewPlanets", "PrimarySortOrder", "ASC");
-    SecondaryOrderBy = ini.ReadString("ViewPlanets", "SecondaryOrderBy", "");
-    SecondarySortOrder = ini.ReadString("ViewPlanets", "SecondarySortOrder", "ASC");
+    ReadPlanetViewSettings(*this, ini);
     dmMain->PlanetSort = ini.ReadString("ViewPlanets", "Sort", DefaultPlanetSort);
     loadLayout(grdPlanet, "Planet.grd");
     dmMain->SelectedPlanetID = ini.ReadInteger("ViewPlanets", "SelectedPlanetID", -1);
 
-    for (const TCheckKey& k : CheckKeys) (this->*k.Box)->SetChecked(ini.ReadBool(k.Section, k.Key, true));
+    ReadSolarSystemSettings(*this, ini);
+    ReadSpyPasteSettings(*this, ini);
+    ReadCombatPasteSettings(*this, ini);
     edtPlayerName->SetText(GroupUser);
     dmMain->CombatSort = ini.ReadString("ViewCombats", "CombatSort", DefaultCombatSort);
     loadLayout(grdCombat, "Combat.grd");
     dmMain->AllianceSort = ini.ReadString("ViewAlliances", "AllianceSort", DefaultAllianceSort);
     loadLayout(grdAlliance, "Alliance.grd");
-    for (const TEditSettingKey& k : PowerKeys) (this->*k.Edit)->SetText(ini.ReadString("Power", k.Key, k.Default));
-    // The boxes of a page not yet shown report no change: figure them here.
-    edtoLFChange(nullptr);
-    edtoMLChange(nullptr);
+    ReadPowerSettings(*this, ini);
 
     // Saved filters of older versions move into "Filter". Their keys are
     // only looked for, never written back: a file without them is left alone.

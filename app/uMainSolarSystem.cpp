@@ -1,5 +1,5 @@
-// The solar-system paste page: the page's HTML or text handed to the
-// solar-system import, on its button and on Enter.
+// The solar-system paste page ("Paste Solar System" tab): the page's HTML or
+// text handed to the solar-system import, on its button and on Enter.
 #include "app/uCommandGuard.h"
 #include "app/uMainPages.h"
 #include "app/uSolarSystemImport.h"
@@ -44,4 +44,19 @@ void TfrmMain::ApplyLanguageToSolarSystemPage(TMyIniFile& Ini) {
 TESK_PUBLISHED_RUN(TfrmMain, TSolarSystemPageMembers) {
     TESK_FIELDS(tsSolarSystem, memSolarSystem, cbxDeletePlanets, btnProcessSolarSystem);
     TESK_HANDLERS(actProcessSolarSystemExecute, memSolarSystemKeyUp);
+}
+
+// ---------------------------------------------------------------- settings
+namespace {
+
+const TCheckSettingKey SolarSystemChecks[] = {{"DeleteNonExistingPlanets", &TfrmMain::cbxDeletePlanets}};
+
+}  // namespace
+
+void ReadSolarSystemSettings(TfrmMain& W, TMyIniFile& Ini) {
+    ReadCheckKeys(W, Ini, "ProcessSolarSystem", SolarSystemChecks);
+}
+
+void WriteSolarSystemSettings(TfrmMain& W, TIniFile& Ini) {
+    WriteCheckKeys(W, Ini, "ProcessSolarSystem", SolarSystemChecks);
 }

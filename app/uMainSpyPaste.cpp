@@ -1,6 +1,7 @@
-// The spy-report paste page: the reports handed to the spy-report import
-// (on its button, on Enter, and the owner previewed on leaving the box), the
-// player and alliance boxes, the rating and what to keep.
+// The spy-report paste page ("Paste Spy Reports" tab): the reports handed to
+// the spy-report import (on its button, on Enter, and the owner previewed on
+// leaving the box), the player and alliance boxes, the rating and what to
+// keep.
 #include <chrono>
 #include <functional>
 #include <map>
@@ -286,3 +287,16 @@ TESK_PUBLISHED_RUN(TfrmMain, TSpyPastePageMembers) {
                 grpRating, cbxKeepTech, cbxKeepDefs, cbxKeepBuilds, btnProcessSpyReport);
     TESK_HANDLERS(actProcessSpyReportExecute, memSpyExit, memSpyKeyUp, AddAlliance, AddPlayer);
 }
+
+// ---------------------------------------------------------------- settings
+namespace {
+
+const TCheckSettingKey SpyPasteChecks[] = {{"KeepOldTech", &TfrmMain::cbxKeepTech},
+                                           {"KeepOldDefs", &TfrmMain::cbxKeepDefs},
+                                           {"KeepOldBuildings", &TfrmMain::cbxKeepBuilds}};
+
+}  // namespace
+
+void ReadSpyPasteSettings(TfrmMain& W, TMyIniFile& Ini) { ReadCheckKeys(W, Ini, "ProcessSpyReport", SpyPasteChecks); }
+
+void WriteSpyPasteSettings(TfrmMain& W, TIniFile& Ini) { WriteCheckKeys(W, Ini, "ProcessSpyReport", SpyPasteChecks); }

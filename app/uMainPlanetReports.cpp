@@ -1,0 +1,92 @@
+// The spy reports of the planet view ("View Spy Reports" tab): the selected
+// planets' reports copied as plain text or for a forum, the generated or the
+// original report shown in a window, and the espionage templates of the
+// popup menu rendered to the clipboard.
+#include <memory>
+
+#include "app/uLanguage.h"
+#include "app/uMainPages.h"
+#include "app/uReportTemplates.h"
+#include "app/uSpyReportText.h"
+#include "data/uDatamodule.h"
+#include "platform/classes/ProgramFolder.h"
+#include "platform/gui/Services.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "text/UtFileUtils.h"
+
+namespace {
+
+// The planet view moved to each selected row in turn; Each gets the row's ID.
+template <class F>
+void ForEachSelectedPlanet(TDBGridGx* Grid, F Each) {
+    TBookmarkListGx* selected = Grid->SelectedRows();
+    for (int i = 0; i < selected->Count(); ++i) {
+        dmMain->viewPlanet->GotoBookmark(selected->Items(i));
+        Each(dmMain->viewPlanet->FieldByName("tblplanet.ID")->AsInteger());
+    }
+}
+
+}  // namespace
+
+void TfrmMain::actCopyReportPlainTextExecute(TObject*) {
+    if (grdPlanet->SelectedRows()->Count() == 0) return;
+    AnsiString text;
+    ForEachSelectedPlanet(grdPlanet, [&](int ID) {
+        text += GenerateEspionageReport(dmMain, ID, dmMain->ProgramVersion) + "\r\n\r\n";
+    });
+    CopyToClipboard(text);
+}
+
+void TfrmMain::actCopyReportEnhancedExecute(TObject*) {
+    Screen->SetCursor(crHourGlass);
+    TScopeGuard cursor([] { Screen->SetCursor(crDefault); });
+    AnsiString text;
+    bool first = true;
+    ForEachSelectedPlanet(grdPlanet, [&](int ID) {
+        if (!first) text += AnsiString(52, '_') + "\r\n\r\n";
+        first = false;
+        text += GenerateEspionageReportBBCode(dmMain, ID);
+    });
+    CopyToClipboard(text + GeneratedByFooter(dmMain->ProgramVersion));
+}
+
+void TfrmMain::actShowGeneratedEspionageReportExecute(TObject*) {
+    TBookmarkListGx* selected = grdPlanet->SelectedRows();
+    if (selected->Count() == 0) return;
+    TADOQuery* view = dmMain->viewPlanet;
+    view->GotoBookmark(selected->Items(0));
+    const AnsiString caption = ifrmShowReportPlanet + " " + PlanetCoordinates(view);
+    ShowReportWindow(
+        GenerateEspionageReport(dmMain, view->FieldByName("tblplanet.ID")->AsInteger(), dmMain->ProgramVersion),
+        caption);
+}
+
+void TfrmMain::actShowOriginalEspionageReportExecute(TObject*) {
+    TBookmarkListGx* selected = grdPlanet->SelectedRows();
+    if (selected->Count() == 0) return;
+    TADOQuery* view = dmMain->viewPlanet;
+    view->GotoBookmark(selected->Items(0));
+    AnsiString report = view->FieldByName("Report")->AsString();
+    if (report.empty()) report = "No intel available";
+    ShowReportWindow(report, ifrmShowReportPlanet + " " + PlanetCoordinates(view));
+}
+
+// A missing spy-report template file counts as empty.
+void TfrmMain::EspionageTemplateClick(TObject* Sender) {
+    if (!dynamic_cast<TMenuItem*>(Sender)) return;
+    const AnsiString folder = ProgramFolder(), name = TemplateBase(Sender);
+    AnsiString texts[3];
+    const char* extensions[] = {"erh", "erb", "erf"};
+    for (int i = 0; i < 3; ++i)
+        if (const AnsiString file = FileOfTitle(folder, name, extensions[i]); FileExists(file))
+            texts[i] = FileToString(file);
+    CopyToClipboard(
+        RenderTemplate(texts[0], texts[1], texts[2], grdPlanet, dmMain->viewPlanet, ResolveEspionageTag, dmMain));
+}
+
+void TfrmMain::actPopulateEspionageReportsExecute(TObject*) {
+    std::unique_ptr<TStringList> files(new TStringList());
+    ListTemplateFiles(ProgramFolder(), "erb", files.get());
+    FillTemplateMenu(files.get(), popPlanet->Items(), pmOriginalEspReport,
+                     TNotifyEvent(this, &TfrmMain::EspionageTemplateClick));
+}
