@@ -10,7 +10,10 @@
 // uMainLanguage, uMainSettings and uMainDatabase; uMainPages.h joins them.
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/uPlanetHighlight.h"
@@ -586,6 +589,20 @@ private:
     // row's player or alliance as the filter; the find dialog's search.
     void SetViewFilter(TDataSet* View, const AnsiString& Filter);
     void FilterByCurrent(const char* Column, const char* FilterColumn);
+    // A view page's filter: its text box and view, its saved filters, the
+    // data sets whose fields the filter editor lists (with or without their
+    // lookup fields) and what Clear empties. Each page names its own.
+    struct TPageFilter {
+        TEdit* Text;
+        TDataSet* View;
+        TKeyValueList* Saved;
+        std::vector<std::pair<TDataSet*, bool>> FieldSources;
+        std::function<void()> Clear;
+    };
+    TPageFilter PlanetPageFilter();  // uMainPlanets
+    TPageFilter CombatPageFilter();  // uMainCombats
+    // The shown page's filter; none on a page without one.
+    std::optional<TPageFilter> ShownPageFilter();
     bool FindInPlanetView(TfrmFind* Find);
     // After a find sorted the planet view by its key: the label and the arrow.
     void ShowFoundOrder(const AnsiString& OrderBy, const AnsiString& Caption);

@@ -155,6 +155,13 @@ void TfrmMain::actPopulateCombatReportsExecute(TObject*) {
 }
 
 // ---------------------------------------------------------------- filters
+TfrmMain::TPageFilter TfrmMain::CombatPageFilter() {
+    return {edtCombatFilter, dmMain->viewCombat, CombatFilters.get(), {{dmMain->viewCombat, true}}, [this] {
+                cmbCombatFilter->SetItemIndex(-1);
+                edtCombatFilter->SetText("");
+            }};
+}
+
 void TfrmMain::cmbCombatFilterClick(TObject*) {
     int i = cmbCombatFilter->ItemIndex();
     if (i < 0) return;

@@ -330,6 +330,18 @@ void TfrmMain::edtPlanetFilterKeyDown(TObject*, WORD& Key, TShiftState) {
 
 void TfrmMain::edtPlanetFilterDblClick(TObject*) { actEditFilters->Execute(); }
 
+TfrmMain::TPageFilter TfrmMain::PlanetPageFilter() {
+    return {edtPlanetFilter,
+            dmMain->viewPlanet,
+            PlanetFilters.get(),
+            {{dmMain->viewPlanet, false}, {dmMain->qryPlanet, false}},
+            [this] {
+                cmbPlanetFilter->SetItemIndex(-1);
+                cmbAge->SetItemIndex(-1);
+                edtPlanetFilter->SetText("");
+            }};
+}
+
 void TfrmMain::cmbPlanetFilterClick(TObject*) {
     int i = cmbPlanetFilter->ItemIndex();
     if (i < 0) return;

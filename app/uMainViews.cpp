@@ -141,10 +141,7 @@ void TfrmMain::pcMainChange(TObject*) {
         if (v.DataSet->Sort() != v.Sort) v.DataSet->SetSort(v.Sort);
     };
     for (const TView& v : views) {
-        const bool shown = (page == tsViewCombatReports && v.DataSet == dmMain->viewCombat) ||
-                           (page == tsViewAlliance && v.DataSet == dmMain->tblAlliance) ||
-                           (page == tsViewPlayer && v.DataSet == dmMain->tblPlayer);
-        if (!shown) continue;
+        if (v.DataSet != ShownView()) continue;
         for (int i = 0; i < v.DataSet->FieldCount(); ++i) {
             TField* field = v.DataSet->Fields()->Fields(i);
             if (!field->Lookup()) continue;
@@ -192,17 +189,10 @@ void TfrmMain::actSelectAllExecute(TObject*) {
 // ---------------------------------------------------------------- filters
 
 void TfrmMain::actApplyFilterExecute(TObject*) {
-    TEdit* edit = nullptr;
-    TDataSet* view = nullptr;
-    if (pcMain->ActivePage() == tsViewSpyReports) {
-        edit = edtPlanetFilter;
-        view = dmMain->viewPlanet;
-    } else if (pcMain->ActivePage() == tsViewCombatReports) {
-        edit = edtCombatFilter;
-        view = dmMain->viewCombat;
-    } else {
-        return;
-    }
+    const std::optional<TPageFilter> filter = ShownPageFilter();
+    if (!filter) return;
+    TEdit* edit = filter->Text;
+    TDataSet* view = filter->View;
     if (edit->Text().empty()) {
         view->SetFiltered(false);
         return;
@@ -261,34 +251,25 @@ void TfrmMain::ViewDataChange(TObject* Sender, TField* Field) {
 void TfrmMain::ViewStateChange(TObject* Sender) { ViewDataChange(Sender, nullptr); }
 
 void TfrmMain::actClearFilterExecute(TObject*) {
-    if (pcMain->ActivePage() == tsViewSpyReports) {
-        cmbPlanetFilter->SetItemIndex(-1);
-        cmbAge->SetItemIndex(-1);
-        edtPlanetFilter->SetText("");
-    } else if (pcMain->ActivePage() == tsViewCombatReports) {
-        cmbCombatFilter->SetItemIndex(-1);
-        edtCombatFilter->SetText("");
-    }
+    if (const std::optional<TPageFilter> filter = ShownPageFilter()) filter->Clear();
     actApplyFilter->Execute();
+}
+
+std::optional<TfrmMain::TPageFilter> TfrmMain::ShownPageFilter() {
+    if (pcMain->ActivePage() == tsViewSpyReports) return PlanetPageFilter();
+    if (pcMain->ActivePage() == tsViewCombatReports) return CombatPageFilter();
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------- saved filters
 void TfrmMain::actEditFiltersExecute(TObject*) {
-    TKeyValueList* list = nullptr;
-    if (pcMain->ActivePage() == tsViewSpyReports)
-        list = PlanetFilters.get();
-    else if (pcMain->ActivePage() == tsViewCombatReports)
-        list = CombatFilters.get();
-    if (!list) return;
+    const std::optional<TPageFilter> filter = ShownPageFilter();
+    if (!filter || !filter->Saved) return;
+    TKeyValueList* list = filter->Saved;
     std::unique_ptr<TfrmFilterEditor, TFormFree> editor(CreateForm<TfrmFilterEditor>(this));
     ApplyLanguageToFilterEditor(editor.get(), ActiveLanguage());
-    TStrings* names = editor->lstFields->Items();
-    if (list == PlanetFilters.get()) {
-        AddFieldNames(names, dmMain->viewPlanet, false);
-        AddFieldNames(names, dmMain->qryPlanet, false);
-    } else {
-        AddFieldNames(names, dmMain->viewCombat, true);
-    }
+    for (const auto& [dataSet, withLookups] : filter->FieldSources)
+        AddFieldNames(editor->lstFields->Items(), dataSet, withLookups);
     for (int i = 0; i < list->Count(); ++i) editor->AddFilter(list->Strings(i), list->GetValueByIndex(i));
 
     if (editor->ShowModal() != mrOk) return;
