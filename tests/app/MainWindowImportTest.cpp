@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <utility>
 #include <thread>
 
 #include "app/uAbout.h"
@@ -699,6 +700,22 @@ TEST(MainWindowImportTest, WatchedCopyIsInTheMemoBehindABoxAndItsRestAfterwards)
               "1:12000 2:- 3:12000 4:12000 5:-");
 }
 
+// Runs Work after each planet row an import stores, while it lives; the
+// hook is taken off on every way out of the test.
+class AfterEachStoredPlanet {
+public:
+    explicit AfterEachStoredPlanet(std::function<void()> Work) : work_(std::move(Work)) {
+        dmMain->qryPlanet->AfterPost = MakeEvent(this, &AfterEachStoredPlanet::AfterPost);
+    }
+    ~AfterEachStoredPlanet() { dmMain->qryPlanet->AfterPost = nullptr; }
+    AfterEachStoredPlanet(const AfterEachStoredPlanet&) = delete;
+    AfterEachStoredPlanet& operator=(const AfterEachStoredPlanet&) = delete;
+
+private:
+    void AfterPost(TDataSet*) { work_(); }
+    std::function<void()> work_;
+};
+
 // Reports on Count planets stored as Alpha's (systems 100 and on), each
 // followed by Trailer, as the game's pages list them.
 std::vector<std::string> StoreLongPaste(const std::string& db, int Count, const std::string& Trailer = "") {
@@ -742,43 +759,40 @@ TEST(MainWindowImportTest, ALongPasteShowsItsProgressAndStopsWhereItsProgressIsC
     int posted = 0, shownDone = -1;
     bool busy = true, progressShown = true, closeSent = false;
     std::vector<std::string> captions;
-    struct Watch {
-        std::function<void()> Run;
-        void AfterPost(TDataSet*) { Run(); }
-    } watch{[&] {
-        ++posted;
-        busy = busy && CommandRunning() && !w->actProcessSpyReport->Enabled() && w->memSpy->ReadOnly();
-        TfrmProgress* progress = nullptr;
-        for (int i = 0; i < Screen->FormCount(); ++i)
-            if (auto* p = dynamic_cast<TfrmProgress*>(Screen->Forms(i))) progress = p;
-        if (!progress || !IsWindowVisible(progress->Handle())) {
-            progressShown = false;
-            return;
-        }
-        if (closeSent) return;
-        const std::string caption = progress->lblProgress->Caption();
-        if (captions.empty() || captions.back() != caption) captions.push_back(caption);
-        if (captions.size() < 2) {
-            // Time passes as on a slow disk, so that the progress is shown
-            // well before the last report.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return;
-        }
-        EXPECT_EQ(progress->pbRecord->MaxValue(), kReports);
-        shownDone = progress->pbRecord->Progress();
-        EXPECT_TRUE(SaveWindowsImage({w->Handle(), progress->Handle()}, "/tmp/tesk-spy-paste-progress.png"));
-        PostMessage(progress->Handle(), WM_CLOSE, 0, 0);
-        closeSent = true;
-    }};
-    dmMain->qryPlanet->AfterPost = MakeEvent(&watch, &Watch::AfterPost);
-    w->memLog->Lines()->Clear();
-    w->Clipboard->Open();
-    w->Clipboard->Clear();
-    w->Clipboard->SetAsHTML("<pre>" + paste + "</pre>");
-    w->Clipboard->SetAsText(paste);
-    w->Clipboard->Close();
-    w->ClipboardChanged(nullptr);
-    dmMain->qryPlanet->AfterPost = nullptr;
+    {
+        AfterEachStoredPlanet hook([&] {
+            ++posted;
+            busy = busy && CommandRunning() && !w->actProcessSpyReport->Enabled() && w->memSpy->ReadOnly();
+            TfrmProgress* progress = nullptr;
+            for (int i = 0; i < Screen->FormCount(); ++i)
+                if (auto* p = dynamic_cast<TfrmProgress*>(Screen->Forms(i))) progress = p;
+            if (!progress || !IsWindowVisible(progress->Handle())) {
+                progressShown = false;
+                return;
+            }
+            if (closeSent) return;
+            const std::string caption = progress->lblProgress->Caption();
+            if (captions.empty() || captions.back() != caption) captions.push_back(caption);
+            if (captions.size() < 2) {
+                // Time passes as on a slow disk, so that the progress is shown
+                // well before the last report.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return;
+            }
+            EXPECT_EQ(progress->pbRecord->MaxValue(), kReports);
+            shownDone = progress->pbRecord->Progress();
+            EXPECT_TRUE(SaveWindowsImage({w->Handle(), progress->Handle()}, "/tmp/tesk-spy-paste-progress.png"));
+            PostMessage(progress->Handle(), WM_CLOSE, 0, 0);
+            closeSent = true;
+        });
+        w->memLog->Lines()->Clear();
+        w->Clipboard->Open();
+        w->Clipboard->Clear();
+        w->Clipboard->SetAsHTML("<pre>" + paste + "</pre>");
+        w->Clipboard->SetAsText(paste);
+        w->Clipboard->Close();
+        w->ClipboardChanged(nullptr);
+    }
 
     ASSERT_TRUE(closeSent);
     EXPECT_TRUE(busy);
@@ -862,16 +876,13 @@ TEST(MainWindowImportTest, AReportCopiedWhileALongPasteRunsIsStoredOnceThePasteE
     ExecSql(db, "INSERT INTO tblPlanet (GalaxyID, SolarsystemID, PlanetID, IsMoon, PlanetName, PlayerID) VALUES "
                 "(1, 234, 9, 0, 'P', 1);");
     int posted = 0;
-    struct Watch {
-        std::function<void()> Run;
-        void AfterPost(TDataSet*) { Run(); }
-    } watch{[&] {
-        if (++posted == 50) CopyFromGame(w, SpyOn(9, "07-23 15:00:00"));
-    }};
-    dmMain->qryPlanet->AfterPost = MakeEvent(&watch, &Watch::AfterPost);
-    w->memLog->Lines()->Clear();
-    CopyFromGame(w, paste);
-    dmMain->qryPlanet->AfterPost = nullptr;
+    {
+        AfterEachStoredPlanet hook([&] {
+            if (++posted == 50) CopyFromGame(w, SpyOn(9, "07-23 15:00:00"));
+        });
+        w->memLog->Lines()->Clear();
+        CopyFromGame(w, paste);
+    }
 
     EXPECT_EQ(posted, 401);
     EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblPlanet WHERE Metal IS NOT NULL"), "401");
@@ -895,22 +906,19 @@ TEST(MainWindowImportTest, ACopyThatWouldReplaceWhatAStoppedPasteLeftIsToldAndTh
     std::string paste;
     for (const std::string& r : reports) paste += r;
     int posted = 0;
-    struct Watch {
-        std::function<void()> Run;
-        void AfterPost(TDataSet*) { Run(); }
-    } watch{[&] {
-        if (++posted == 50) {
-            CopyFromGame(w, SpyOn(9, "07-23 15:00:00"));
-            CopyFromGame(w, kCombat);
-            CopyFromGame(w, SpyOn(8, "07-23 15:00:00"));
-            CopyFromGame(w, "a line of chat");
-            if (TfrmProgress* p = ShownProgress()) PostMessage(p->Handle(), WM_CLOSE, 0, 0);
-        }
-    }};
-    dmMain->qryPlanet->AfterPost = MakeEvent(&watch, &Watch::AfterPost);
-    w->memLog->Lines()->Clear();
-    CopyFromGame(w, paste);
-    dmMain->qryPlanet->AfterPost = nullptr;
+    {
+        AfterEachStoredPlanet hook([&] {
+            if (++posted == 50) {
+                CopyFromGame(w, SpyOn(9, "07-23 15:00:00"));
+                CopyFromGame(w, kCombat);
+                CopyFromGame(w, SpyOn(8, "07-23 15:00:00"));
+                CopyFromGame(w, "a line of chat");
+                if (TfrmProgress* p = ShownProgress()) PostMessage(p->Handle(), WM_CLOSE, 0, 0);
+            }
+        });
+        w->memLog->Lines()->Clear();
+        CopyFromGame(w, paste);
+    }
 
     ASSERT_LT(posted, 400);
     const std::vector<std::string> lines = LogLines(w);
@@ -936,22 +944,19 @@ TEST(MainWindowImportTest, AShortPasteOfSlowReportsShowsItsProgressToo) {
     for (const std::string& r : StoreLongPaste(db, 12)) paste += r;
     int posted = 0, shownAt = 0;
     std::string caption;
-    struct Watch {
-        std::function<void()> Run;
-        void AfterPost(TDataSet*) { Run(); }
-    } watch{[&] {
-        ++posted;
-        if (TfrmProgress* p = ShownProgress(); p && shownAt == 0) {
-            shownAt = posted;
-            caption = p->lblProgress->Caption();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
-    }};
-    dmMain->qryPlanet->AfterPost = MakeEvent(&watch, &Watch::AfterPost);
-    w->pcMain->SetActivePage(w->tsProcessSpyReports);
-    w->memSpy->SetText(paste);
-    w->actProcessSpyReport->Execute();
-    dmMain->qryPlanet->AfterPost = nullptr;
+    {
+        AfterEachStoredPlanet hook([&] {
+            ++posted;
+            if (TfrmProgress* p = ShownProgress(); p && shownAt == 0) {
+                shownAt = posted;
+                caption = p->lblProgress->Caption();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        });
+        w->pcMain->SetActivePage(w->tsProcessSpyReports);
+        w->memSpy->SetText(paste);
+        w->actProcessSpyReport->Execute();
+    }
 
     EXPECT_EQ(posted, 12);
     ASSERT_GT(shownAt, 1);
@@ -973,32 +978,29 @@ TEST(MainWindowImportTest, ACloseDuringALongPasteIsToldInItsProgressWindow) {
     for (const std::string& r : StoreLongPaste(db, 1000)) paste += r;
     int posted = 0, closedAt = 0;
     std::vector<std::string> captions;
-    struct Watch {
-        std::function<void()> Run;
-        void AfterPost(TDataSet*) { Run(); }
-    } watch{[&] {
-        ++posted;
-        TfrmProgress* progress = ShownProgress();
-        if (!progress) return;
-        const std::string caption = progress->lblProgress->Caption();
-        if (captions.empty() || captions.back() != caption) captions.push_back(caption);
-        if (closedAt == 0 && captions.size() >= 2) {
-            // As a click on the window's close box sends it.
-            PostMessage(w->Handle(), WM_CLOSE, 0, 0);
-            closedAt = posted;
-        } else if (closedAt > 0 && caption.find("\r") != std::string::npos) {
-            Application->ProcessMessages();
-            EXPECT_TRUE(SaveWindowsImage({w->Handle(), progress->Handle()}, "/tmp/tesk-spy-paste-closing.png"));
-            PostMessage(progress->Handle(), WM_CLOSE, 0, 0);
-        }
-        // Time passes as on a slow disk, so that the count is shown often.
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
-    }};
-    dmMain->qryPlanet->AfterPost = MakeEvent(&watch, &Watch::AfterPost);
-    w->pcMain->SetActivePage(w->tsProcessSpyReports);
-    w->memSpy->SetText(paste);
-    w->actProcessSpyReport->Execute();
-    dmMain->qryPlanet->AfterPost = nullptr;
+    {
+        AfterEachStoredPlanet hook([&] {
+            ++posted;
+            TfrmProgress* progress = ShownProgress();
+            if (!progress) return;
+            const std::string caption = progress->lblProgress->Caption();
+            if (captions.empty() || captions.back() != caption) captions.push_back(caption);
+            if (closedAt == 0 && captions.size() >= 2) {
+                // As a click on the window's close box sends it.
+                PostMessage(w->Handle(), WM_CLOSE, 0, 0);
+                closedAt = posted;
+            } else if (closedAt > 0 && caption.find("\r") != std::string::npos) {
+                Application->ProcessMessages();
+                EXPECT_TRUE(SaveWindowsImage({w->Handle(), progress->Handle()}, "/tmp/tesk-spy-paste-closing.png"));
+                PostMessage(progress->Handle(), WM_CLOSE, 0, 0);
+            }
+            // Time passes as on a slow disk, so that the count is shown often.
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        });
+        w->pcMain->SetActivePage(w->tsProcessSpyReports);
+        w->memSpy->SetText(paste);
+        w->actProcessSpyReport->Execute();
+    }
 
     ASSERT_GT(closedAt, 0);
     ASSERT_FALSE(captions.empty());
@@ -1026,18 +1028,15 @@ TEST(MainWindowImportTest, AStoppedPasteLeavesTheBoxFromTheFirstReportNotStored)
     std::string paste = "Messages\r\nFolder: Espionage\r\n";
     for (const std::string& r : reports) paste += "From: Fleet command\r\n" + r;
     int posted = 0;
-    struct Watch {
-        std::function<void()> Run;
-        void AfterPost(TDataSet*) { Run(); }
-    } watch{[&] {
-        if (++posted == 405)
-            if (TfrmProgress* p = ShownProgress()) PostMessage(p->Handle(), WM_CLOSE, 0, 0);
-    }};
-    dmMain->qryPlanet->AfterPost = MakeEvent(&watch, &Watch::AfterPost);
-    w->pcMain->SetActivePage(w->tsProcessSpyReports);
-    w->memSpy->SetText(paste);
-    w->actProcessSpyReport->Execute();
-    dmMain->qryPlanet->AfterPost = nullptr;
+    {
+        AfterEachStoredPlanet hook([&] {
+            if (++posted == 405)
+                if (TfrmProgress* p = ShownProgress()) PostMessage(p->Handle(), WM_CLOSE, 0, 0);
+        });
+        w->pcMain->SetActivePage(w->tsProcessSpyReports);
+        w->memSpy->SetText(paste);
+        w->actProcessSpyReport->Execute();
+    }
 
     ASSERT_GE(posted, 405);
     ASSERT_LT(posted, 1000);
