@@ -517,7 +517,9 @@ int FastPosByBlocks(const AnsiString& Source, const AnsiString& Find, size_t Fro
 // A word given as text is filtered as a prepared word is, but on its ends
 // in a text too short to pay for ranking its bytes; a byte without case
 // goes to memchr, and a text too short for a block to the plain scan.
-__attribute__((target("avx2"))) int SearchTextAvx2(const char* Source, size_t n, size_t from, const char* Word, size_t m) {
+// Aligned to a cache line, as is the exact scan.
+__attribute__((target("avx2"), aligned(64))) int SearchTextAvx2(const char* Source, size_t n, size_t from, const char* Word,
+                                                               size_t m) {
     const Byte* f = reinterpret_cast<const Byte*>(Word);
     const CaseFold& cf = CaseFoldOf(CodePage::Active());
     if (m == 1 && cf.caseBit[f[0]] == 0) return CaselessBytePos(Source, n, from, Word[0]);
