@@ -83,19 +83,20 @@ size_t FindExact(const AnsiString& s, const AnsiString& tag, size_t from, size_t
 
 // ---------------------------------------------------------------------------
 // Case-insensitive forward search. A window of the text holds the word when
-// each of its bytes has the word's upper-case form. One path serves a word
-// given as text and a word prepared once (TNoCaseWord):
-//   SearchPlan   what the search needs of the word, made from the page's
-//                case-partner relation: the filter of its two rarest bytes,
-//                its lanes and the search that suits it (a prepared word
-//                keeps it; for a word given as text SearchTextAvx2 makes it
-//                in registers);
-//   ScanNoCase   the search of both, through
-//   ScanBlocks   thirty-two windows a block: those whose bytes at the two
-//                offsets are the word's in either case are compared by
-//   SameWord     the window compare: sixteen bytes at a time against the
-//                lanes, the lanes left open looked up in the table.
-// The exact search (FastPos past its first start) runs the same scan.
+// each of its bytes has the word's upper-case form. One scan serves a word
+// prepared once (TNoCaseWord), a word given as text and the exact search
+// (FastPos past its first start):
+//   SearchPlan     what the search needs of a prepared word, made from the
+//                  page's case-partner relation: the filter of its two
+//                  rarest bytes, its masks and the search that suits it;
+//   ScanBlocks     thirty-two windows a block: those whose bytes at the two
+//                  offsets are the word's in either case go to the window
+//                  compare of the form searched:
+//   SameNoCase     a prepared word's, eight bytes at a time against its
+//                  masks, in ScanAvx2, out of line and without a frame;
+//   SameByLanes    a word given as text's, sixteen bytes at a time against
+//                  lanes made for the search, in SearchTextAvx2;
+//   SameExact      the exact search's, in ExactScanAvx2.
 
 // The case fold of one code page. caseBit is the case-partner relation: for
 // each byte, the one bit in which it differs from its only other-case form;
@@ -115,8 +116,8 @@ struct CaseFold {
                     apart = static_cast<unsigned>(b ^ c);
                 }
             caseBit[b] = others == 0 ? 0 : others == 1 && __builtin_popcount(apart) == 1 ? static_cast<Byte>(apart) : 0xFF;
-            if (caseBit[b] == 0x20) across20[b & 15] |= static_cast<Byte>(1u << HighKey(b >> 4));
             rank[b] = caseBit[b] == 0xFF ? 255 : std::max(kByteRank[b], kByteRank[b ^ caseBit[b]]);
+            if (caseBit[b] == 0x20) across20[b & 15] |= static_cast<Byte>(1u << HighKey(b >> 4));
         }
     }
     // A high nibble without its 0x20 bit (0 to 7): b and b ^ 0x20 share it.
@@ -141,11 +142,10 @@ static_assert(offsetof(CaseFold, across20) % 16 == 0 && alignof(CaseFold) >= 16,
 }
 
 // The plan: a window's byte x at offset at0 passes where (x | k0) == g0, at
-// at1 where (x | k1) == g1; lanes as MakeLanes fills them.
+// at1 where (x | k1) == g1; its masks as FillMasks makes them.
 using SearchPlan = TNoCaseWord::SearchPlan;
-static_assert(offsetof(SearchPlan, lanes) % 16 == 0 && alignof(SearchPlan) >= 16,
-              "the lanes are read by aligned 16-byte loads");
-enum LaneRow { kHeadMask, kHeadFolded, kTailMask, kTailFolded };
+constexpr size_t kMaskedBytes = sizeof SearchPlan::mask;
+static_assert(kMaskedBytes % 16 == 0 && sizeof SearchPlan::folded == kMaskedBytes, "the masks are made sixteen bytes at a time");
 
 // The filter of the word f (m bytes) on its two rarest bytes by rank, the
 // later of equals first (one offset twice for a word of one byte), which
@@ -189,6 +189,25 @@ bool SameByTable(const Byte* w, const Byte* f, size_t m, const Byte* up) {
 #define TESK_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 using QuickStringsDetail::Load64, QuickStringsDetail::Load32;
+
+// The prepared word f (m bytes) as its window compare reads it (the plan's
+// mask and folded): mask holds the byte's caseBit where its one other-case
+// form differs in that bit alone, folded the byte with the mask set, so
+// that a window byte x is the word's byte in either case exactly where
+// (x | mask) == folded. False, with the masks unfinished, for a word longer
+// than the masks or with a byte whose case the table alone decides: such a
+// word is compared by the table.
+bool FillMasks(const Byte* f, size_t m, const CaseFold& cf, Byte* mask, Byte* folded) {
+    if (m > kMaskedBytes) return false;
+    for (size_t j = 0; j < m; ++j) {
+        const Byte bit = cf.caseBit[f[j]];
+        if (bit == 0xFF) return false;
+        mask[j] = bit;
+        folded[j] = static_cast<Byte>(f[j] | bit);
+    }
+    return true;
+}
+
 TESK_AVX2_INLINE __m128i Load16(const Byte* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
 TESK_AVX2_INLINE __m128i Loadu16(const Byte* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
@@ -250,8 +269,11 @@ TESK_AVX2_INLINE bool OpenLanesAgree(unsigned open, const Byte* w, const Byte* f
     return true;
 }
 
-// The filter of a window's two rarest bytes: its byte x at offset at0
-// passes where (x | k0) == g0, at at1 where (x | k1) == g1.
+TESK_AVX2_INLINE uint32_t Picked(__m256i passing) { return static_cast<uint32_t>(_mm256_movemask_epi8(passing)); }
+TESK_AVX2_INLINE __m256i LoadAt(const Byte* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// The filter of a window's two rarest bytes as the scan holds it: its byte
+// x at offset at0 passes where (x | k0) == g0, at at1 where (x | k1) == g1.
 struct RareFilter {
     __m256i k0, g0, k1, g1;
     uint32_t at0, at1;
@@ -260,148 +282,112 @@ TESK_AVX2_INLINE RareFilter RareFilterOf(const RareBytes& e) {
     return {_mm256_set1_epi8(static_cast<char>(e.k0)), _mm256_set1_epi8(static_cast<char>(e.g0)),
             _mm256_set1_epi8(static_cast<char>(e.k1)), _mm256_set1_epi8(static_cast<char>(e.g1)), e.at0, e.at1};
 }
-enum WideRow { kWideK0, kWideG0, kWideK1, kWideG1 };
-TESK_AVX2_INLINE __m256i LoadWide(const Byte* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-// The filter a prepared word keeps, as loads of its wide rows.
-TESK_AVX2_INLINE RareFilter RareFilterKept(const SearchPlan& p) {
-    return {LoadWide(p.wide[kWideK0]), LoadWide(p.wide[kWideG0]), LoadWide(p.wide[kWideK1]), LoadWide(p.wide[kWideG1]),
-            p.filter.at0, p.filter.at1};
-}
-// What the AVX2 scan reads of a plan, held in registers: the lanes (loaded
-// before the scan: the last window compared, the one that holds the word,
-// waits for them), the filter, the page's tables and the word's length.
-struct HeldPlan {
-    Lanes head, tail;
-    RareFilter filter;
-    const Byte* up;
-    const Byte* across20;
-    size_t size;
-};
-// A plan of the word f (m bytes) with the filter bytes e made now under the fold cf.
-TESK_AVX2_INLINE HeldPlan PlanNow(const Byte* f, size_t m, const CaseFold& cf, const RareBytes& e) {
-    const __m128i across20 = Load16(cf.across20);
-    return {HeadLanes(f, m, across20), TailLanes(f, m, across20), RareFilterOf(e), cf.up, cf.across20, m};
-}
-// The plan a prepared word keeps, as the scan holds it.
-TESK_AVX2_INLINE HeldPlan PlanKept(const SearchPlan& p) {
-    return {{Load16(p.lanes[kHeadMask]), Load16(p.lanes[kHeadFolded])},
-            {Load16(p.lanes[kTailMask]), Load16(p.lanes[kTailFolded])}, RareFilterKept(p), p.up, p.across20, p.size};
-}
-// The filter's wide rows and the lanes of the word f (m bytes) kept in the
-// plan p, whose filter and tables are set.
-TESK_AVX2_INLINE void KeepLanes(const Byte* f, size_t m, SearchPlan& p) {
-    auto store = [&](LaneRow row, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(p.lanes[row]), v); };
-    const __m128i across20 = Load16(p.across20);
-    const Lanes head = HeadLanes(f, m, across20), tail = TailLanes(f, m, across20);
-    store(kHeadMask, head.mask);
-    store(kHeadFolded, head.folded);
-    store(kTailMask, tail.mask);
-    store(kTailFolded, tail.folded);
-    const RareBytes& e = p.filter;
-    std::memset(p.wide[kWideK0], e.k0, 32);
-    std::memset(p.wide[kWideG0], e.g0, 32);
-    std::memset(p.wide[kWideK1], e.k1, 32);
-    std::memset(p.wide[kWideG1], e.g1, 32);
-}
-// The window compare: the window at w holds the word f of the plan.
-TESK_AVX2_INLINE bool SameWord(const Byte* w, const Byte* f, const HeldPlan& p) {
-    const size_t m = p.size;
-    if (!OpenLanesAgree(OpenLanes(Packed(w, m), p.head.mask, p.head.folded), w, f, p.up,
-                        [m](unsigned lane) { return PackedByte(lane, m); }))
-        return false;
-    // Past sixteen bytes, the rest sixteen at a time, the last piece ending with the word.
-    for (size_t j = 16; j < m; j += 16) {
-        const size_t at = std::min(j, m - 16);
-        const Lanes y = at == m - 16 ? p.tail : MakeLanes(Loadu16(f + at), Load16(p.across20));
-        if (!OpenLanesAgree(OpenLanes(Loadu16(w + at), y.mask, y.folded), w, f, p.up, [at](unsigned lane) { return at + lane; }))
-            return false;
-    }
-    return true;
-}
-
-// The windows of a block that pass, as bytes (0xFF) or bits, from the
-// block's bytes at the two offsets; with one byte, at the first alone.
+// The windows of the thirty-two at w that the filter e passes, as bits
+// (on its first byte alone where OneByte).
 template <bool OneByte>
-TESK_AVX2_INLINE __m256i Passing(const RareFilter& e, __m256i first, __m256i last) {
-    const __m256i atFirst = _mm256_cmpeq_epi8(_mm256_or_si256(first, e.k0), e.g0);
-    if constexpr (OneByte) return atFirst;
-    return _mm256_and_si256(atFirst, _mm256_cmpeq_epi8(_mm256_or_si256(last, e.k1), e.g1));
-}
-TESK_AVX2_INLINE uint32_t Picked(__m256i passing) { return static_cast<uint32_t>(_mm256_movemask_epi8(passing)); }
-TESK_AVX2_INLINE __m256i LoadAt(const Byte* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-// The same for the thirty-two windows at w.
-template <bool OneByte>
-TESK_AVX2_INLINE __m256i PassingAt(const RareFilter& e, const Byte* w) {
-    return Passing<OneByte>(e, LoadAt(w + e.at0), OneByte ? _mm256_setzero_si256() : LoadAt(w + e.at1));
+TESK_AVX2_INLINE uint32_t PickedAt(const RareFilter& e, const Byte* w) {
+    const __m256i atFirst = _mm256_cmpeq_epi8(_mm256_or_si256(LoadAt(w + e.at0), e.k0), e.g0);
+    if constexpr (OneByte) return Picked(atFirst);
+    return Picked(_mm256_and_si256(atFirst, _mm256_cmpeq_epi8(_mm256_or_si256(LoadAt(w + e.at1), e.k1), e.g1)));
 }
 // The first window of mask (bit 0: the window at block) that same takes.
 template <class Same>
 TESK_AVX2_INLINE const Byte* FirstSame(uint64_t mask, const Byte* block, const Same& same) {
-    for (; mask; mask &= mask - 1) {
-        const Byte* w = block + __builtin_ctzll(mask);
-        if (same(w)) return w;
-    }
+    for (; mask; mask &= mask - 1)
+        if (const Byte* w = block + __builtin_ctzll(mask); same(w)) return w;
     return nullptr;
 }
 
-// The last windows of a text, fewer than thirty-two from window i on, as one
-// block: the bytes of its windows at the two offsets, the windows of it not
-// yet looked at (keep), and where it starts. It is the last thirty-two
-// windows again, reaching back into the text before s where need be
-// (earlier blocks, or the text before the search's start), never past its
-// end, where an unreadable page may begin.
-struct LastBlock {
-    __m256i first, last;
-    uint32_t keep;
-    const Byte* at;
-};
-TESK_AVX2_INLINE LastBlock LastBlockOf(const Byte* s, size_t windows, size_t i, const RareFilter& r) {
-    const Byte* at = s + windows - 32;
-    return {LoadAt(at + r.at0), LoadAt(at + r.at1), ~0u << (i + 32 - windows), at};
-}
-
-// The scan of the len bytes (at least m) at s for a word of m bytes, in a
-// text that holds thirty-two windows or more from its bytes ahead of s on:
-// the windows the filter passes (on its one byte where OneByte), sixty-four
-// a step (then one block of thirty-two, then the last block), handed to
-// same in order; the first it takes, or nullptr.
+// The scan of the given windows at s of a word, in a text that holds
+// thirty-two windows or more from its bytes ahead of s on: the windows the
+// filter e passes (on its one byte where OneByte), sixty-four a step (then
+// one block of thirty-two), handed to same in order; the first it takes, or
+// nullptr. The windows left over are the last thirty-two again, reaching
+// back into the text before s where need be (earlier blocks, or the text
+// before the search's start), never past its end, where an unreadable page
+// may begin, with the windows already looked at masked off.
 template <bool OneByte, class Same>
-TESK_AVX2_INLINE const Byte* ScanBlocks(const Byte* s, size_t len, size_t m, const RareFilter& e, const Same& same) {
-    const size_t windows = len - m + 1;
-    size_t i = 0;
-    for (; i + 64 <= windows; i += 64) {
-        // One mask of both halves asks whether any window passes.
-        const __m256i a = PassingAt<OneByte>(e, s + i), b = PassingAt<OneByte>(e, s + i + 32);
-        if (Picked(_mm256_or_si256(a, b)))
-            if (const Byte* w = FirstSame(Picked(a) | static_cast<uint64_t>(Picked(b)) << 32, s + i, same)) return w;
+TESK_AVX2_INLINE const Byte* ScanBlocks(const Byte* s, size_t windows, const RareBytes& bytes, const Same& same) {
+    const RareFilter e = RareFilterOf(bytes);
+    const Byte* const end = s + windows;
+    const Byte* block = s;
+    for (;;) {
+        // Sixty-four windows a step while none passes.
+        while (end - block >= 64 && !(PickedAt<OneByte>(e, block) | PickedAt<OneByte>(e, block + 32))) block += 64;
+        if (end - block < 32) break;
+        if (const Byte* w = FirstSame(PickedAt<OneByte>(e, block), block, same)) return w;
+        block += 32;
     }
-    if (i + 32 <= windows) {
-        if (const Byte* w = FirstSame(Picked(PassingAt<OneByte>(e, s + i)), s + i, same)) return w;
-        i += 32;
-    }
-    if (i == windows) return nullptr;
-    const LastBlock b = LastBlockOf(s, windows, i, e);
-    return FirstSame(Picked(Passing<OneByte>(e, b.first, b.last)) & b.keep, b.at, same);
+    if (block == end) return nullptr;
+    return FirstSame(PickedAt<OneByte>(e, end - 32) & ~0u << (32 - (end - block)), end - 32, same);
 }
 
-// The window compares of the two scans, as ScanBlocks calls them.
+// The window compares, as ScanBlocks calls them. A prepared word: against
+// its plan's masks, eight bytes at a time, the last piece ending with the
+// word (four, or one, for a shorter word).
 struct SameNoCase {
-    const Byte* f;
-    const HeldPlan& p;
-    TESK_AVX2_INLINE bool operator()(const Byte* w) const { return SameWord(w, f, p); }
+    const SearchPlan& p;
+    template <class Piece>
+    static TESK_AVX2_INLINE bool Agree(const SearchPlan& q, const Byte* w, size_t j) {
+        Piece x, mask, folded;
+        std::memcpy(&x, w + j, sizeof x);
+        std::memcpy(&mask, q.mask + j, sizeof mask);
+        std::memcpy(&folded, q.folded + j, sizeof folded);
+        return (x | mask) == folded;
+    }
+    TESK_AVX2_INLINE bool operator()(const Byte* w) const {
+        // The plan reached anew at each compare: its addresses, held in
+        // registers across the scan, would push the scan into a frame.
+        const SearchPlan* q = &p;
+        asm volatile("" : "+r"(q));
+        const size_t m = q->size;
+        if (m >= 8) {
+            for (size_t j = 0; j + 8 < m; j += 8)
+                if (!Agree<uint64_t>(*q, w, j)) return false;
+            return Agree<uint64_t>(*q, w, m - 8);
+        }
+        if (m >= 4) return Agree<uint32_t>(*q, w, 0) && Agree<uint32_t>(*q, w, m - 4);
+        for (size_t j = 0; j < m; ++j)
+            if (!Agree<Byte>(*q, w, j)) return false;
+        return true;
+    }
 };
+// A word given as text: against lanes made in registers for the search
+// (masks in memory would cost more to make than they save on the few
+// windows the filter passes).
+struct SameByLanes {
+    const Byte* f;
+    size_t m;
+    Lanes head, tail;
+    const Byte* up;
+    const Byte* across20;
+    // Sixteen bytes at a time (as Packed gives them), the last sixteen ending
+    // with the word; lanes left open looked up in the table.
+    TESK_AVX2_INLINE bool operator()(const Byte* w) const {
+        if (!OpenLanesAgree(OpenLanes(Packed(w, m), head.mask, head.folded), w, f, up,
+                            [m = m](unsigned lane) { return PackedByte(lane, m); }))
+            return false;
+        for (size_t j = 16; j < m; j += 16) {
+            const size_t at = std::min(j, m - 16);
+            const Lanes y = at == m - 16 ? tail : MakeLanes(Loadu16(f + at), Load16(across20));
+            if (!OpenLanesAgree(OpenLanes(Loadu16(w + at), y.mask, y.folded), w, f, up, [at](unsigned lane) { return at + lane; }))
+                return false;
+        }
+        return true;
+    }
+};
+// Exact.
 struct SameExact {
     const Byte* f;
     size_t m;
     TESK_AVX2_INLINE bool operator()(const Byte* w) const { return SameBytes(w, f, m); }
 };
 
-// The exact scan. Aligned to a cache line, as is the case-insensitive
-// search, so that the speed of its loop does not move with the code linked
-// before it.
-__attribute__((target("avx2"), aligned(64))) const Byte* ExactScanAvx2(const Byte* s, size_t len, const Byte* f,
-                                                                      size_t m) {
-    return ScanBlocks<false>(s, len, m, RareFilterOf(RareBytesOf(f, m, len >= kRankedText ? kByteRank : nullptr)), SameExact{f, m});
+// The exact scan. Aligned to a cache line, so that the speed of its loop
+// does not move with the code linked before it.
+__attribute__((target("avx2"), aligned(64))) const Byte* ExactScanAvx2(const Byte* s, size_t len, const Byte* f, size_t m) {
+    const RareBytes e = RareBytesOf(f, m, len >= kRankedText ? kByteRank : nullptr);
+    return ScanBlocks<false>(s, len - m + 1, e, SameExact{f, m});
 }
 #endif
 
@@ -421,59 +407,52 @@ int SearchCaseless(const char* Source, size_t n, size_t from, const char* f, con
 }
 // Without AVX2, and on a text too short for a block: each window by its
 // bytes at the two offsets of the filter e, then the table up.
-inline int PlainScan(const char* Source, size_t n, size_t from, const char* Word, size_t m, const RareBytes e, const Byte* up) {
+[[gnu::noinline]] int PlainScan(const char* Source, size_t n, size_t from, const char* Word, size_t m, const RareBytes& e,
+                                const Byte* up) {
     const Byte* s = reinterpret_cast<const Byte*>(Source);
     const Byte* f = reinterpret_cast<const Byte*>(Word);
     for (size_t i = from; i + m <= n; ++i)
         if ((s[i + e.at0] | e.k0) == e.g0 && (s[i + e.at1] | e.k1) == e.g1 && SameByTable(s + i, f, m, up)) return static_cast<int>(i) + 1;
     return 0;
 }
-int SearchPlain(const char* Source, size_t n, size_t from, const char* Word, const SearchPlan& p) {
+[[gnu::noinline]] int SearchPlain(const char* Source, size_t n, size_t from, const char* Word, const SearchPlan& p) {
     return PlainScan(Source, n, from, Word, p.size, p.filter, p.up);
 }
 #if defined(__x86_64__) || defined(__i386__)
-// The AVX2 search from index from (below n, with room for the word) with the plan p.
+// The windows at s of a prepared word's plan p, scanned for it with AVX2:
+// the first that holds it, or nullptr. Out of line, with its registers few
+// enough that nothing is spilled, so that it sets up no frame: a spill costs
+// a frame aligned for the vectors, about a nanosecond of a line's search of
+// four.
 template <bool OneByte>
-TESK_AVX2_INLINE int ScanNoCase(const char* Source, size_t n, size_t from, const Byte* f, const HeldPlan& p) {
-    return PositionOf(ScanBlocks<OneByte>(reinterpret_cast<const Byte*>(Source) + from, n - from, p.size, p.filter, SameNoCase{f, p}),
-                      Source);
+[[gnu::noinline]] __attribute__((target("avx2"))) const Byte* ScanAvx2(const Byte* s, size_t windows, const SearchPlan& p) {
+    return ScanBlocks<OneByte>(s, windows, p.filter, SameNoCase{p});
 }
-// With the plan a prepared word keeps, filtered on one byte or two as the
-// plan was made; a text of fewer than thirty-two windows, too short for a
-// block, window by window. Aligned to a cache line, as is the exact scan
-// and the search of a word given as text.
+// The AVX2 search with the plan p, filtered on one byte or two as the plan
+// was made; a text of fewer than thirty-two windows, too short for a block,
+// window by window.
 template <bool OneByte>
-__attribute__((target("avx2"), aligned(64))) int SearchAvx2(const char* Source, size_t n, size_t from, const char* Word,
-                                                           const SearchPlan& kept) {
-    if (from >= n || n - from < kept.size) return 0;
-    if (!HoldsABlock(n, kept.size)) return SearchPlain(Source, n, from, Word, kept);
-    return ScanNoCase<OneByte>(Source, n, from, reinterpret_cast<const Byte*>(Word), PlanKept(kept));
+int SearchAvx2(const char* Source, size_t n, size_t from, const char* Word, const SearchPlan& p) {
+    if (from >= n || n - from < p.size) return 0;
+    if (!HoldsABlock(n, p.size)) return SearchPlain(Source, n, from, Word, p);
+    return PositionOf(ScanAvx2<OneByte>(reinterpret_cast<const Byte*>(Source) + from, n - from - p.size + 1, p), Source);
 }
 #endif
 
-// The plan of the word f (m bytes, at least one) under the page: its filter,
-// the page's tables and its search; with lanes for the AVX2 scan.
-inline void PlanEnds(const Byte* f, size_t m, const CodePage& page, SearchPlan& p) {
+// The plan of the word f (m bytes, at least one) under the page: its
+// filter, the page's table, the masks where AVX2 compares by them, and the
+// search that suits it.
+inline void MakePlan(const Byte* f, size_t m, const CodePage& page, SearchPlan& p) {
     const CaseFold& cf = CaseFoldOf(page);
     p.filter = FilterOfPrepared(f, m, cf);
     p.page = &page;
     p.up = cf.up;
-    p.across20 = cf.across20;
     p.size = m;
     p.search = IsCaselessByte(m, p.filter) ? SearchCaseless : SearchPlain;
-}
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) void MakePlanAvx2(const Byte* f, size_t m, const CodePage& page, SearchPlan& p) {
-    PlanEnds(f, m, page, p);
-    KeepLanes(f, m, p);
-    if (p.search != SearchCaseless) p.search = FiltersOnOneByte(p.filter) ? SearchAvx2<true> : SearchAvx2<false>;
-}
+    if (!ProcessorHasAvx2() || p.search == SearchCaseless || !FillMasks(f, m, cf, p.mask, p.folded)) return;
+    p.search = FiltersOnOneByte(p.filter) ? SearchAvx2<true> : SearchAvx2<false>;
 #endif
-inline void MakePlan(const Byte* f, size_t m, const CodePage& page, SearchPlan& p) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (ProcessorHasAvx2()) return MakePlanAvx2(f, m, page, p);
-#endif
-    PlanEnds(f, m, page, p);
 }
 
 // The exact search of the len bytes at s. It starts as the plain one does,
@@ -535,23 +514,26 @@ int FastPosByBlocks(const AnsiString& Source, const AnsiString& Find, size_t Fro
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// Its plan is made here, held in registers; a byte without case goes to
-// memchr before any plan is made, a text too short for a block to the plain
-// search.
-__attribute__((target("avx2"), aligned(64))) int SearchTextAvx2(const char* Source, size_t n, size_t from,
-                                                               const char* Word, size_t m) {
+// A word given as text is filtered as a prepared word is, but on its ends
+// in a text too short to pay for ranking its bytes; a byte without case
+// goes to memchr, and a text too short for a block to the plain scan.
+// Aligned to a cache line, as is the exact scan.
+__attribute__((target("avx2"), aligned(64))) int SearchTextAvx2(const char* Source, size_t n, size_t from, const char* Word,
+                                                               size_t m) {
     const Byte* f = reinterpret_cast<const Byte*>(Word);
     const CaseFold& cf = CaseFoldOf(CodePage::Active());
     if (m == 1 && cf.caseBit[f[0]] == 0) return CaselessBytePos(Source, n, from, Word[0]);
     const RareBytes e = RareBytesOf(f, m, n - from >= kRankedText ? cf.rank : nullptr, cf.caseBit);
     if (!HoldsABlock(n, m)) return PlainScan(Source, n, from, Word, m, e, cf.up);
-    return ScanNoCase<false>(Source, n, from, f, PlanNow(f, m, cf, e));
+    const __m128i across20 = Load16(cf.across20);
+    const SameByLanes same{f, m, HeadLanes(f, m, across20), TailLanes(f, m, across20), cf.up, cf.across20};
+    return PositionOf(ScanBlocks<false>(reinterpret_cast<const Byte*>(Source) + from, n - from - m + 1, e, same), Source);
 }
 #endif
 // Without AVX2, a word given as text is planned as a prepared word is.
 int SearchTextPlain(const char* Source, size_t n, size_t from, const char* Word, size_t m) {
     SearchPlan now;
-    PlanEnds(reinterpret_cast<const Byte*>(Word), m, CodePage::Active(), now);
+    MakePlan(reinterpret_cast<const Byte*>(Word), m, CodePage::Active(), now);
     return now.search(Source, n, from, Word, now);
 }
 

@@ -128,28 +128,24 @@ public:
     // What the search needs of the word, made once: the filter of its two
     // rarest bytes, or of its rarest alone where that byte is rare enough or
     // the word has one byte (a window's byte x at offset at0 passes where
-    // (x | k0) == g0, at at1 where (x | k1) == g1; at0 == at1 for one byte),
-    // with k0, g0, k1, g1 each in all 32 bytes of a row of wide, the lanes
-    // its first and last sixteen bytes are compared with (both AVX2 only;
-    // the lanes read by aligned vector loads), the search that suits it and
-    // this machine, and the code page it was made under (none when not
-    // made) with that page's tables.
+    // (x | k0) == g0, at at1 where (x | k1) == g1; at0 == at1 for one byte);
+    // the masks its bytes are compared with (AVX2 only, up to 64 bytes);
+    // the search that suits it and this machine; and the code page it was
+    // made under (none when not made) with that page's upper-case table.
     struct SearchPlan {
         struct Filter {
             unsigned char k0, g0, k1, g1;
             uint32_t at0, at1;
         };
-        alignas(32) unsigned char wide[4][32];
-        alignas(16) unsigned char lanes[4][16];
         // The first n bytes at Source from index From (at most n) searched
         // for the word at Word, as a 1-based position.
         int (*search)(const char* Source, size_t n, size_t From, const char* Word,
                       const SearchPlan& Plan);
         const CodePage* page;
         const unsigned char* up;
-        const unsigned char* across20;
         size_t size;
         Filter filter;
+        unsigned char mask[64], folded[64];
     };
 
     // The plan as made, read by the tests of which bytes it filters on.

@@ -342,21 +342,31 @@ TEST_F(QuickStrings, APreparedWordFiltersOnItsRarestBytesOrItsRarestAlone) {
         const unsigned char rare = static_cast<unsigned char>(c.word[c.at0]);
         EXPECT_EQ(plan.filter.k0, CharUpper(static_cast<char>(rare)) != CharLower(static_cast<char>(rare)) ? 0x20 : 0) << c.word;
         EXPECT_EQ(plan.filter.g0, rare | plan.filter.k0) << c.word;
-        // The AVX2 scan reads the filter's bytes from the plan's wide rows.
-        if (ProcessorHasAvx2())
-            for (int i = 0; i < 32; ++i) {
-                ASSERT_EQ(plan.wide[0][i], plan.filter.k0) << c.word;
-                ASSERT_EQ(plan.wide[1][i], plan.filter.g0) << c.word;
-                ASSERT_EQ(plan.wide[2][i], plan.filter.k1) << c.word;
-                ASSERT_EQ(plan.wide[3][i], plan.filter.g1) << c.word;
-            }
+        // The AVX2 compare reads each byte's case bit from the plan's masks.
+        // (A word of one byte is found by its filter alone.)
+        if (!ProcessorHasAvx2() || std::strlen(c.word) == 1) continue;
+        for (size_t j = 0; c.word[j]; ++j) {
+            const char b = c.word[j];
+            ASSERT_EQ(plan.mask[j], CharUpper(b) != CharLower(b) ? 0x20 : 0) << c.word << " " << j;
+            ASSERT_EQ(plan.folded[j], static_cast<unsigned char>(b) | plan.mask[j]) << c.word << " " << j;
+        }
     }
     // The choice reaches the search the plan names: one for the words on one
     // byte, another for those on two (the same without AVX2).
     const TNoCaseWord won("Won"), inactive("status_longinactive"), metal("Metal:"), crystal("Crystal:");
     EXPECT_EQ(won.Plan().search, inactive.Plan().search);
     EXPECT_EQ(metal.Plan().search, crystal.Plan().search);
-    if (ProcessorHasAvx2()) EXPECT_NE(won.Plan().search, metal.Plan().search);
+    if (ProcessorHasAvx2()) {
+        EXPECT_NE(won.Plan().search, metal.Plan().search);
+    }
+    // A word the masks cannot hold (longer than they are, or with a byte
+    // whose other case differs in more than one bit, as 0xFF and 0x9F on
+    // this page) is compared by the table, window by window, and found.
+    const AnsiString longWord(70, 'q'), text = AnsiString(200, '.') + AnsiString(70, 'Q') + Bytes({0x9F, 'A'});
+    const TNoCaseWord longer(longWord), odd(Bytes({0xFF, 'a'}));
+    EXPECT_EQ(longer.Plan().search, odd.Plan().search);
+    EXPECT_EQ(FastPosNoCase(text, longer, 1), 201);
+    EXPECT_EQ(FastPosNoCase(text, odd, 1), 271);
 }
 
 TEST_F(QuickStrings, AnExactWordStartingWithACommonByteIsScannedByBlocksFromTheStart) {
