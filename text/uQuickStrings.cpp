@@ -93,7 +93,7 @@ size_t FindExact(const AnsiString& s, const AnsiString& tag, size_t from, size_t
 //                  offsets are the word's in either case go to the window
 //                  compare of the form searched:
 //   SameNoCase     a prepared word's, eight bytes at a time against its
-//                  masks, in ScanAvx2, out of line and without a frame;
+//                  masks, in SearchAvx2, without a frame;
 //   SameByLanes    a word given as text's, sixteen bytes at a time against
 //                  lanes made for the search, in SearchTextAvx2;
 //   SameExact      the exact search's, in ExactScanAvx2.
@@ -419,23 +419,17 @@ int SearchCaseless(const char* Source, size_t n, size_t from, const char* f, con
     return PlainScan(Source, n, from, Word, p.size, p.filter, p.up);
 }
 #if defined(__x86_64__) || defined(__i386__)
-// The windows at s of a prepared word's plan p, scanned for it with AVX2:
-// the first that holds it, or nullptr. Out of line, with its registers few
-// enough that nothing is spilled, so that it sets up no frame: a spill costs
-// a frame aligned for the vectors, about a nanosecond of a line's search of
-// four.
-template <bool OneByte>
-[[gnu::noinline]] __attribute__((target("avx2"))) const Byte* ScanAvx2(const Byte* s, size_t windows, const SearchPlan& p) {
-    return ScanBlocks<OneByte>(s, windows, p.filter, SameNoCase{p});
-}
 // The AVX2 search with the plan p, filtered on one byte or two as the plan
 // was made; a text of fewer than thirty-two windows, too short for a block,
-// window by window.
+// window by window. Its registers are few enough that nothing is spilled,
+// so that it sets up no frame: a spill costs a frame aligned for the
+// vectors, about a nanosecond of a line's search of four.
 template <bool OneByte>
-int SearchAvx2(const char* Source, size_t n, size_t from, const char* Word, const SearchPlan& p) {
+__attribute__((target("avx2"))) int SearchAvx2(const char* Source, size_t n, size_t from, const char* Word, const SearchPlan& p) {
     if (from >= n || n - from < p.size) return 0;
     if (!HoldsABlock(n, p.size)) return SearchPlain(Source, n, from, Word, p);
-    return PositionOf(ScanAvx2<OneByte>(reinterpret_cast<const Byte*>(Source) + from, n - from - p.size + 1, p), Source);
+    const Byte* s = reinterpret_cast<const Byte*>(Source);
+    return PositionOf(ScanBlocks<OneByte>(s + from, n - from - p.size + 1, p.filter, SameNoCase{p}), Source);
 }
 #endif
 
