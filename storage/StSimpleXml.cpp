@@ -550,8 +550,8 @@ void TStSimpleXMLElemClassic::Load(TStXmlReader& Reader, TStSimpleXML* AParent) 
                 name.clear();
             } else if (c == '/') {
                 nameEnded = true;
-                if (Reader.Get(c) && c != '>')
-                    FmtError("Invalid XML Element: Expected end of tag but \"%s\" found", {c});
+                if (!Reader.Get(c)) Error("Invalid XML Element: Unexpected end of data");
+                if (c != '>') FmtError("Invalid XML Element: Expected end of tag but \"%s\" found", {c});
                 break;
             } else if (c == '>') {
                 nameEnded = true;
@@ -567,6 +567,9 @@ void TStSimpleXMLElemClassic::Load(TStXmlReader& Reader, TStSimpleXML* AParent) 
                     items_->Clear();
                 }
                 break;
+            } else if (c == '<' || c == '!' || c == '?') {
+                // Written back, such a name would begin other markup ("<!--A" a comment).
+                FmtError("Invalid XML Element: malformed tag found (\"%s\" in its name)", {c});
             } else {
                 name += c;
             }

@@ -344,6 +344,9 @@ TEST_F(XmlStorageTest, DamagedFilesGiveDefaultsAndAreSetAsideOnce) {
         {"truncated", head + "<Configuration>\r\n  <frmMain>\r\n    <X>5</X>\r\n    <T>tiDe", 7, tiBright, TTints("001"), true},
         {"raw markup in a value", head + "<Configuration><frmMain><X>1 < 2</X></frmMain></Configuration>", 7, tiBright,
          TTints("001"), true},
+        // A root tag that named markup and was cut off: kept, it was written back as a comment.
+        {"a cut-off tag with a name no element has", "<:!--A</", 7, tiBright, TTints("001"), true},
+        {"a name no element has", head + "<:!--A/>", 7, tiBright, TTints("001"), true},
         {"wrong root", head + "<Other><frmMain><X>5</X></frmMain></Other>", 7, tiBright, TTints("001"), false},
         {"not a number", head + "<Configuration><frmMain><X>12abc</X></frmMain></Configuration>", 7, tiBright,
          TTints("001"), false},
