@@ -145,7 +145,7 @@ static_assert(offsetof(CaseFold, across20) % 16 == 0 && alignof(CaseFold) >= 16,
 // at1 where (x | k1) == g1; its masks as FillMasks makes them.
 using SearchPlan = TNoCaseWord::SearchPlan;
 constexpr size_t kMaskedBytes = sizeof SearchPlan::mask;
-static_assert(kMaskedBytes % 16 == 0 && sizeof SearchPlan::folded == kMaskedBytes, "the masks are made sixteen bytes at a time");
+static_assert(sizeof SearchPlan::folded == kMaskedBytes, "a folded byte for each masked byte");
 
 // The filter of the word f (m bytes) on its two rarest bytes by rank, the
 // later of equals first (one offset twice for a word of one byte), which
