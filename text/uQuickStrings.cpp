@@ -274,9 +274,11 @@ TESK_AVX2_INLINE __m256i LoadAt(const Byte* p) { return _mm256_loadu_si256(reint
 
 // The filter of a window's two rarest bytes as the scan holds it: its byte
 // x at offset at0 passes where (x | k0) == g0, at at1 where (x | k1) == g1.
+// The offsets are full words: as 32 bits, each was copied into a second
+// register for the last block, and the scan pushed two more registers.
 struct RareFilter {
     __m256i k0, g0, k1, g1;
-    uint32_t at0, at1;
+    size_t at0, at1;
 };
 TESK_AVX2_INLINE RareFilter RareFilterOf(const RareBytes& e) {
     return {_mm256_set1_epi8(static_cast<char>(e.k0)), _mm256_set1_epi8(static_cast<char>(e.g0)),
@@ -502,9 +504,14 @@ int FastPosPast(const AnsiString& Source, const AnsiString& Find, const char* Hi
     const Byte* hit = ScanExact(next, static_cast<size_t>(Bytes(Source) + End - next), Bytes(Find), FindLen);
     return hit ? static_cast<int>(hit - Bytes(Source)) + 1 : 0;
 }
+// Straight to the block scan, without ScanExact's checks on the way: a
+// line's search pays for each call and test.
 int FastPosByBlocks(const AnsiString& Source, const AnsiString& Find, size_t From, size_t End, size_t FindLen) {
-    const Byte* hit = ScanExact(Bytes(Source) + From, End - From, Bytes(Find), FindLen);
-    return hit ? static_cast<int>(hit - Bytes(Source)) + 1 : 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (HoldsABlock(End - From, FindLen) && ProcessorHasAvx2())
+        return PositionOf(ExactScanAvx2(Bytes(Source) + From, End - From, Bytes(Find), FindLen), Source.data());
+#endif
+    return PositionOf(ScanExact(Bytes(Source) + From, End - From, Bytes(Find), FindLen), Source.data());
 }
 
 #if defined(__x86_64__) || defined(__i386__)
