@@ -378,11 +378,17 @@ struct SameByLanes {
         return true;
     }
 };
-// Exact.
+// Exact: eight bytes at a time, the last piece ending with the word, with
+// no call (a call would push the scan's vectors into a frame).
 struct SameExact {
     const Byte* f;
     size_t m;
-    TESK_AVX2_INLINE bool operator()(const Byte* w) const { return SameBytes(w, f, m); }
+    TESK_AVX2_INLINE bool operator()(const Byte* w) const {
+        if (m < 8) return QuickStringsDetail::SameShort(reinterpret_cast<const char*>(w), reinterpret_cast<const char*>(f), m);
+        for (size_t j = 0; j + 8 < m; j += 8)
+            if (Load64(w + j) != Load64(f + j)) return false;
+        return Load64(w + m - 8) == Load64(f + m - 8);
+    }
 };
 
 // The exact scan. Aligned to a cache line, so that the speed of its loop
