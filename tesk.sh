@@ -92,9 +92,14 @@ sanitizer_compiler() {
 run_sanitized() {
   local clangxx="$1"
   [ -n "$clangxx" ] || return 0
+  # The sanitized tests and fuzz targets link several times faster with lld;
+  # without it they link as before.
+  install_missing lld >&2 || true
+  local linker=""
+  command -v ld.lld >/dev/null && linker="-fuse-ld=lld"
   # Configured each time: the choice of tests may have changed.
   CXX="$clangxx" cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESK_FUZZ=ON \
-    -DTESK_BUILD_TESTS="$SANITIZED_TESTS" -DTESK_BUILD_BENCH=OFF >/dev/null
+    -DTESK_BUILD_TESTS="$SANITIZED_TESTS" -DTESK_BUILD_BENCH=OFF -DCMAKE_EXE_LINKER_FLAGS="$linker" >/dev/null
   cmake --build "$FUZZ_BUILD" -j "$JOBS"
   if [ "$SANITIZED_TESTS" = ON ]; then
     echo "sanitizers: running the tests"
