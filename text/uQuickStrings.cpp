@@ -324,13 +324,29 @@ TESK_AVX2_INLINE const Byte* ScanBlocks(const Byte* s, size_t windows, const Rar
     return FirstSame(PickedAt<OneByte>(e, end - 32) & ~0u << (32 - (end - block)), end - 32, same);
 }
 
+// Whether agree(j, piece) holds for each piece of a window of m bytes:
+// eight bytes at a time, the last piece ending with the window (four, or
+// one, for a shorter window); piece is a value of the piece's type.
+template <class Agree>
+TESK_AVX2_INLINE bool EveryPiece(size_t m, const Agree& agree) {
+    if (m >= 8) {
+        for (size_t j = 0; j + 8 < m; j += 8)
+            if (!agree(j, uint64_t{})) return false;
+        return agree(m - 8, uint64_t{});
+    }
+    if (m >= 4) return agree(0, uint32_t{}) && agree(m - 4, uint32_t{});
+    for (size_t j = 0; j < m; ++j)
+        if (!agree(j, Byte{})) return false;
+    return true;
+}
+
 // The window compares, as ScanBlocks calls them. A prepared word: against
 // its plan's masks, eight bytes at a time, the last piece ending with the
 // word (four, or one, for a shorter word).
 struct SameNoCase {
     const SearchPlan& p;
     template <class Piece>
-    static TESK_AVX2_INLINE bool Agree(const SearchPlan& q, const Byte* w, size_t j) {
+    [[gnu::always_inline]] static inline bool Agree(const SearchPlan& q, const Byte* w, size_t j) {
         Piece x, mask, folded;
         std::memcpy(&x, w + j, sizeof x);
         std::memcpy(&mask, q.mask + j, sizeof mask);
@@ -342,16 +358,7 @@ struct SameNoCase {
         // registers across the scan, would push the scan into a frame.
         const SearchPlan* q = &p;
         asm volatile("" : "+r"(q));
-        const size_t m = q->size;
-        if (m >= 8) {
-            for (size_t j = 0; j + 8 < m; j += 8)
-                if (!Agree<uint64_t>(*q, w, j)) return false;
-            return Agree<uint64_t>(*q, w, m - 8);
-        }
-        if (m >= 4) return Agree<uint32_t>(*q, w, 0) && Agree<uint32_t>(*q, w, m - 4);
-        for (size_t j = 0; j < m; ++j)
-            if (!Agree<Byte>(*q, w, j)) return false;
-        return true;
+        return EveryPiece(q->size, [&](size_t j, auto piece) __attribute__((always_inline)) { return Agree<decltype(piece)>(*q, w, j); });
     }
 };
 // A word given as text: against lanes made in registers for the search
@@ -378,16 +385,18 @@ struct SameByLanes {
         return true;
     }
 };
-// Exact: eight bytes at a time, the last piece ending with the word, with
-// no call (a call would push the scan's vectors into a frame).
+// Exact, piece by piece as the prepared word, with no call (a call would
+// push the scan's vectors into a frame).
 struct SameExact {
     const Byte* f;
     size_t m;
     TESK_AVX2_INLINE bool operator()(const Byte* w) const {
-        if (m < 8) return QuickStringsDetail::SameShort(reinterpret_cast<const char*>(w), reinterpret_cast<const char*>(f), m);
-        for (size_t j = 0; j + 8 < m; j += 8)
-            if (Load64(w + j) != Load64(f + j)) return false;
-        return Load64(w + m - 8) == Load64(f + m - 8);
+        return EveryPiece(m, [&](size_t j, auto piece) __attribute__((always_inline)) {
+            decltype(piece) x, y;
+            std::memcpy(&x, w + j, sizeof x);
+            std::memcpy(&y, f + j, sizeof y);
+            return x == y;
+        });
     }
 };
 
@@ -457,19 +466,13 @@ inline void MakePlan(const Byte* f, size_t m, const CodePage& page, SearchPlan& 
 #endif
 }
 
-// The exact search of the len bytes at s. It starts as the plain one does,
-// with memchr on the word's first byte: nothing to set up, and nothing scans
+// The exact search of the len bytes at s as the plain one does it, with
+// memchr on the word's first byte: nothing to set up, and nothing scans
 // faster when that byte is rare. Once its occurrences prove common (more
 // than one false start per kilobyte), the rest of the text goes to the
-// block scan; so does the whole text at once when the byte is common by
-// rank. FastPos comes here past a start that failed, and for a common
-// first byte.
+// block scan. FastPos comes here past a start that failed.
 [[gnu::noinline]] const Byte* ScanExact(const Byte* s, size_t len, const Byte* f, size_t m) {
     if (len < m) return nullptr;
-#if defined(__x86_64__) || defined(__i386__)
-    if (m > 1 && QuickStringsDetail::StartsCommon(static_cast<char>(f[0])) && HoldsABlock(len, m) && ProcessorHasAvx2())
-        return ExactScanAvx2(s, len, f, m);
-#endif
     const Byte* p = s;
     const Byte* const lastStart = s + (len - m);
     size_t misses = 0;
@@ -485,6 +488,18 @@ inline void MakePlan(const Byte* f, size_t m, const CodePage& page, SearchPlan& 
 #endif
     }
     return nullptr;
+}
+// The exact search of the len bytes at s from their start: by the block
+// scan at once when the word's first byte is common by rank (memchr would
+// stop at a false start every few dozen bytes), else by ScanExact.
+// Inline, so that a line's search makes no call on the way to the scan.
+inline const Byte* FindExactWord(const Byte* s, size_t len, const Byte* f, size_t m) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (m > 1 && len >= m && QuickStringsDetail::StartsCommon(static_cast<char>(f[0])) && HoldsABlock(len, m) &&
+        ProcessorHasAvx2())
+        return ExactScanAvx2(s, len, f, m);
+#endif
+    return ScanExact(s, len, f, m);
 }
 
 }  // namespace
@@ -510,14 +525,8 @@ int FastPosPast(const AnsiString& Source, const AnsiString& Find, const char* Hi
     const Byte* hit = ScanExact(next, static_cast<size_t>(Bytes(Source) + End - next), Bytes(Find), FindLen);
     return hit ? static_cast<int>(hit - Bytes(Source)) + 1 : 0;
 }
-// Straight to the block scan, without ScanExact's checks on the way: a
-// line's search pays for each call and test.
 int FastPosByBlocks(const AnsiString& Source, const AnsiString& Find, size_t From, size_t End, size_t FindLen) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (HoldsABlock(End - From, FindLen) && ProcessorHasAvx2())
-        return PositionOf(ExactScanAvx2(Bytes(Source) + From, End - From, Bytes(Find), FindLen), Source.data());
-#endif
-    return PositionOf(ScanExact(Bytes(Source) + From, End - From, Bytes(Find), FindLen), Source.data());
+    return PositionOf(FindExactWord(Bytes(Source) + From, End - From, Bytes(Find), FindLen), Source.data());
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -570,7 +579,7 @@ AnsiString FastReplace(const AnsiString& Source, const AnsiString& Find, const A
     SearchPlan plan;
     if (!CaseSensitive) MakePlan(f, m, CodePage::Active(), plan);
     auto next = [&](size_t from) -> const Byte* {
-        if (CaseSensitive) return ScanExact(s + from, n - from, f, m);
+        if (CaseSensitive) return FindExactWord(s + from, n - from, f, m);
         const int at = plan.search(Source.data(), n, from, Find.data(), plan);
         return at ? s + at - 1 : nullptr;
     };
