@@ -75,9 +75,11 @@ void TfrmMain::grdCombatDblClick(TObject*) {
     const std::vector<TBookmarkStr> rows = RowsToActOn(grdCombat, view);
     if (rows.empty()) return;
     view->GotoBookmark(rows[0]);
-    ShowReportWindow(view->FieldByName("tblCombat.Report")->AsString(),
+    const AnsiString report = view->FieldByName("tblCombat.Report")->AsString();
+    ShowReportWindow(report,
                      ifrmShowReportAttak + " " + view->FieldByName("Galaxy")->AsString() + ":" +
-                         view->FieldByName("SolarSystem")->AsString() + ":" + view->FieldByName("Planet")->AsString());
+                         view->FieldByName("SolarSystem")->AsString() + ":" + view->FieldByName("Planet")->AsString(),
+                     !report.empty());
 }
 
 void TfrmMain::grdCombatCellClick(TColumnGx*) { SumSelectedCombats(); }

@@ -979,6 +979,16 @@ TEST_F(ViewsTest, CommandsForRowsActOnTheRowFindMovedToOrTheCurrentOne) {
     EXPECT_EQ(report.StepsRun(), 1u);
     EXPECT_EQ(caption, "Planet 2:5:1");
 
+    // A filter by the current row's player moves the grid as Find does.
+    for (const char* name : {"Home", "abyss"}) {
+        ASSERT_TRUE(view->Locate("PlanetName", AnsiString(name), TLocateOptions()));
+        w->grdPlanet->SelectedRows()->SetCurrentRowSelected(true);
+    }
+    w->actFilterByPlayer->Execute();
+    EXPECT_EQ(view->FieldByName("tblplayer.Name")->AsString(), "Altair");
+    EXPECT_EQ(w->grdPlanet->SelectedRows()->Count(), 1);
+    EXPECT_TRUE(w->grdPlanet->SelectedRows()->CurrentRowSelected());
+
     Show(w->tsViewCombatReports);
     ASSERT_EQ(w->grdCombat->SelectedRows()->Count(), 0);
     const std::string combat = dmMain->viewCombat->FieldByName("tblCombat.ID")->AsString();
