@@ -459,8 +459,9 @@ public:
     TViewOrder CombatOrder;
     THighlightLimits HighlightLimits{};
     // The report window with Text; afterwards its copy choice is remembered
-    // and, when ticked, the text goes to the clipboard.
-    void ShowReportWindow(const AnsiString& Text, const AnsiString& Caption);
+    // and, when ticked, the text goes to the clipboard. A window that shows
+    // no report (only a note that there is none) leaves the clipboard alone.
+    void ShowReportWindow(const AnsiString& Text, const AnsiString& Caption, bool HoldsReport = true);
     // Our own text on the clipboard, which the watcher leaves alone.
     void CopyToClipboard(const AnsiString& Text);
     void actApplyFilterExecute(TObject* Sender);
@@ -542,6 +543,10 @@ public:
     // itself; the box shows what the import leaves of it (or all of it
     // before a box is shown).
     void ProcessSpyReportCopy(const AnsiString& Text);
+    // The same for a solar-system view and a combat report (uMainSolarSystem,
+    // uMainCombatPaste): what the box held stays, the copy's rest after it.
+    void ProcessSolarSystemCopy(const AnsiString& Text);
+    void ProcessCombatReportCopy(const AnsiString& Text);
     void memSpyExit(TObject* Sender);
     void memSpyKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
 

@@ -71,13 +71,15 @@ void TfrmMain::grdCombatGetBtnParams(TObject*, TColumnGx* Column, TFont*, TColor
 
 // ---------------------------------------------------------------- selection
 void TfrmMain::grdCombatDblClick(TObject*) {
-    TBookmarkListGx* selected = grdCombat->SelectedRows();
-    if (selected->Count() == 0) return;
     TADOQuery* view = dmMain->viewCombat;
-    view->GotoBookmark(selected->Items(0));
-    ShowReportWindow(view->FieldByName("tblCombat.Report")->AsString(),
+    const std::vector<TBookmarkStr> rows = RowsToActOn(grdCombat, view);
+    if (rows.empty()) return;
+    view->GotoBookmark(rows[0]);
+    const AnsiString report = view->FieldByName("tblCombat.Report")->AsString();
+    ShowReportWindow(report,
                      ifrmShowReportAttak + " " + view->FieldByName("Galaxy")->AsString() + ":" +
-                         view->FieldByName("SolarSystem")->AsString() + ":" + view->FieldByName("Planet")->AsString());
+                         view->FieldByName("SolarSystem")->AsString() + ":" + view->FieldByName("Planet")->AsString(),
+                     !report.empty());
 }
 
 void TfrmMain::grdCombatCellClick(TColumnGx*) { SumSelectedCombats(); }
@@ -121,13 +123,18 @@ void TfrmMain::SumSelectedCombats() {
 // ---------------------------------------------------------------- delete
 void TfrmMain::actDeleteCombatExecute(TObject*) {
     if (pcMain->ActivePage() != tsViewCombatReports) return;
-    const int count = grdCombat->SelectedRows()->Count();
-    if (count == 0) return;
-    if (MessageDlg(Format("Sure you want to delete %d selected combatreport(s)?", {count}), mtConfirmation,
-                   mbYesNoCancel) != mrYes)
-        return;
+    TADOQuery* view = dmMain->viewCombat;
+    const std::vector<TBookmarkStr> rows = RowsToActOn(grdCombat, view);
+    if (rows.empty()) return;
+    const AnsiString question = DeleteQuestion(
+        Format("Sure you want to delete %d selected combatreport(s)?", {static_cast<int>(rows.size())}), view, rows,
+        [](TDataSet* Row) {
+            return "[" + Row->FieldByName("Galaxy")->AsString() + ":" + Row->FieldByName("SolarSystem")->AsString() +
+                   ":" + Row->FieldByName("Planet")->AsString() + "] " + Row->FieldByName("DateTime")->AsString();
+        });
+    if (MessageDlg(question, mtConfirmation, mbYesNoCancel) != mrYes) return;
     SetQueryStatement(dmMain->qryTmp, {"delete from tblCombat where id=:ID"});
-    DeleteSelectedRows(grdCombat, dmMain->viewCombat, "tblCombat.ID", dmMain->qryTmp);
+    DeleteRows(rows, view, "tblCombat.ID", dmMain->qryTmp);
     dmMain->viewCombat->Close();
     dmMain->viewCombat->Open();
     // The sums would otherwise still count the deleted rows.

@@ -51,10 +51,10 @@ void TfrmMain::actCopyReportEnhancedExecute(TObject*) {
 }
 
 void TfrmMain::actShowGeneratedEspionageReportExecute(TObject*) {
-    TBookmarkListGx* selected = grdPlanet->SelectedRows();
-    if (selected->Count() == 0) return;
     TADOQuery* view = dmMain->viewPlanet;
-    view->GotoBookmark(selected->Items(0));
+    const std::vector<TBookmarkStr> rows = RowsToActOn(grdPlanet, view);
+    if (rows.empty()) return;
+    view->GotoBookmark(rows[0]);
     const AnsiString caption = ifrmShowReportPlanet + " " + PlanetCoordinates(view);
     ShowReportWindow(
         GenerateEspionageReport(dmMain, view->FieldByName("tblplanet.ID")->AsInteger(), dmMain->ProgramVersion),
@@ -62,13 +62,13 @@ void TfrmMain::actShowGeneratedEspionageReportExecute(TObject*) {
 }
 
 void TfrmMain::actShowOriginalEspionageReportExecute(TObject*) {
-    TBookmarkListGx* selected = grdPlanet->SelectedRows();
-    if (selected->Count() == 0) return;
     TADOQuery* view = dmMain->viewPlanet;
-    view->GotoBookmark(selected->Items(0));
-    AnsiString report = view->FieldByName("Report")->AsString();
-    if (report.empty()) report = "No intel available";
-    ShowReportWindow(report, ifrmShowReportPlanet + " " + PlanetCoordinates(view));
+    const std::vector<TBookmarkStr> rows = RowsToActOn(grdPlanet, view);
+    if (rows.empty()) return;
+    view->GotoBookmark(rows[0]);
+    const AnsiString report = view->FieldByName("Report")->AsString();
+    ShowReportWindow(report.empty() ? AnsiString("No intel available") : report,
+                     ifrmShowReportPlanet + " " + PlanetCoordinates(view), !report.empty());
 }
 
 // A missing spy-report template file counts as empty.

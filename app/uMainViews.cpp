@@ -48,12 +48,38 @@ AnsiString DisplayName(TField* Field) {
 }
 
 
-void DeleteSelectedRows(TDBGridGx* Grid, TDataSet* View, const char* IDField, TADOQuery* Query) {
+std::vector<TBookmarkStr> RowsToActOn(TDBGridGx* Grid, TDataSet* View) {
+    std::vector<TBookmarkStr> rows;
     TBookmarkListGx* selected = Grid->SelectedRows();
+    for (int i = 0; i < selected->Count(); ++i) rows.push_back(selected->Items(i));
+    if (rows.empty() && View->Active() && !View->IsEmpty()) rows.push_back(View->Bookmark());
+    return rows;
+}
+
+void SelectOnlyCurrentRow(TDBGridGx* Grid) {
+    TDataSet* view = Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
+    if (!view || !view->Active() || view->IsEmpty()) return;
+    Grid->SelectedRows()->Clear();
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+}
+
+AnsiString DeleteQuestion(const AnsiString& Question, TDataSet* View, const std::vector<TBookmarkStr>& Rows,
+                          const std::function<AnsiString(TDataSet*)>& Name) {
+    constexpr size_t named = 5;
+    AnsiString text = Question + "\r";
+    for (size_t i = 0; i < Rows.size() && i < named; ++i) {
+        View->GotoBookmark(Rows[i]);
+        text += "\r" + Name(View);
+    }
+    if (Rows.size() > named) text += Format("\rand %d more", {static_cast<int>(Rows.size() - named)});
+    return text;
+}
+
+void DeleteRows(const std::vector<TBookmarkStr>& Rows, TDataSet* View, const char* IDField, TADOQuery* Query) {
     TADOConnection* db = dmMain->adoConnection;
-    for (int i = 0; i < selected->Count(); ++i) {
+    for (const TBookmarkStr& row : Rows) {
         try {
-            View->GotoBookmark(selected->Items(i));
+            View->GotoBookmark(row);
             TTransactionScope transaction(db);
             Query->Parameters()->ParamByName("ID")->SetValue(View->FieldByName(IDField)->AsInteger());
             Query->ExecSQL();

@@ -150,7 +150,7 @@ void TPlanet::UpdatePlayerStatus(const AnsiString& Name, bool AStrong, bool ALon
     if (!dm_->FindPlayerByName(Name)) return;
     TADOQuery* player = dm_->qryPlayer;
     player->Edit();
-    player->FieldByName("Rank")->SetAsString(PlayerRank);
+    if (ShowsPlayerRank) player->FieldByName("Rank")->SetAsString(PlayerRank);
     struct Flag {
         const char* Column;
         const AnsiString& Word;

@@ -34,6 +34,8 @@ public:
     // False for a view that does not show the alliance's rank and members:
     // the stored ones (from the statistics page) are kept.
     bool ShowsAllianceFigures = true;
+    // False for a view that does not show the owner's rank: the stored one is kept.
+    bool ShowsPlayerRank = true;
     // Digits without thousands separators; empty stores Null.
     AnsiString MetalDebris;
     AnsiString CrystalDebris;

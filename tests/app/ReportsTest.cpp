@@ -371,6 +371,26 @@ TEST_F(ReportsTest, TemplateFilesAreOpenedAsListed) {
     }
 }
 
+// A report window with nothing to copy (the planet has no stored report)
+// leaves what the player copied on the clipboard when Esc closes it, though
+// copying is ticked.
+TEST_F(ReportsTest, AReportWindowWithNothingToCopyLeavesTheClipboardAlone) {
+    SelectPlanets({2});
+    w->AutoCopyReportToClipboard = true;
+    AnsiString shown;
+    ModalDriver<TfrmShowReport> driver({[&](TfrmShowReport* r) {
+        shown = r->memReport->Text();
+        EXPECT_TRUE(r->cbxCopyToClipboard->Checked());
+        SimulateKey(r->memReport->Handle(), VK_ESCAPE);
+    }});
+    w->Clipboard->SetAsText("what the player copied");
+    w->actShowOriginalEspionageReport->Execute();
+    EXPECT_EQ(driver.StepsRun(), 1u);
+    EXPECT_EQ(shown, "No intel available");
+    EXPECT_EQ(w->Clipboard->AsText(), "what the player copied");
+    EXPECT_TRUE(w->AutoCopyReportToClipboard);
+}
+
 TEST_F(ReportsTest, ReportWindowShowsAndCopiesTheGeneratedReport) {
     SelectPlanets({1});
     w->AutoCopyReportToClipboard = true;

@@ -190,9 +190,9 @@ TEST_F(SolarSystemImportTest, ThePlainTextFormAfterTheHtmlForm) {
                   "Message: Solar system 1:234 processed successfully",
               }));
     EXPECT_TRUE(page.Beeps.empty());
-    // Debris and the player's rank are not in this form: they become Null;
-    // the alliances keep the rank and members the HTML form stored.
-    EXPECT_EQ(Rows(), "1 Homeworld Bravo [- I] XYZ 7/3 -/- | 2 Newtown Dora [- i] <none> -/- -/- | "
+    // Debris is not in this form: it becomes Null; the player keeps the rank
+    // and the alliances the rank and members the HTML form stored.
+    EXPECT_EQ(Rows(), "1 Homeworld Bravo [42 I] XYZ 7/3 -/- | 2 Newtown Dora [- i] <none> -/- -/- | "
                       "2m Newtown Dora [- i] <none> -/- -/- | 4 Dacha Ivan [- ] DEF 9/4 -/-");
     // A missing header is logged with the error sound.
     Run("no view here");

@@ -10,7 +10,10 @@
 #include <map>
 #include <set>
 
+#include "app/uFind.h"
 #include "app/uPlanetHighlight.h"
+#include "app/uShowReport.h"
+#include "app/uSpyReportText.h"
 #include "app/uReportTemplates.h"
 #include "data/uDeleteMasterRecord.h"
 #include "platform/gui/InputSimulation.h"
@@ -897,7 +900,8 @@ TEST_F(ViewsTest, DeletesAskAndRemoveTheSelectedRows) {
     }
     f.dialogs->QueueAnswer(mrNo);
     w->actDeletePlanet->Execute();
-    EXPECT_EQ(f.dialogs->Messages.back().Text, "Sure you want to delete 2 selected planet(s)?");
+    EXPECT_EQ(f.dialogs->Messages.back().Text,
+              "Sure you want to delete 2 selected planet(s)?\r\rForge [1:100:9]\rZenith [3:1:1]");
     EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblPlanet"), "8");
     f.dialogs->QueueAnswer(mrYes);
     w->actDeletePlanet->Execute();
@@ -911,10 +915,101 @@ TEST_F(ViewsTest, DeletesAskAndRemoveTheSelectedRows) {
     w->grdCombat->SelectedRows()->SetCurrentRowSelected(true);
     f.dialogs->QueueAnswer(mrYes);
     w->actDeleteCombat->Execute();
-    EXPECT_EQ(f.dialogs->Messages.back().Text, "Sure you want to delete 1 selected combatreport(s)?");
+    EXPECT_EQ(f.dialogs->Messages.back().Text.rfind("Sure you want to delete 1 selected combatreport(s)?\r\r[2:5:7] ", 0),
+              0u);
     EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblCombat"), "1");
     // Forge, the other combat's defender, went above: the view shows none.
     EXPECT_EQ(dmMain->viewCombat->RecordCount(), 0);
+}
+
+// Find moves the grid off the row clicked before it: the row found is then
+// the only one selected, Ctrl+Del asks about it by name and deletes it, not
+// the row clicked. With no row selected the commands for rows act on the
+// current row: rating its alliance, showing its generated report, and the
+// combat page's Delete.
+TEST_F(ViewsTest, CommandsForRowsActOnTheRowFindMovedToOrTheCurrentOne) {
+    w->grdPlanetTitleClick(ColumnOf(w->grdPlanet, "tblplanet.ID"));
+    TADOQuery* view = dmMain->viewPlanet;
+    ClickCell(w->grdPlanet, "PlanetName", 0);
+    ASSERT_EQ(view->FieldByName("PlanetName")->AsString(), "Home");
+    ASSERT_TRUE(w->grdPlanet->SelectedRows()->CurrentRowSelected());
+
+    ModalDriver<TfrmFind> find({[](TfrmFind* d) {
+        d->grpField->SetItemIndex(1);
+        d->edtValue->SetFocus();
+        SimulateTyping(d->edtValue->Handle(), "Deneb");
+        SimulateKey(d->edtValue->Handle(), VK_RETURN);
+    }});
+    SimulateKey(w->grdPlanet->Handle(), 'F', ssCtrl);
+    Application->ProcessMessages();
+    ASSERT_EQ(find.StepsRun(), 1u);
+    ASSERT_EQ(view->FieldByName("tblplayer.Name")->AsString(), "Deneb");
+    const std::string found = view->FieldByName("PlanetName")->AsString();
+    const std::string place = "[" + std::string(PlanetCoordinates(view)) + "]";
+    EXPECT_EQ(w->grdPlanet->SelectedRows()->Count(), 1);
+    EXPECT_TRUE(w->grdPlanet->SelectedRows()->CurrentRowSelected());
+    Application->ProcessMessages();
+    SaveWindowImage(w->Handle(), "/tmp/tesk-found-row-selected.png");
+
+    f.dialogs->QueueAnswer(mrYes);
+    w->grdPlanet->SetFocus();
+    SimulateKey(w->grdPlanet->Handle(), VK_DELETE, ssCtrl);
+    Application->ProcessMessages();
+    ASSERT_FALSE(f.dialogs->Messages.empty());
+    EXPECT_EQ(f.dialogs->Messages.back().Text, "Sure you want to delete 1 selected planet(s)?\r\r" + found + " " + place);
+    EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblPlanet WHERE PlanetName='Home'"), "1");
+    EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblPlanet WHERE PlanetName='" + found + "'"), "0");
+
+    // None selected: the current row is the one acted on.
+    w->grdPlanet->SelectedRows()->Clear();
+    ASSERT_TRUE(view->Locate("PlanetName", AnsiString("abyss"), TLocateOptions()));
+    const size_t messages = f.dialogs->Messages.size();
+    w->actRateAllianceDangerous->Execute();
+    EXPECT_EQ(f.dialogs->Messages.size(), messages);
+    EXPECT_EQ(QuerySql(db, "SELECT group_concat(Rating, '') FROM (SELECT Rating FROM tblPlanet WHERE PlayerID IN "
+                           "(1, 2) ORDER BY ID)"),
+              "3333");
+    ASSERT_TRUE(view->Locate("PlanetName", AnsiString("abyss"), TLocateOptions()));
+    AnsiString caption;
+    ModalDriver<TfrmShowReport> report({[&](TfrmShowReport* r) {
+        caption = r->Caption();
+        r->actClose->Execute();
+    }});
+    w->actShowGeneratedEspionageReport->Execute();
+    EXPECT_EQ(report.StepsRun(), 1u);
+    EXPECT_EQ(caption, "Planet 2:5:1");
+
+    // A filter by the current row's player moves the grid as Find does.
+    for (const char* name : {"Home", "abyss"}) {
+        ASSERT_TRUE(view->Locate("PlanetName", AnsiString(name), TLocateOptions()));
+        w->grdPlanet->SelectedRows()->SetCurrentRowSelected(true);
+    }
+    w->actFilterByPlayer->Execute();
+    EXPECT_EQ(view->FieldByName("tblplayer.Name")->AsString(), "Altair");
+    EXPECT_EQ(w->grdPlanet->SelectedRows()->Count(), 1);
+    EXPECT_TRUE(w->grdPlanet->SelectedRows()->CurrentRowSelected());
+
+    Show(w->tsViewCombatReports);
+    ASSERT_EQ(w->grdCombat->SelectedRows()->Count(), 0);
+    const std::string combat = dmMain->viewCombat->FieldByName("tblCombat.ID")->AsString();
+    f.dialogs->QueueAnswer(mrYes);
+    ClickAt(w->btnDeleteCombat, TPoint(w->btnDeleteCombat->Width() / 2, w->btnDeleteCombat->Height() / 2));
+    EXPECT_EQ(f.dialogs->Messages.back().Text.rfind("Sure you want to delete 1 selected combatreport(s)?\r\r[", 0),
+              0u);
+    EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblCombat WHERE ID=" + combat), "0");
+}
+
+// The delete question names five rows, then how many more.
+TEST_F(ViewsTest, TheDeleteQuestionNamesFiveRowsThenHowManyMore) {
+    w->grdPlanetTitleClick(ColumnOf(w->grdPlanet, "tblplanet.ID"));
+    for (int record = 0; record < 7; ++record) ClickCell(w->grdPlanet, "PlanetName", record, ssCtrl);
+    ASSERT_EQ(w->grdPlanet->SelectedRows()->Count(), 7);
+    f.dialogs->QueueAnswer(mrNo);
+    w->actDeletePlanet->Execute();
+    EXPECT_EQ(f.dialogs->Messages.back().Text,
+              "Sure you want to delete 7 selected planet(s)?\r\rHome [1:200:4]\rForge [1:100:9]\rabyss [2:5:1]\r"
+              "Colony [1:100:3]\rZenith [3:1:1]\rand 2 more");
+    EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblPlanet"), "8");
 }
 
 // The status bar counts the combats left after the page's Delete button, with
@@ -930,7 +1025,8 @@ TEST_F(ViewsTest, DeletingCombatsCountsTheRowsLeft) {
         ClickAt(w->btnDeleteCombat, TPoint(w->btnDeleteCombat->Width() / 2, w->btnDeleteCombat->Height() / 2));
     };
     deleteTheFirstRow();
-    ASSERT_EQ(f.dialogs->Messages.back().Text, "Sure you want to delete 1 selected combatreport(s)?");
+    ASSERT_EQ(f.dialogs->Messages.back().Text.rfind("Sure you want to delete 1 selected combatreport(s)?\r\r[", 0),
+              0u);
     ASSERT_EQ(QuerySql(db, "SELECT count(*) FROM tblCombat"), "3");
     EXPECT_EQ(w->sbMain->Panels()->Items(1)->Text(), "Records: 3");
 
