@@ -131,9 +131,9 @@ TEST(EditKeyStrokes, DefaultKeyMap) {
         "ecSetMarker6=Shift+Ctrl+6", "ecSetMarker7=Shift+Ctrl+7", "ecSetMarker8=Shift+Ctrl+8",
         "ecSetMarker9=Shift+Ctrl+9",
         "ecNormalSelect=Shift+Ctrl+N", "ecColumnSelect=Shift+Ctrl+C", "ecLineSelect=Shift+Ctrl+L",
-        "ecMatchBracket=Shift+Ctrl+B",
+        "ecMatchBracket=Shift+Ctrl+B", "ecDeleteWord=Ctrl+Del",
     };
-    ASSERT_EQ(expected.size(), 82u);
+    ASSERT_EQ(expected.size(), 83u);
 
     TTeEditKeyStrokes strokes(nullptr);
     strokes.AddKey(ecUserFirst, VK_F5, 0);  // replaced by the defaults
