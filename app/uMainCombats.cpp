@@ -22,7 +22,7 @@ namespace {
 // The three files of a combat template rendered over the selected combats,
 // to the clipboard. A missing file is an error, which is logged and raised
 // before anything reaches the clipboard.
-void CopyCombatReport(TfrmMain* Form, const std::array<AnsiString, 3>& Names) {
+void CopyCombatReport(TfrmMain* Form, const AnsiString& What, const std::array<AnsiString, 3>& Names) {
     std::array<AnsiString, 3> texts;
     try {
         for (size_t i = 0; i < Names.size(); ++i) texts[i] = FileToString(Names[i]);
@@ -30,8 +30,10 @@ void CopyCombatReport(TfrmMain* Form, const std::array<AnsiString, 3>& Names) {
         Form->AddToLog(Format("%s - Error: %s", {LogTimeStamp(), AnsiString(e.what())}));
         throw;
     }
-    Form->CopyToClipboard(RenderTemplate(texts[0], texts[1], texts[2], Form->grdCombat, dmMain->viewCombat,
-                                         ResolveCombatTag, dmMain));
+    Form->CopyReport(Form->grdCombat, What, "combat report(s)", [&] {
+        return RenderTemplate(texts[0], texts[1], texts[2], Form->grdCombat, dmMain->viewCombat, ResolveCombatTag,
+                              dmMain);
+    });
 }
 
 // A sum as the grid shows the column's values; "Overflow" past 64 bits, as
@@ -144,15 +146,15 @@ void TfrmMain::actDeleteCombatExecute(TObject*) {
 // ---------------------------------------------------------------- templates
 void TfrmMain::actGenerateCombatSummaryExecute(TObject*) {
     const AnsiString base = ProgramFolder() + "combatsummary1";
-    CopyCombatReport(this, {base + "header.ot", base + "body.ot", base + "footer.ot"});
+    CopyCombatReport(this, "Combat summary", {base + "header.ot", base + "body.ot", base + "footer.ot"});
 }
 
 // The files are those listed, their extensions in any letter case.
 void TfrmMain::CombatTemplateClick(TObject* Sender) {
     if (!dynamic_cast<TMenuItem*>(Sender)) return;
     const AnsiString folder = ProgramFolder(), name = TemplateBase(Sender);
-    CopyCombatReport(this, {FileOfTitle(folder, name, "crh"), FileOfTitle(folder, name, "crb"),
-                            FileOfTitle(folder, name, "crf")});
+    CopyCombatReport(this, name, {FileOfTitle(folder, name, "crh"), FileOfTitle(folder, name, "crb"),
+                                  FileOfTitle(folder, name, "crf")});
 }
 
 void TfrmMain::actPopulateCombatReportsExecute(TObject*) {
@@ -163,17 +165,20 @@ void TfrmMain::actPopulateCombatReportsExecute(TObject*) {
 
 // ---------------------------------------------------------------- filters
 TfrmMain::TPageFilter TfrmMain::CombatPageFilter() {
-    return {edtCombatFilter, dmMain->viewCombat, CombatFilters.get(), {{dmMain->viewCombat, true}}, [this] {
+    return {edtCombatFilter,
+            dmMain->viewCombat,
+            CombatFilters.get(),
+            {{dmMain->viewCombat, true}},
+            [this] {
                 cmbCombatFilter->SetItemIndex(-1);
                 edtCombatFilter->SetText("");
-            }};
+            },
+            cmbCombatFilter,
+            &combatListInForce_};
 }
 
 void TfrmMain::cmbCombatFilterClick(TObject*) {
-    int i = cmbCombatFilter->ItemIndex();
-    if (i < 0) return;
-    edtCombatFilter->SetText(CombatFilters->GetValueByKey(cmbCombatFilter->Items()->Strings(i)));
-    actApplyFilter->Execute();
+    if (pcMain->ActivePage() == tsViewCombatReports) ApplySavedFilter(CombatPageFilter());
 }
 
 // ---------------------------------------------------------------- texts

@@ -102,7 +102,6 @@ void TfrmMain::grdPlanetDrawColumnCell(TObject*, const TRect& Rect, int DataCol,
         const TPlanetDrawFields* fields = planetDrawFields_.get();
         TPlanetCell cell;
         cell.Selected = grdPlanet->SelectedRows()->CurrentRowSelected();
-        cell.Highlighted = State.Contains(gdSelected);
         cell.Rating = fields->Rating->AsInteger();
         for (int s = 0; s < psCount; ++s) cell.Status[s] = fields->Status[s]->AsInteger() == 1;
         cell.Limit = LimitOfColumn(Column->FieldName());
@@ -345,14 +344,13 @@ TfrmMain::TPageFilter TfrmMain::PlanetPageFilter() {
                 cmbPlanetFilter->SetItemIndex(-1);
                 cmbAge->SetItemIndex(-1);
                 edtPlanetFilter->SetText("");
-            }};
+            },
+            cmbPlanetFilter,
+            &planetListInForce_};
 }
 
 void TfrmMain::cmbPlanetFilterClick(TObject*) {
-    int i = cmbPlanetFilter->ItemIndex();
-    if (i < 0) return;
-    edtPlanetFilter->SetText(PlanetFilters->GetValueByKey(cmbPlanetFilter->Items()->Strings(i)));
-    actApplyFilter->Execute();
+    if (pcMain->ActivePage() == tsViewSpyReports) ApplySavedFilter(PlanetPageFilter());
 }
 
 // An age choice replaces whatever filter the planet view had.
@@ -361,6 +359,7 @@ void TfrmMain::FilterChange(TObject*) {
     view->SetFilter("");
     view->SetFiltered(false);
     cmbPlanetFilter->SetItemIndex(-1);
+    planetListInForce_.clear();
     AnsiString part = AgeFilterText(cmbAge->ItemIndex(), Date(), AccessDateFormat);
     edtPlanetFilter->SetText(part);
     SetViewFilter(view, part);

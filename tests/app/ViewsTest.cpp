@@ -4,6 +4,7 @@
 // power page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "platform/gui/RecordingDevice.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/platform/gui/windows/NativeLoopSupport.h"
 #include "text/uHtmlClipbrd.h"
 
 using namespace apptest;
@@ -702,19 +704,20 @@ TEST_F(ViewsTest, PlanetRowsAreDrawnByTheirRules) {
     };
     // Limits: Forge's metal 90000 > 10000 (rating brush lost), abyss's fighters and assault power.
     EXPECT_EQ(look(2, "Metal").Fill, 0xC0DCC0u);
-    EXPECT_EQ(look(3, "LightFighter").Text, 0x0000FFu);
-    EXPECT_EQ(look(3, "AssaultPower").Text, 0x0000FFu);
+    EXPECT_EQ(look(3, "LightFighter").Text, ReadableTextColor(0x0000FF, look(3, "LightFighter").Fill));
+    EXPECT_EQ(look(3, "AssaultPower").Text, ReadableTextColor(0x0000FF, look(3, "AssaultPower").Fill));
     EXPECT_GE(look(3, "AssaultPower").Weight, 700);
     EXPECT_LT(look(3, "LightFighter").Weight, 700);
     // Rating: Forge raidable on its other cells, Colony crashable, Moon dangerous, Zenith friendly.
     EXPECT_EQ(look(2, "PlanetName").Fill, 0xAACD66u);
     EXPECT_EQ(look(4, "PlanetName").Fill, 0xF0CAA6u);
     EXPECT_EQ(look(6, "PlanetName").Fill, 0x7F7FFFu);
-    EXPECT_EQ(look(5, "PlanetName").Text, 0xCFD1CFu);
+    EXPECT_EQ(look(5, "PlanetName").Text, ReadableTextColor(0xCFD1CF, look(5, "PlanetName").Fill));
+    // Each text in its rule's colour, darkened where the colour would not be read.
     // Status: abyss's owner inactive, Colony's banned before inactive, Delta's noob.
-    EXPECT_EQ(look(3, "PlanetName").Text, 0x13458Bu);
-    EXPECT_EQ(look(4, "PlanetName").Text, 0xFF0000u);
-    EXPECT_EQ(look(8, "PlanetName").Text, 0x008000u);
+    EXPECT_EQ(look(3, "PlanetName").Text, ReadableTextColor(0x13458B, look(3, "PlanetName").Fill));
+    EXPECT_EQ(look(4, "PlanetName").Text, ReadableTextColor(0xFF0000, look(4, "PlanetName").Fill));
+    EXPECT_EQ(look(8, "PlanetName").Text, ReadableTextColor(0x008000, look(8, "PlanetName").Fill));
     // Report age: hours, two days, four, eight, thirty (friendly too), never scanned.
     const std::pair<int, COLORREF> ages[] = {{1, 0x70B2FC}, {2, 0x9EF4A4}, {3, 0xB3F7C0}, {4, 0xE1FDE5},
                                              {5, 0xE0E0E0}, {6, 0xE0E0E0}, {7, 0x6FED6F}};
@@ -722,10 +725,10 @@ TEST_F(ViewsTest, PlanetRowsAreDrawnByTheirRules) {
     DeleteDC(dc);
 }
 
-// The text of selected rows (Friendly ones among them) and of the current
-// row keeps a contrast of at least 3:1 with its cell on every rating, status,
-// limit and report-age colour, whether or not the grid has the focus.
-TEST_F(ViewsTest, SelectedAndCurrentRowsStayReadableOnEveryColour) {
+// The text of every row, plain, selected (Friendly ones among them) or
+// current, keeps a contrast of at least 4.5:1 with its cell on every rating,
+// status, limit and report-age colour, whether or not the grid has the focus.
+TEST_F(ViewsTest, EveryRowStaysReadableOnEveryColour) {
     w->edtMetal->SetText("10000");
     w->edtEnergy->SetText("45");
     w->edtLF->SetText("5000");
@@ -778,11 +781,13 @@ TEST_F(ViewsTest, SelectedAndCurrentRowsStayReadableOnEveryColour) {
             EXPECT_GE(current.first, MinimumTextContrast) << current.second;
         }
     }
-    // Rows neither selected nor current keep their colours as the rules give them.
+    // Rows neither selected nor current: readable too, Friendly's grey still a grey.
     view->First();
     g->SelectedRows()->Clear();
     w->edtMetal->SetFocus();
     Application->ProcessMessages();
+    auto plain = leastContrast({2, 3, 4, 5, 6, 7, 8});
+    EXPECT_GE(plain.first, MinimumTextContrast) << plain.second;
     TRecordingDevice* rec = nullptr;
     HDC dc = CreateRecordingDC(&rec, TSize(1100, 600));
     g->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
@@ -790,8 +795,159 @@ TEST_F(ViewsTest, SelectedAndCurrentRowsStayReadableOnEveryColour) {
     COLORREF friendly = 0;
     for (const TGdiCall& c : rec->Calls(TGdiCallKind::ExtTextOut))
         if (c.Text == "Zenith" && c.Rect.Top >= zenith.Top && c.Rect.Bottom <= zenith.Bottom) friendly = c.Color;
-    EXPECT_EQ(friendly, 0xCFD1CFu);
+    EXPECT_EQ(friendly, ReadableTextColor(0xCFD1CF, 0xFFFFFF));
     DeleteDC(dc);
+}
+
+// The rows as the user sees them, measured from the grid's pixels: the
+// long-inactive owner's rows on white and on each rating's brush, a Friendly
+// row, plain, all selected, and each current in turn. A cell's fill is its
+// commonest pixel, its text the pixel that stands out most from it. The
+// pictures are kept for a look.
+TEST_F(ViewsTest, RowTextContrastMeasuredFromThePixels) {
+    ExecSql(db, "UPDATE tblPlayer SET Banned = 0, Inactive = 0, LongInactive = 1 WHERE Name IN ('Vega', 'Lone')");
+    TDBGridGx* g = PlanetsByIdShowing({"PlanetName", "tblplayer.Name", "Metal", "LastScanned"});
+    ASSERT_FALSE(HasFailure());
+    TADOQuery* view = dmMain->viewPlanet;
+    const int column = ColumnOf(g, "PlanetName")->Index() + 1;
+    auto measured = [&](int Record) {
+        // The name's part of the cell, clear of the cell's lines.
+        const TRect cell = g->CellRect(column, Record);
+        std::map<COLORREF, int> counts;
+        for (int y = cell.Top + 2; y < cell.Bottom - 2; ++y)
+            for (int x = cell.Left + 2; x < std::min(cell.Right - 2, cell.Left + 60); ++x)
+                ++counts[GetWindowPixel(g->Handle(), x, y)];
+        COLORREF fill = 0, text = 0;
+        int most = 0;
+        for (auto [colour, n] : counts)
+            if (n > most) most = n, fill = colour;
+        text = fill;
+        for (auto [colour, n] : counts)
+            if (ContrastRatio(colour, fill) > ContrastRatio(text, fill)) text = colour;
+        char where[160];
+        std::snprintf(where, sizeof where, "row %d (x %d-%d, y %d-%d): text %06X on %06X, %.2f:1", Record, cell.Left,
+                      cell.Right, cell.Top, cell.Bottom, static_cast<unsigned>(text), static_cast<unsigned>(fill),
+                      ContrastRatio(text, fill));
+        return std::make_pair(ContrastRatio(text, fill), std::string(where));
+    };
+    // Home and Forge (long inactive, plain and raidable), Colony and Moon (long
+    // inactive, crashable and dangerous), Zenith (Friendly).
+    const int rows[] = {1, 2, 4, 5, 6};
+    auto check = [&](const char* State, std::initializer_list<int> Records) {
+        for (int record : Records) {
+            auto [ratio, where] = measured(record);
+            std::printf("%s %s\n", State, where.c_str());
+            EXPECT_GE(ratio, MinimumTextContrast) << State << " " << where;
+        }
+    };
+    w->edtMetal->SetFocus();
+    Application->ProcessMessages();
+    check("plain", {2, 4, 5, 6});
+    EXPECT_TRUE(SaveWindowImage(g->Handle(), "/tmp/tesk-rows-plain.png"));
+
+    g->SetFocus();
+    for (view->First(); !view->Eof(); view->Next()) g->SelectedRows()->SetCurrentRowSelected(true);
+    view->First();
+    Application->ProcessMessages();
+    check("selected", {1, 2, 4, 5, 6});
+    EXPECT_TRUE(SaveWindowImage(g->Handle(), "/tmp/tesk-rows-selected.png"));
+
+    g->SelectedRows()->Clear();
+    for (int record : rows) {
+        view->First();
+        view->MoveBy(record - 1);
+        Application->ProcessMessages();
+        check("current", {record});
+        if (record == 2) {
+            EXPECT_TRUE(SaveWindowImage(g->Handle(), "/tmp/tesk-rows-current-forge.png"));
+        }
+    }
+}
+
+// Report commands over four planets picked with the mouse in a grid sorted
+// by name, Target list chosen from the grid's menu as a user does: the view
+// keeps its order, its current row and the four selected rows, and the log
+// tells what went to the clipboard. The combat summary tells it too.
+TEST_F(ViewsTest, ReportCommandsKeepTheViewAndTellTheLog) {
+    for (const char* name : {"Target list.erh", "Target list.erb", "Target list.erf", "combatsummary1header.ot",
+                             "combatsummary1body.ot", "combatsummary1footer.ot"})
+        WriteFile(f.folder.File(name), ShippedFile(std::string("templates/") + name));
+    w->actPopulateEspionageReports->Execute();
+    TDBGridGx* g = w->grdPlanet;
+    TADOQuery* view = dmMain->viewPlanet;
+    w->actRefreshPlanetGrid->Execute();
+    w->grdPlanetTitleClick(ColumnOf(g, "PlanetName"));
+    view->First();
+    Application->ProcessMessages();
+    ClickCell(g, "PlanetName", 1);
+    for (int record : {2, 4, 3}) ClickCell(g, "PlanetName", record, ssCtrl);
+    ASSERT_EQ(g->SelectedRows()->Count(), 4);
+    // What the user sees: the current row, the picked rows, the order.
+    auto state = [&] {
+        std::string seen = "current " + std::string(view->FieldByName("PlanetName")->AsString()) + "; picked";
+        TBookmarkListGx* picked = g->SelectedRows();
+        std::vector<std::string> names;
+        for (int i = 0; i < picked->Count(); ++i) {
+            view->GotoBookmark(picked->Items(i));
+            names.push_back(view->FieldByName("PlanetName")->AsString());
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& n : names) seen += " " + n;
+        return seen + "; order " + Order(view, "tblplanet.ID") + "; sort " + std::string(view->Sort());
+    };
+    auto restore = [&](const std::string& Current) {
+        ASSERT_TRUE(view->Locate("PlanetName", Variant(AnsiString(Current)), {}));
+    };
+    const std::string current = view->FieldByName("PlanetName")->AsString();
+    const std::string before = state();
+    restore(current);
+    EXPECT_EQ(before.substr(0, before.find(';')), "current " + current);
+
+    const int col = ColumnOf(g, "PlanetName")->Index() + g->IndicatorOffset();
+    // On the current row: a right click moves the current row, as it does in every grid.
+    const TRect cell = g->CellRect(col, g->TitleOffset() + 3);
+    const TPoint at((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+    bool chosen = false;
+    PollWhileRunning(
+        [&] {
+            if (OpenMenuItems().empty()) return false;
+            SaveOpenMenuImage("/tmp/tesk-planet-menu-target-list.png");
+            chosen = SimulateOpenMenuClick("Target list");
+            return true;
+        },
+        [&] {
+            ResetDoubleClick();
+            SimulateMouseMove(g->Handle(), at.X, at.Y);
+            SimulateClick(g->Handle(), at.X, at.Y, 0, TSimButton::Right);
+        },
+        [&] { SimulateKey(GetFocus(), VK_ESCAPE); });
+    Application->ProcessMessages();
+    ASSERT_TRUE(chosen);
+    const AnsiString targets = w->Clipboard->AsText();
+    EXPECT_EQ(targets.rfind("[b]Targets[/b]", 0), 0u) << targets;
+    const std::string afterTargets = state();
+    EXPECT_EQ(afterTargets, before);
+    restore(current);
+    EXPECT_NE(w->memLog->Text().find("Message: Target list of 4 planet(s) copied to the clipboard"), std::string::npos)
+        << w->memLog->Text();
+
+    w->actCopyReportPlainText->Execute();
+    EXPECT_EQ(state(), before);
+    restore(current);
+    EXPECT_NE(w->memLog->Text().find("Message: Spy reports of 4 planet(s) copied to the clipboard"), std::string::npos);
+    w->actCopyReportEnhanced->Execute();
+    EXPECT_EQ(state(), before);
+    EXPECT_NE(w->memLog->Text().find("Message: Forum spy reports of 4 planet(s) copied to the clipboard"),
+              std::string::npos);
+
+    Show(w->tsViewCombatReports);
+    for (dmMain->viewCombat->First(); !dmMain->viewCombat->Eof(); dmMain->viewCombat->Next())
+        w->grdCombat->SelectedRows()->SetCurrentRowSelected(true);
+    w->actGenerateCombatSummary->Execute();
+    EXPECT_EQ(w->grdCombat->SelectedRows()->Count(), 2);
+    EXPECT_NE(w->memLog->Text().find("Message: Combat summary of 2 combat report(s) copied to the clipboard"),
+              std::string::npos)
+        << w->memLog->Text();
 }
 
 // Neither a count past 32 bits nor a row whose colours cannot be worked out
