@@ -9,9 +9,11 @@ namespace {
 
 class AlliancePage : public IAlliancePage, public TWindowImportHost {
 public:
-    using TWindowImportHost::TWindowImportHost;
+    explicit AlliancePage(TfrmMain* Form) : TWindowImportHost(Form, "statistics lines", Form->memAlliance) {}
     AnsiString AllianceText() const override { return form_->memAlliance->Text(); }
-    void SetAllianceText(const AnsiString& Text) override { form_->memAlliance->SetText(Text); }
+    void SetAllianceText(const AnsiString& Text) override {
+        SetBoxText(form_->memAlliance, Text, "Putting the lines not stored back in the box");
+    }
     void RefillAlliances() override { form_->FillAllianceCombo(); }
 };
 

@@ -10,9 +10,11 @@ namespace {
 
 class CombatPage : public ICombatReportPage, public TWindowImportHost {
 public:
-    using TWindowImportHost::TWindowImportHost;
+    explicit CombatPage(TfrmMain* Form) : TWindowImportHost(Form, "combat reports", Form->memCombat) {}
     AnsiString CombatText() const override { return form_->memCombat->Text(); }
-    void SetCombatText(const AnsiString& Text) override { form_->memCombat->SetText(Text); }
+    void SetCombatText(const AnsiString& Text) override {
+        SetBoxText(form_->memCombat, Text, "Putting the combat report back in the box");
+    }
     AnsiString PlayerName() const override { return form_->edtPlayerName->Text(); }
     bool SubtractResources() const override { return form_->cbxSubstractResources->Checked(); }
     bool SubtractDefences() const override { return form_->cbxSubstractDefences->Checked(); }

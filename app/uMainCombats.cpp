@@ -25,13 +25,15 @@ namespace {
 void CopyCombatReport(TfrmMain* Form, const std::array<AnsiString, 3>& Names) {
     std::array<AnsiString, 3> texts;
     try {
-        for (size_t i = 0; i < Names.size(); ++i) texts[i] = FileToString(Names[i]);
+        for (size_t i = 0; i < Names.size(); ++i) texts[i] = TemplateFileText(Names[i]);
     } catch (const Exception& e) {
         Form->AddToLog(Format("%s - Error: %s", {LogTimeStamp(), AnsiString(e.what())}));
         throw;
     }
-    Form->CopyToClipboard(RenderTemplate(texts[0], texts[1], texts[2], Form->grdCombat, dmMain->viewCombat,
-                                         ResolveCombatTag, dmMain));
+    TCopyProgress progress(Form, "combat reports");
+    const AnsiString text = RenderTemplate(texts[0], texts[1], texts[2], Form->grdCombat, dmMain->viewCombat,
+                                           ResolveCombatTag, dmMain, &progress.Pass());
+    if (progress.Finished()) Form->CopyToClipboard(text);
 }
 
 // A sum as the grid shows the column's values; "Overflow" past 64 bits, as

@@ -11,17 +11,22 @@
 #include "data/uDatamodule.h"
 #include "platform/classes/ProgramFolder.h"
 #include "platform/gui/Services.h"
-#include "platform/rtl/ScopeGuard.h"
 #include "text/UtFileUtils.h"
 
 namespace {
 
-// The planet view moved to each selected row in turn; Each gets the row's ID.
+// The planet view moved to each selected row in turn (as selected when the
+// copy began); Each gets the row's ID. A stop in the progress window ends
+// the loop there.
 template <class F>
-void ForEachSelectedPlanet(TDBGridGx* Grid, F Each) {
-    TBookmarkListGx* selected = Grid->SelectedRows();
-    for (int i = 0; i < selected->Count(); ++i) {
-        dmMain->viewPlanet->GotoBookmark(selected->Items(i));
+void ForEachSelectedPlanet(TDBGridGx* Grid, TProgressPass& Progress, F Each) {
+    const std::vector<AnsiString> rows = SelectedBookmarks(Grid);
+    const int count = static_cast<int>(rows.size());
+    Progress.Begin(count, CopiesShownAtOnce);
+    for (int i = 0; i < count; ++i) {
+        Progress.Done(i);
+        if (Progress.Stopped()) return;
+        dmMain->viewPlanet->GotoBookmark(rows[static_cast<size_t>(i)]);
         Each(dmMain->viewPlanet->FieldByName("tblplanet.ID")->AsInteger());
     }
 }
@@ -29,25 +34,30 @@ void ForEachSelectedPlanet(TDBGridGx* Grid, F Each) {
 }  // namespace
 
 void TfrmMain::actCopyReportPlainTextExecute(TObject*) {
-    if (grdPlanet->SelectedRows()->Count() == 0) return;
-    AnsiString text;
-    ForEachSelectedPlanet(grdPlanet, [&](int ID) {
-        text += GenerateEspionageReport(dmMain, ID, dmMain->ProgramVersion) + "\r\n\r\n";
+    if (grdPlanet->SelectedRows()->Count() == 0 || CommandRunning()) return;
+    TCopyProgress copy(this, "spy reports");
+    copy.Copy([&] {
+        AnsiString text;
+        ForEachSelectedPlanet(grdPlanet, copy.Pass(), [&](int ID) {
+            text += GenerateEspionageReport(dmMain, ID, dmMain->ProgramVersion) + "\r\n\r\n";
+        });
+        return text;
     });
-    CopyToClipboard(text);
 }
 
 void TfrmMain::actCopyReportEnhancedExecute(TObject*) {
-    Screen->SetCursor(crHourGlass);
-    TScopeGuard cursor([] { Screen->SetCursor(crDefault); });
-    AnsiString text;
-    bool first = true;
-    ForEachSelectedPlanet(grdPlanet, [&](int ID) {
-        if (!first) text += AnsiString(52, '_') + "\r\n\r\n";
-        first = false;
-        text += GenerateEspionageReportBBCode(dmMain, ID);
+    if (CommandRunning()) return;
+    TCopyProgress copy(this, "spy reports");
+    copy.Copy([&] {
+        AnsiString text;
+        bool first = true;
+        ForEachSelectedPlanet(grdPlanet, copy.Pass(), [&](int ID) {
+            if (!first) text += AnsiString(52, '_') + "\r\n\r\n";
+            first = false;
+            text += GenerateEspionageReportBBCode(dmMain, ID);
+        });
+        return text + GeneratedByFooter(dmMain->ProgramVersion);
     });
-    CopyToClipboard(text + GeneratedByFooter(dmMain->ProgramVersion));
 }
 
 void TfrmMain::actShowGeneratedEspionageReportExecute(TObject*) {
@@ -74,14 +84,18 @@ void TfrmMain::actShowOriginalEspionageReportExecute(TObject*) {
 // A missing spy-report template file counts as empty.
 void TfrmMain::EspionageTemplateClick(TObject* Sender) {
     if (!dynamic_cast<TMenuItem*>(Sender)) return;
+    if (CommandRunning()) return;
     const AnsiString folder = ProgramFolder(), name = TemplateBase(Sender);
-    AnsiString texts[3];
-    const char* extensions[] = {"erh", "erb", "erf"};
-    for (int i = 0; i < 3; ++i)
-        if (const AnsiString file = FileOfTitle(folder, name, extensions[i]); FileExists(file))
-            texts[i] = FileToString(file);
-    CopyToClipboard(
-        RenderTemplate(texts[0], texts[1], texts[2], grdPlanet, dmMain->viewPlanet, ResolveEspionageTag, dmMain));
+    TCopyProgress copy(this, "spy reports");
+    copy.Copy([&] {
+        AnsiString texts[3];
+        const char* extensions[] = {"erh", "erb", "erf"};
+        for (int i = 0; i < 3; ++i)
+            if (const AnsiString file = FileOfTitle(folder, name, extensions[i]); FileExists(file))
+                texts[i] = TemplateFileText(file);
+        return RenderTemplate(texts[0], texts[1], texts[2], grdPlanet, dmMain->viewPlanet, ResolveEspionageTag,
+                              dmMain, &copy.Pass());
+    });
 }
 
 void TfrmMain::actPopulateEspionageReportsExecute(TObject*) {

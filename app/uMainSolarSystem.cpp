@@ -10,7 +10,7 @@ namespace {
 
 class SolarSystemPage : public ISolarSystemPage, public TWindowImportHost {
 public:
-    using TWindowImportHost::TWindowImportHost;
+    explicit SolarSystemPage(TfrmMain* Form) : TWindowImportHost(Form, "positions", nullptr) {}
     AnsiString SolarSystemText() const override { return form_->memSolarSystem->GetText(); }
     // Through the control's text, as the other boxes: a text the editor
     // holds already is not written again, which would drop the line break

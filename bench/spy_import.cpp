@@ -40,6 +40,7 @@
 #include "app/uProgress.h"
 #include "app/uVocabulary.h"
 #include "bench/BenchSupport.h"
+#include "bench/ProgressWatch.h"
 #include "data/uDatamodule.h"
 #include "platform/classes/IniFiles.h"
 #include "platform/classes/ProgramFolder.h"
@@ -155,6 +156,7 @@ void MakeTemplates() {
     std::ofstream(Folder() / "Tesk.ini", std::ios::binary) << "[General]\r\nActiveLanguage=English\r\n";
     MakeTemplate(Template(), kMostReports);
     MakeTemplate(LargeTemplate(), kLongPaste);
+    MakeTemplate(HugeTemplate(), kHugePaste);
 }
 
 // A fresh copy of the template, on the disk before the timing starts: its
@@ -639,6 +641,77 @@ void PrintProgressShown() {
     }
 }
 
+// ---------------------------------------------------------------- a long paste stopped half-way
+// A long paste in the box, processed by its command and stopped where half of
+// it is done (the progress window closed, as a user stops it), while another
+// program writes to the same disk: from the command until the box holds the
+// rest, the longest the window goes without answering (a timer's tick) while
+// no progress window shows. Goal: never over 0.5 s.
+constexpr int kHugePaste = 100000;
+std::string HugeTemplate() { return (Folder() / "template-huge.mdb").string(); }
+
+std::map<std::string, std::vector<TCommandWatchResult>> stoppedPastes;
+
+void BM_StoppedPaste(benchmark::State& state, const std::string& Name, const std::string& Paste,
+                     const std::string& From) {
+    TfrmMain* w = Window();
+    TakeMessage();
+    for (auto _ : state) {
+        if (!ReadyForPaste(w, From)) {
+            state.SkipWithError("the database did not open");
+            break;
+        }
+        w->pcMain->SetActivePage(w->tsProcessSpyReports);
+        w->memSpy->SetText(Paste);
+        Application->ProcessMessages();
+        TCommandWatchResult result;
+        {
+            TDiskWriter other((Folder() / "other-program.dat").string());
+            TCommandWatch watch(result, true);
+            watch.Start();
+            w->actProcessSpyReport->Execute();
+            watch.End();
+        }
+        const AnsiString asked = TakeMessage();
+        if (!asked.empty() || !result.stopped || w->memSpy->Text().empty()) {
+            state.SkipWithError(("the paste was not stopped half-way: " + asked).c_str());
+            break;
+        }
+        stoppedPastes[Name].push_back(result);
+        state.SetIterationTime(result.ended);
+    }
+}
+
+void RegisterStoppedPastes() {
+    static const std::string long_ = Paste(kLongPaste), huge = Paste(kHugePaste);
+    benchmark::RegisterBenchmark("BM_StoppedPaste/reports:30000", [](benchmark::State& s) {
+        BM_StoppedPaste(s, "30,000 reports", long_, LargeTemplate());
+    })->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+    benchmark::RegisterBenchmark("BM_StoppedPaste/reports:100000", [](benchmark::State& s) {
+        BM_StoppedPaste(s, "100,000 reports", huge, HugeTemplate());
+    })->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+}
+
+void PrintStoppedPastes() {
+    if (stoppedPastes.empty()) return;
+    std::printf("\nA long paste stopped half-way while another program writes to the disk (from the command until the "
+                "box holds the rest; goal: no wait for an answer over 0.5 s without the progress window):\n");
+    for (const auto& [name, runs] : stoppedPastes) {
+        std::vector<double> shown, bare, longest, ended;
+        for (const TCommandWatchResult& r : runs) {
+            shown.push_back(r.shown);
+            bare.push_back(r.longestBare);
+            longest.push_back(r.longest);
+            ended.push_back(r.ended);
+        }
+        std::printf("  %-16s progress shown after %5.0f ms, longest wait without it %5.0f ms (worst %5.0f ms), "
+                    "longest wait %5.0f ms, box holding the rest after %6.0f ms (medians of %zu)\n",
+                    name.c_str(), Median(shown) * 1e3, Median(bare) * 1e3,
+                    *std::max_element(bare.begin(), bare.end()) * 1e3, Median(longest) * 1e3, Median(ended) * 1e3,
+                    runs.size());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -649,9 +722,11 @@ int main(int argc, char** argv) {
     MakeTemplates();
     RegisterPastes();
     RegisterProgressShown();
+    RegisterStoppedPastes();
     benchmark::RunSpecifiedBenchmarks();
     const bool same = PrintPairs();
     PrintProgressShown();
+    PrintStoppedPastes();
     benchmark::Shutdown();
     FreeObject(Window());
     FreeObject(dmMain);
