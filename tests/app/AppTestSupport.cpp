@@ -1,5 +1,8 @@
 #include "tests/app/AppTestSupport.h"
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "platform/classes/ProgramFolder.h"
@@ -99,6 +102,9 @@ ProgressWatch::ProgressWatch(std::function<bool(TfrmProgress*)> StopWhen)
     : stopWhen_(std::move(StopWhen)), timer_(new TTimer(nullptr)) {
     timer_->SetInterval(1);
     timer_->SetOnTimer(TNotifyEvent(this, &ProgressWatch::Tick));
+    // Due by the command's first pass of the message loop, which is the
+    // progress window's first show.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
 }
 
 ProgressWatch::~ProgressWatch() { FreeObject(timer_); }
