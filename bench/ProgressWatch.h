@@ -34,9 +34,13 @@ inline TfrmProgress* VisibleProgress() {
     return nullptr;
 }
 
+// Where the watch closes the progress window: never, at its first show (the
+// rest of the command is then not timed), or where half is done.
+enum class TStopAt { Never, Show, Half };
+
 class TCommandWatch {
 public:
-    TCommandWatch(TCommandWatchResult& Result, bool StopAtHalf) : result_(Result), stopAtHalf_(StopAtHalf) {
+    TCommandWatch(TCommandWatchResult& Result, TStopAt Stop) : result_(Result), stop_(Stop) {
         timer_->SetInterval(5);
         timer_->SetOnTimer(TNotifyEvent(this, &TCommandWatch::Tick));
     }
@@ -53,7 +57,9 @@ private:
         const Clock::time_point now = Clock::now();
         const double wait = Seconds(now - last_);
         result_.longest = std::max(result_.longest, wait);
-        if (!shownAtLast_) result_.longestBare = std::max(result_.longestBare, wait);
+        // Stopped at its show, the rest of the command is not timed.
+        const bool timed = stop_ != TStopAt::Show || result_.shown < 0;
+        if (!shownAtLast_ && timed) result_.longestBare = std::max(result_.longestBare, wait);
         last_ = now;
         shownAtLast_ = VisibleProgress() != nullptr;
     }
@@ -63,14 +69,15 @@ private:
         if (!p) return;
         if (result_.shown < 0) result_.shown = Seconds(Clock::now() - start_);
         const int max = p->pbRecord->MaxValue();
-        if (stopAtHalf_ && !result_.stopped && max > 1 && p->pbRecord->Progress() * 2 >= max) {
+        const bool half = max > 1 && p->pbRecord->Progress() * 2 >= max;
+        if (!result_.stopped && (stop_ == TStopAt::Show || (stop_ == TStopAt::Half && half))) {
             result_.stopped = true;
             p->Close();
             shownAtLast_ = false;
         }
     }
     TCommandWatchResult& result_;
-    bool stopAtHalf_;
+    TStopAt stop_;
     std::unique_ptr<TTimer, TFormFree> timer_{new TTimer(nullptr)};
     Clock::time_point start_, last_;
     bool shownAtLast_ = false;

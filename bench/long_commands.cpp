@@ -140,7 +140,7 @@ void Watched(benchmark::State& State, const std::string& Name, bool StopAtHalf, 
         Application->ProcessMessages();
         TRun run;
         {
-            TCommandWatch watch(run.watch, StopAtHalf);
+            TCommandWatch watch(run.watch, StopAtHalf ? TStopAt::Half : TStopAt::Never);
             watch.Start();
             Command();
             watch.End();
