@@ -78,7 +78,9 @@ void TProgressPass::Done(int Done) {
 }
 
 void TProgressPass::Working(const AnsiString& What, bool Long) {
-    if (!Due() && !(Long && !form_)) return;
+    // A window closed by a stop shows again at once for what still runs.
+    const bool hidden = form_ && !form_->Visible();
+    if (!Due() && !(Long && !form_) && !hidden) return;
     text_ = What;
     if (!form_) {
         Show();

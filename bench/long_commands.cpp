@@ -244,6 +244,7 @@ int main(int argc, char** argv) {
     PrepareProgram();
     MakeDatabase();
     fs::copy_file(Database(), Folder() / "Tesk.mdb.template", fs::copy_options::overwrite_existing);
+    Window();
     OpenDatabase();
     Register();
     benchmark::RunSpecifiedBenchmarks();
