@@ -3,18 +3,25 @@
 #include "app/uClipboardImport.h"
 #include "app/uCommandGuard.h"
 #include "app/uMainPages.h"
+#include "app/uPasteBox.h"
 #include "data/uDatamodule.h"
 
 namespace {
 
 class AlliancePage : public IAlliancePage, public TWindowImportHost {
 public:
-    explicit AlliancePage(TfrmMain* Form) : TWindowImportHost(Form, "statistics lines", Form->memAlliance) {}
-    AnsiString AllianceText() const override { return form_->memAlliance->Text(); }
-    void SetAllianceText(const AnsiString& Text) override {
-        SetBoxText(form_->memAlliance, Text, "Putting the lines not stored back in the box");
+    explicit AlliancePage(TfrmMain* Form)
+        : TWindowImportHost(Form, "statistics lines", Form->memAlliance), box_(Form->memAlliance) {
+        box_.SetPut([this](const AnsiString& Text) {
+            SetBoxText(form_->memAlliance, Text, "Putting the lines not stored back in the box");
+        });
     }
+    AnsiString AllianceText() const override { return box_.Text(); }
+    void SetAllianceText(const AnsiString& Text) override { box_.Leave(Text); }
     void RefillAlliances() override { form_->FillAllianceCombo(); }
+
+private:
+    TPasteBox box_;
 };
 
 }  // namespace

@@ -34,11 +34,10 @@ void ForEachSelectedPlanet(TDBGridGx* Grid, TProgressPass& Progress, F Each) {
 }  // namespace
 
 void TfrmMain::actCopyReportPlainTextExecute(TObject*) {
-    if (grdPlanet->SelectedRows()->Count() == 0 || CommandRunning()) return;
-    TCopyProgress copy(this, "spy reports");
-    copy.Copy([&] {
+    if (grdPlanet->SelectedRows()->Count() == 0) return;
+    CopyReport(grdPlanet, "Spy reports", "planet(s)", [&](TProgressPass& Progress) {
         AnsiString text;
-        ForEachSelectedPlanet(grdPlanet, copy.Pass(), [&](int ID) {
+        ForEachSelectedPlanet(grdPlanet, Progress, [&](int ID) {
             text += GenerateEspionageReport(dmMain, ID, dmMain->ProgramVersion) + "\r\n\r\n";
         });
         return text;
@@ -46,12 +45,10 @@ void TfrmMain::actCopyReportPlainTextExecute(TObject*) {
 }
 
 void TfrmMain::actCopyReportEnhancedExecute(TObject*) {
-    if (CommandRunning()) return;
-    TCopyProgress copy(this, "spy reports");
-    copy.Copy([&] {
+    CopyReport(grdPlanet, "Forum spy reports", "planet(s)", [&](TProgressPass& Progress) {
         AnsiString text;
         bool first = true;
-        ForEachSelectedPlanet(grdPlanet, copy.Pass(), [&](int ID) {
+        ForEachSelectedPlanet(grdPlanet, Progress, [&](int ID) {
             if (!first) text += AnsiString(52, '_') + "\r\n\r\n";
             first = false;
             text += GenerateEspionageReportBBCode(dmMain, ID);
@@ -61,10 +58,10 @@ void TfrmMain::actCopyReportEnhancedExecute(TObject*) {
 }
 
 void TfrmMain::actShowGeneratedEspionageReportExecute(TObject*) {
-    TBookmarkListGx* selected = grdPlanet->SelectedRows();
-    if (selected->Count() == 0) return;
     TADOQuery* view = dmMain->viewPlanet;
-    view->GotoBookmark(selected->Items(0));
+    const std::vector<TBookmarkStr> rows = RowsToActOn(grdPlanet, view);
+    if (rows.empty()) return;
+    view->GotoBookmark(rows[0]);
     const AnsiString caption = ifrmShowReportPlanet + " " + PlanetCoordinates(view);
     ShowReportWindow(
         GenerateEspionageReport(dmMain, view->FieldByName("tblplanet.ID")->AsInteger(), dmMain->ProgramVersion),
@@ -72,29 +69,27 @@ void TfrmMain::actShowGeneratedEspionageReportExecute(TObject*) {
 }
 
 void TfrmMain::actShowOriginalEspionageReportExecute(TObject*) {
-    TBookmarkListGx* selected = grdPlanet->SelectedRows();
-    if (selected->Count() == 0) return;
     TADOQuery* view = dmMain->viewPlanet;
-    view->GotoBookmark(selected->Items(0));
-    AnsiString report = view->FieldByName("Report")->AsString();
-    if (report.empty()) report = "No intel available";
-    ShowReportWindow(report, ifrmShowReportPlanet + " " + PlanetCoordinates(view));
+    const std::vector<TBookmarkStr> rows = RowsToActOn(grdPlanet, view);
+    if (rows.empty()) return;
+    view->GotoBookmark(rows[0]);
+    const AnsiString report = view->FieldByName("Report")->AsString();
+    ShowReportWindow(report.empty() ? AnsiString("No intel available") : report,
+                     ifrmShowReportPlanet + " " + PlanetCoordinates(view), !report.empty());
 }
 
 // A missing spy-report template file counts as empty.
 void TfrmMain::EspionageTemplateClick(TObject* Sender) {
     if (!dynamic_cast<TMenuItem*>(Sender)) return;
-    if (CommandRunning()) return;
     const AnsiString folder = ProgramFolder(), name = TemplateBase(Sender);
-    TCopyProgress copy(this, "spy reports");
-    copy.Copy([&] {
+    CopyReport(grdPlanet, name, "planet(s)", [&](TProgressPass& Progress) {
         AnsiString texts[3];
         const char* extensions[] = {"erh", "erb", "erf"};
         for (int i = 0; i < 3; ++i)
             if (const AnsiString file = FileOfTitle(folder, name, extensions[i]); FileExists(file))
                 texts[i] = TemplateFileText(file);
         return RenderTemplate(texts[0], texts[1], texts[2], grdPlanet, dmMain->viewPlanet, ResolveEspionageTag,
-                              dmMain, &copy.Pass());
+                              dmMain, &Progress);
     });
 }
 
