@@ -16,7 +16,12 @@ public:
             SetBoxText(form_->memAlliance, Text, "Putting the lines not stored back in the box");
         });
     }
-    AnsiString AllianceText() const override { return box_.Text(); }
+    AnsiString AllianceText() const override {
+        // A box of a million lines takes seconds to read: the progress window shows first.
+        if (progress_ && form_->memAlliance->Lines()->Count() >= 20000)
+            progress_->Working("Reading the alliance statistics", true);
+        return box_.Text();
+    }
     void SetAllianceText(const AnsiString& Text) override { box_.Leave(Text); }
     void RefillAlliances() override { form_->FillAllianceCombo(); }
 

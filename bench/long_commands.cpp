@@ -190,7 +190,9 @@ void CopyReports(benchmark::State& State, const std::string& Name, TAction* Tfrm
         [&] {
             w->pcMain->SetActivePage(w->tsViewSpyReports);
             w->pcMainChange(nullptr);
-            w->grdPlanet->Selection()->SelectAll();
+            // Every row, as Ctrl+A selects them.
+            TDataSet* view = dmMain->viewPlanet;
+            for (view->First(); !view->Eof(); view->Next()) w->grdPlanet->SelectedRows()->SetCurrentRowSelected(true);
         },
         [&] { (w->*Command)->Execute(); },
         [&] {

@@ -1199,6 +1199,8 @@ TEST(MainWindowImportTest, ALongStatisticsPasteShowsItsProgressAndStopsWithTheRe
     TStrings* listed = w->cmbAlliance->Items();
     ASSERT_EQ(listed->Count(), stored + 1);
     for (int i = 1; i < listed->Count(); ++i) EXPECT_LT(AnsiCompareText(listed->Strings(i - 1), listed->Strings(i)), 0);
+}
+
 // A spy report that Tesk generates, taken from the report window as a player
 // hands it to an ally, reads back in through Paste Spy Reports: on a file
 // that lacks the planet and its owner's research it is stored with the values
