@@ -314,19 +314,44 @@ TLineReading ReadStatisticsLine(const AnsiString& Line, StatisticsLine& Out) {
     return LooksLikeStatisticsLine(words) ? TLineReading::NotRead : TLineReading::NoStatistics;
 }
 
+// The lines of a text, the last one without its line break included.
+int LinesOf(const AnsiString& Text) {
+    int lines = 1;
+    for (size_t p = Text.find("\r\n"); p != AnsiString::npos; p = Text.find("\r\n", p + 2)) ++lines;
+    return lines;
+}
+
+// A paste of megabytes shows its progress before its first line.
+constexpr size_t kLongAllianceText = 1 << 20;
+
 }  // namespace
 
 void ProcessAlliances(TdmMain* dm, IAlliancePage& Page) {
+    // A failed paste leaves the box with the text as it was read (blanks
+    // and line breaks made plain); a long one is not written there first.
+    AnsiString text;
+    bool textRead = false;
     try {
-        if (Page.AllianceText().empty()) throw ETeskException("Nothing to process");
-        const AnsiString text = NormaliseGameText(Page.AllianceText());
-        Page.SetAllianceText(text);
+        const AnsiString pasted = Page.AllianceText();
+        if (pasted.empty()) throw ETeskException("Nothing to process");
+        if (pasted.size() >= kLongAllianceText) Page.Working("Reading the alliance statistics", true);
+        text = NormaliseGameText(pasted);
+        textRead = true;
         std::vector<AnsiString> unread;
         int stored = 0;
         TTransactionScope transaction(dm->adoConnection);
         TADOQuery* alliance = dm->qryAlliance;
-        size_t start = 0;
-        while (start <= text.size()) {
+        const int lines = LinesOf(text);
+        Page.BeginItems(lines);
+        // A stop keeps the lines stored so far; the lines from StoppedAt on
+        // stay in the box after those not read.
+        size_t start = 0, stoppedAt = AnsiString::npos;
+        int done = 0;
+        for (; start <= text.size(); Page.ItemsDone(++done)) {
+            if (Page.StopRequested()) {
+                stoppedAt = start;
+                break;
+            }
             size_t end = text.find("\r\n", start);
             if (end == AnsiString::npos) end = text.size();
             const AnsiString l = Trim(text.substr(start, end - start));
@@ -352,6 +377,16 @@ void ProcessAlliances(TdmMain* dm, IAlliancePage& Page) {
         // The lines not read stay in the box for the user to mend.
         AnsiString kept;
         for (const AnsiString& l : unread) kept += (kept.empty() ? "" : "\r\n") + l;
+        const bool stopped = stoppedAt != AnsiString::npos;
+        // Then the lines not reached, as the lines not read are kept.
+        for (size_t at = stoppedAt; stopped && at <= text.size();) {
+            size_t end = text.find("\r\n", at);
+            if (end == AnsiString::npos) end = text.size();
+            if (const AnsiString l = Trim(text.substr(at, end - at)); !l.empty())
+                kept += (kept.empty() ? "" : "\r\n") + l;
+            at = end + 2;
+        }
+        textRead = false;
         Page.SetAllianceText(kept);
         Page.RefillAlliances();
         const int notRead = static_cast<int>(unread.size());
@@ -368,8 +403,12 @@ void ProcessAlliances(TdmMain* dm, IAlliancePage& Page) {
         else
             Page.AddToLog(Format("%s - Warning: Alliance statistics: %s stored, %d not read and left in the box",
                                  {LogTimeStamp(), LineCount(stored), notRead}));
+        if (stopped)
+            Page.AddToLog(Format("%s - Message: Stopped after %d of %d lines; the others are left in the box",
+                                 {LogTimeStamp(), done, lines}));
     } catch (const std::exception& e) {
         dm->qryAlliance->Cancel();
+        if (textRead) Page.SetAllianceText(text);
         Page.ReportError("alliances", e);
     }
 }

@@ -93,6 +93,8 @@ public:
                                  "of opponent can be found");
         AnsiString text = page_.CombatText();
         if (text.empty()) throw ETeskException("Nothing to process");
+        // A text of megabytes takes a moment to read.
+        if (text.size() >= (1u << 20)) page_.Working("Reading the combat report", true);
         if (FindWord(BRNowFloat, text, 1) == 0) throw ETeskException(IncompleteCombatMessage());
         text = NormaliseGameText(text);
         page_.SetCombatText(text);

@@ -17,6 +17,17 @@ public:
     // MB_ICONASTERISK for success, MB_ICONHAND for an error.
     virtual void Beep(UINT SoundType) = 0;
 
+    // A long import's progress: the count of its items (reports, lines,
+    // positions) before the first, the count done (taken, refused or stale)
+    // after each. Working is called between the pieces of a step that is no
+    // item (reading a large page, putting the rest back in the box) with
+    // what it does; Long shows it at once (a text of megabytes). StopRequested
+    // is asked before each item: true ends the import there.
+    virtual void BeginItems(int /*Count*/) {}
+    virtual void ItemsDone(int /*Done*/) {}
+    virtual void Working(const AnsiString& /*What*/, bool /*Long*/ = false) {}
+    virtual bool StopRequested() { return false; }
+
     // An import's failure: "<time> - Error processing <What>: <message>".
     void LogError(const char* What, const std::exception& E) {
         AddToLog(Format("%s - Error processing %s: %s", {LogTimeStamp(), AnsiString(What), AnsiString(E.what())}));

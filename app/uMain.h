@@ -36,6 +36,7 @@ class THtmlClipboard;
 class TKeyValueList;
 class TTeMemo;
 class TfrmFind;
+class TProgressPass;
 
 // Frees a dialog the framework way when it goes out of scope.
 struct TFormFree {
@@ -466,9 +467,11 @@ public:
     void CopyToClipboard(const AnsiString& Text);
     // A report command over the grid's selected rows: Render's text goes to
     // the clipboard and the log says what it was ("What of N Rows"); the
-    // view keeps its order, its current row and the grid's selection.
+    // view keeps its order, its current row and the grid's selection. A long
+    // one shows its progress (Render counts its rows in the pass given), and
+    // a stop there or an error is told, the clipboard left as it was.
     void CopyReport(TDBGridGx* Grid, const AnsiString& What, const char* Rows,
-                    const std::function<AnsiString()>& Render);
+                    const std::function<AnsiString(TProgressPass&)>& Render);
     void actApplyFilterExecute(TObject* Sender);
     void actClearFilterExecute(TObject* Sender);
     void actEditFiltersExecute(TObject* Sender);

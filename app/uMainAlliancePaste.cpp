@@ -10,8 +10,18 @@ namespace {
 
 class AlliancePage : public IAlliancePage, public TWindowImportHost {
 public:
-    explicit AlliancePage(TfrmMain* Form) : TWindowImportHost(Form), box_(Form->memAlliance) {}
-    AnsiString AllianceText() const override { return box_.Text(); }
+    explicit AlliancePage(TfrmMain* Form)
+        : TWindowImportHost(Form, "statistics lines", Form->memAlliance), box_(Form->memAlliance) {
+        box_.SetPut([this](const AnsiString& Text) {
+            SetBoxText(form_->memAlliance, Text, "Putting the lines not stored back in the box");
+        });
+    }
+    AnsiString AllianceText() const override {
+        // A box of a million lines takes seconds to read: the progress window shows first.
+        if (progress_ && form_->memAlliance->Lines()->Count() >= 20000)
+            progress_->Working("Reading the alliance statistics", true);
+        return box_.Text();
+    }
     void SetAllianceText(const AnsiString& Text) override { box_.Leave(Text); }
     void RefillAlliances() override { form_->FillAllianceCombo(); }
 

@@ -12,7 +12,11 @@ namespace {
 class CombatPage : public ICombatReportPage, public TWindowImportHost {
 public:
     explicit CombatPage(TfrmMain* Form, const AnsiString* Copy = nullptr)
-        : TWindowImportHost(Form), box_(Form->memCombat, Copy) {}
+        : TWindowImportHost(Form, "combat reports", Form->memCombat), box_(Form->memCombat, Copy) {
+        box_.SetPut([this](const AnsiString& Text) {
+            SetBoxText(form_->memCombat, Text, "Putting the combat report back in the box");
+        });
+    }
     AnsiString CombatText() const override { return box_.Text(); }
     void SetCombatText(const AnsiString& Text) override { box_.Leave(Text); }
     AnsiString PlayerName() const override { return form_->edtPlayerName->Text(); }

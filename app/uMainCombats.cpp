@@ -25,14 +25,14 @@ namespace {
 void CopyCombatReport(TfrmMain* Form, const AnsiString& What, const std::array<AnsiString, 3>& Names) {
     std::array<AnsiString, 3> texts;
     try {
-        for (size_t i = 0; i < Names.size(); ++i) texts[i] = FileToString(Names[i]);
+        for (size_t i = 0; i < Names.size(); ++i) texts[i] = TemplateFileText(Names[i]);
     } catch (const Exception& e) {
         Form->AddToLog(Format("%s - Error: %s", {LogTimeStamp(), AnsiString(e.what())}));
         throw;
     }
-    Form->CopyReport(Form->grdCombat, What, "combat report(s)", [&] {
+    Form->CopyReport(Form->grdCombat, What, "combat report(s)", [&](TProgressPass& Progress) {
         return RenderTemplate(texts[0], texts[1], texts[2], Form->grdCombat, dmMain->viewCombat, ResolveCombatTag,
-                              dmMain);
+                              dmMain, &Progress);
     });
 }
 

@@ -8,8 +8,10 @@
 #include <span>
 #include <vector>
 
+#include "app/uCommandGuard.h"
 #include "app/uImportHost.h"
 #include "app/uMain.h"
+#include "app/uProgress.h"
 #include "data/uIniFiles.h"
 #include "platform/rtti/Published.h"
 
@@ -133,10 +135,55 @@ AnsiString TemplateBase(TObject* Sender);
 class TWindowImportHost : public virtual IImportHost {
 public:
     explicit TWindowImportHost(TfrmMain* Form) : form_(Form) {}
+    // With the name of its items a long import shows its progress window
+    // (TProgressPass); Box is the page's box, read-only while it shows.
+    TWindowImportHost(TfrmMain* Form, const AnsiString& Items, TCustomEdit* Box)
+        : form_(Form), progress_(std::make_unique<TProgressPass>(Items, "Closing when the paste ends", Box)) {}
     void AddToLog(const AnsiString& Line) override { form_->AddToLog(Line); }
-    void MakeWayForBox() override { form_->FlushLog(); }
+    void MakeWayForBox() override {
+        form_->FlushLog();
+        if (progress_) progress_->MakeWayForBox();
+    }
     void Beep(UINT SoundType) override { form_->Beep(SoundType); }
+    void BeginItems(int Count) override {
+        if (progress_) progress_->Begin(Count);
+    }
+    void ItemsDone(int Done) override {
+        if (progress_) progress_->Done(Done);
+    }
+    void Working(const AnsiString& What, bool Long) override {
+        if (progress_) progress_->Working(What, Long);
+    }
+    bool StopRequested() override { return progress_ && progress_->Stopped(); }
 
 protected:
+    // Sets a box's text; a long one goes in piece by piece while the
+    // progress window tells it (What), so the window stays answering.
+    void SetBoxText(TMemo* Box, const AnsiString& Text, const AnsiString& What);
+
     TfrmMain* form_;
+    std::unique_ptr<TProgressPass> progress_;
 };
+
+// A copy of the selected rows' reports to the clipboard: the window's
+// commands are off while it runs, its progress window shows once it has run
+// for a moment ("Busy copying...") and keeps the window painted (a popup
+// menu that chose the command is not left over the grid), and closing it
+// stops the copy. A row that fails or a stop is told in the log and the
+// clipboard keeps what it held.
+class TCopyProgress {
+public:
+    TCopyProgress(TfrmMain* Form, const AnsiString& Items);
+    ~TCopyProgress();
+    TCopyProgress(const TCopyProgress&) = delete;
+    TCopyProgress& operator=(const TCopyProgress&) = delete;
+    TProgressPass& Pass() { return pass_; }
+    // After the last row: whether the text is whole; a stop is told.
+    bool Finished();
+
+private:
+    TfrmMain* form_;
+    TCommandGuard guard_;
+    TProgressPass pass_;
+};
+

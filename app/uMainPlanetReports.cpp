@@ -11,17 +11,22 @@
 #include "data/uDatamodule.h"
 #include "platform/classes/ProgramFolder.h"
 #include "platform/gui/Services.h"
-#include "platform/rtl/ScopeGuard.h"
 #include "text/UtFileUtils.h"
 
 namespace {
 
-// The planet view moved to each selected row in turn; Each gets the row's ID.
+// The planet view moved to each selected row in turn (as selected when the
+// copy began); Each gets the row's ID. A stop in the progress window ends
+// the loop there.
 template <class F>
-void ForEachSelectedPlanet(TDBGridGx* Grid, F Each) {
-    TBookmarkListGx* selected = Grid->SelectedRows();
-    for (int i = 0; i < selected->Count(); ++i) {
-        dmMain->viewPlanet->GotoBookmark(selected->Items(i));
+void ForEachSelectedPlanet(TDBGridGx* Grid, TProgressPass& Progress, F Each) {
+    const std::vector<AnsiString> rows = SelectedBookmarks(Grid);
+    const int count = static_cast<int>(rows.size());
+    Progress.Begin(count, CopiesShownAtOnce);
+    for (int i = 0; i < count; ++i) {
+        Progress.Done(i);
+        if (Progress.Stopped()) return;
+        dmMain->viewPlanet->GotoBookmark(rows[static_cast<size_t>(i)]);
         Each(dmMain->viewPlanet->FieldByName("tblplanet.ID")->AsInteger());
     }
 }
@@ -30,9 +35,9 @@ void ForEachSelectedPlanet(TDBGridGx* Grid, F Each) {
 
 void TfrmMain::actCopyReportPlainTextExecute(TObject*) {
     if (grdPlanet->SelectedRows()->Count() == 0) return;
-    CopyReport(grdPlanet, "Spy reports", "planet(s)", [&] {
+    CopyReport(grdPlanet, "Spy reports", "planet(s)", [&](TProgressPass& Progress) {
         AnsiString text;
-        ForEachSelectedPlanet(grdPlanet, [&](int ID) {
+        ForEachSelectedPlanet(grdPlanet, Progress, [&](int ID) {
             text += GenerateEspionageReport(dmMain, ID, dmMain->ProgramVersion) + "\r\n\r\n";
         });
         return text;
@@ -40,12 +45,10 @@ void TfrmMain::actCopyReportPlainTextExecute(TObject*) {
 }
 
 void TfrmMain::actCopyReportEnhancedExecute(TObject*) {
-    Screen->SetCursor(crHourGlass);
-    TScopeGuard cursor([] { Screen->SetCursor(crDefault); });
-    CopyReport(grdPlanet, "Forum spy reports", "planet(s)", [&] {
+    CopyReport(grdPlanet, "Forum spy reports", "planet(s)", [&](TProgressPass& Progress) {
         AnsiString text;
         bool first = true;
-        ForEachSelectedPlanet(grdPlanet, [&](int ID) {
+        ForEachSelectedPlanet(grdPlanet, Progress, [&](int ID) {
             if (!first) text += AnsiString(52, '_') + "\r\n\r\n";
             first = false;
             text += GenerateEspionageReportBBCode(dmMain, ID);
@@ -79,13 +82,14 @@ void TfrmMain::actShowOriginalEspionageReportExecute(TObject*) {
 void TfrmMain::EspionageTemplateClick(TObject* Sender) {
     if (!dynamic_cast<TMenuItem*>(Sender)) return;
     const AnsiString folder = ProgramFolder(), name = TemplateBase(Sender);
-    AnsiString texts[3];
-    const char* extensions[] = {"erh", "erb", "erf"};
-    for (int i = 0; i < 3; ++i)
-        if (const AnsiString file = FileOfTitle(folder, name, extensions[i]); FileExists(file))
-            texts[i] = FileToString(file);
-    CopyReport(grdPlanet, name, "planet(s)", [&] {
-        return RenderTemplate(texts[0], texts[1], texts[2], grdPlanet, dmMain->viewPlanet, ResolveEspionageTag, dmMain);
+    CopyReport(grdPlanet, name, "planet(s)", [&](TProgressPass& Progress) {
+        AnsiString texts[3];
+        const char* extensions[] = {"erh", "erb", "erf"};
+        for (int i = 0; i < 3; ++i)
+            if (const AnsiString file = FileOfTitle(folder, name, extensions[i]); FileExists(file))
+                texts[i] = TemplateFileText(file);
+        return RenderTemplate(texts[0], texts[1], texts[2], grdPlanet, dmMain->viewPlanet, ResolveEspionageTag,
+                              dmMain, &Progress);
     });
 }
 

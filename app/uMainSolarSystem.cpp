@@ -12,7 +12,7 @@ namespace {
 class SolarSystemPage : public ISolarSystemPage, public TWindowImportHost {
 public:
     explicit SolarSystemPage(TfrmMain* Form, const AnsiString* Copy = nullptr)
-        : TWindowImportHost(Form), box_(Form->memSolarSystem, Copy) {}
+        : TWindowImportHost(Form, "positions", nullptr), box_(Form->memSolarSystem, Copy) {}
     AnsiString SolarSystemText() const override { return box_.Text(); }
     // Through the control's text, as the other boxes: a text the editor
     // holds already is not written again, which would drop the line break

@@ -2,7 +2,6 @@
 // the spy-report import (on its button, on Enter, and the owner previewed on
 // leaving the box), the player and alliance boxes, the rating and what to
 // keep.
-#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,7 +9,6 @@
 #include "app/uCommandGuard.h"
 #include "app/uMainPages.h"
 #include "app/uPasteBox.h"
-#include "app/uProgress.h"
 #include "app/uSpyReportImport.h"
 #include "data/uDatamodule.h"
 
@@ -92,91 +90,20 @@ private:
     std::function<void()> refill_;
 };
 
-// A long paste shows the progress window with the count of reports done and
-// keeps the main window painted. The message loop runs some ten times a
-// second, not after each report, so the paste stays fast; the window's
-// commands are off meanwhile and the paste box is read-only, since the paste
-// writes it back when it ends. Closing the progress window stops the paste
-// before the next report. A paste of fewer reports shows the window once it
-// has run for a moment (long reports, a slow disk), so that no paste holds
-// the window without it.
-class PasteProgress {
-public:
-    explicit PasteProgress(TMemo* Box) : box_(Box) {}
-    ~PasteProgress() {
-        if (form_) box_->SetReadOnly(wasReadOnly_);
-    }
-    PasteProgress(const PasteProgress&) = delete;
-    PasteProgress& operator=(const PasteProgress&) = delete;
-
-    void Begin(int Count) {
-        count_ = Count;
-        showAt_ = Clock::now() + kShownAfter;
-        if (Count > kShownAbove) Show(0);
-    }
-    void Done(int Done) {
-        if (!form_) {
-            if (Done < count_ && Clock::now() >= showAt_) Show(Done);
-            return;
-        }
-        if (Clock::now() < nextPump_) return;
-        ShowDone(Done);
-        if (!form_->Closed && !form_->Visible()) form_->Show();
-        Pump();
-    }
-    bool Stopped() const { return form_ && form_->Closed; }
-    // A box asked during the paste is not covered by the progress window,
-    // which stays on top; the next report shows it again.
-    void MakeWayForBox() {
-        if (form_) form_->Hide();
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    static constexpr int kShownAbove = 200;
-    static constexpr std::chrono::milliseconds kShownAfter{300};
-    static constexpr std::chrono::milliseconds kPumpEvery{100};
-
-    void Show(int Done) {
-        form_.reset(CreateForm<TfrmProgress>(nullptr));
-        form_->ClosingNote = "Closing when the paste ends";
-        form_->pbRecord->SetMaxValue(count_);
-        wasReadOnly_ = box_->ReadOnly();
-        box_->SetReadOnly(true);
-        ShowDone(Done);
-        form_->Show();
-        Pump();
-    }
-
-    void ShowDone(int Done) {
-        form_->lblProgress->SetCaption(Format("%d of %d spy reports", {Done, count_}));
-        form_->pbRecord->SetProgress(Done);
-    }
-    void Pump() {
-        form_->ShowAndPump();
-        // From the end of the pump: however long the paint took, the
-        // paste gets the next tenth of a second.
-        nextPump_ = Clock::now() + kPumpEvery;
-    }
-
-    TMemo* box_;
-    std::unique_ptr<TfrmProgress, TFormFree> form_;
-    int count_ = 0;
-    bool wasReadOnly_ = false;
-    Clock::time_point showAt_, nextPump_;
-};
-
 // The page's text is the box's, or a copy the watcher hands over: that one
 // reaches the box only as the import leaves it, after what the box held, or
 // whole before a box asks something about it.
 class SpyPage : public ISpyReportPage, public TWindowImportHost {
 public:
     explicit SpyPage(TfrmMain* Form, const AnsiString* Copy = nullptr)
-        : TWindowImportHost(Form),
+        : TWindowImportHost(Form, "spy reports", Form->memSpy),
           box_(Form->memSpy, Copy),
           players_(Form->cmbPlayer),
-          alliances_(Form->cmbAlliance, [Form] { Form->FillAllianceCombo(); }),
-          progress_(Form->memSpy) {}
+          alliances_(Form->cmbAlliance, [Form] { Form->FillAllianceCombo(); }) {
+        box_.SetPut([this](const AnsiString& Text) {
+            SetBoxText(form_->memSpy, Text, "Putting the spy reports not stored back in the box");
+        });
+    }
     AnsiString ReportText() const override { return box_.Text(); }
     void SetReportText(const AnsiString& Text) override { box_.Leave(Text); }
     AnsiString PlayerText() const override { return players_.Text(); }
@@ -192,7 +119,6 @@ public:
         alliances_.Apply();
         if (box_.FromCopy()) box_.Leave(box_.Text());
         TWindowImportHost::MakeWayForBox();
-        progress_.MakeWayForBox();
     }
     int Rating() const override { return form_->grpRating->ItemIndex(); }
     void SetRating(int Index) override { form_->grpRating->SetItemIndex(Index); }
@@ -206,14 +132,10 @@ public:
         l->Font()->SetColor(Found ? clWindowText : clRed);
         l->SetCaption(Found ? "found" : "not found");
     }
-    void BeginReports(int Count) override { progress_.Begin(Count); }
-    void ReportsDone(int Done) override { progress_.Done(Done); }
-    bool StopRequested() override { return progress_.Stopped(); }
 
 private:
     TPasteBox box_;
     mutable NamedEntries players_, alliances_;
-    PasteProgress progress_;
 };
 
 void RunSpyPaste(TfrmMain* Form, const AnsiString* Copy) {
@@ -247,17 +169,23 @@ void TfrmMain::FillPlayerCombo() {
     TADOQuery* q = dmMain->qryTmp;
     SetQueryStatement(q, {"select name from tblplayer order by name"});
     q->Open();
-    cmbPlayer->Items()->Clear();
-    for (q->First(); !q->Eof(); q->Next()) cmbPlayer->Items()->Add(q->Fields()->Fields(0)->AsString());
+    // Into the box at once: a sorted box sorts once, not a name at a time.
+    TStringList names;
+    for (q->First(); !q->Eof(); q->Next()) names.Add(q->Fields()->Fields(0)->AsString());
     q->Close();
+    cmbPlayer->Items()->Clear();
+    cmbPlayer->Items()->AddStrings(&names);
 }
 
 void TfrmMain::FillAllianceCombo() {
     TADOQuery* v = dmMain->viewAlliance;
     v->Close();
     v->Open();
+    TStringList names;
+    TField* name = v->FieldByName("Name");
+    for (v->First(); !v->Eof(); v->Next()) names.Add(name->AsString());
     cmbAlliance->Items()->Clear();
-    for (v->First(); !v->Eof(); v->Next()) cmbAlliance->Items()->Add(v->FieldByName("Name")->AsString());
+    cmbAlliance->Items()->AddStrings(&names);
 }
 
 void TfrmMain::AddAlliance(TObject*, const AnsiString& AEntity) {

@@ -217,7 +217,12 @@ void TfrmMain::actSelectAllExecute(TObject*) {
 
 // ---------------------------------------------------------------- report commands
 void TfrmMain::CopyReport(TDBGridGx* Grid, const AnsiString& What, const char* Rows,
-                          const std::function<AnsiString()>& Render) {
+                          const std::function<AnsiString(TProgressPass&)>& Render) {
+    if (CommandRunning()) return;
+    // "planet(s)" counts as "planets" in the progress window.
+    AnsiString items = Rows;
+    if (items.ends_with("(s)")) items = items.substr(0, items.size() - 3) + "s";
+    TCopyProgress progress(this, items);
     TDataSet* view = Grid->DataSource()->DataSet();
     TBookmarkListGx* selected = Grid->SelectedRows();
     const AnsiString sort = view->Sort();
@@ -242,8 +247,16 @@ void TfrmMain::CopyReport(TDBGridGx* Grid, const AnsiString& What, const char* R
             }
             if (!current.empty() && view->BookmarkValid(current)) view->GotoBookmark(current);
         });
-        text = Render();
+        try {
+            text = Render(progress.Pass());
+        } catch (const std::exception& e) {
+            AddToLog(Format("%s - Error copying reports: %s; the clipboard was left as it was",
+                            {LogTimeStamp(), AnsiString(e.what())}));
+            Beep(MB_ICONHAND);
+            return;
+        }
     }
+    if (!progress.Finished()) return;
     CopyToClipboard(text);
     AddToLog(Format("%s - Message: %s of %d %s copied to the clipboard",
                     {LogTimeStamp(), What, static_cast<int>(rows.size()), AnsiString(Rows)}));
@@ -398,4 +411,55 @@ void TfrmMain::actEditFiltersExecute(TObject*) {
         list->AddKeyValue(name, editor->FilterText(row));
     }
     if (!unique) MessageDlg("Name of filter needs to be unique", mtWarning, MsgDlgButtons({mbOK}));
+}
+
+void TWindowImportHost::SetBoxText(TMemo* Box, const AnsiString& Text, const AnsiString& What) {
+    constexpr size_t kPiece = 1 << 20;
+    if (!progress_ || Text.size() <= kPiece) {
+        Box->SetText(Text);
+        return;
+    }
+    // A piece ends before a line break whose line holds text, so the next
+    // piece's lines go after a break of their own (as AppendLines adds them).
+    auto pieceEnd = [&](size_t From) {
+        for (size_t p = Text.find("\r\n", From + kPiece); p != AnsiString::npos; p = Text.find("\r\n", p + 2))
+            if (Text[p - 1] != '\n') return p;
+        return AnsiString::npos;
+    };
+    size_t end = pieceEnd(0);
+    Box->SetText(Text.substr(0, end));
+    while (end != AnsiString::npos) {
+        progress_->Working(What);
+        const size_t from = end + 2;
+        end = pieceEnd(from);
+        const size_t to = end == AnsiString::npos ? Text.size() : end;
+        std::vector<AnsiString> lines;
+        for (size_t at = from;;) {
+            const size_t br = Text.find("\r\n", at);
+            if (br == AnsiString::npos || br >= to) {
+                lines.push_back(Text.substr(at, to - at));
+                break;
+            }
+            lines.push_back(Text.substr(at, br - at));
+            at = br + 2;
+        }
+        Box->AppendLines(lines);
+    }
+    // The box holds what the program put there, as after SetText.
+    Box->SetModified(false);
+}
+
+TCopyProgress::TCopyProgress(TfrmMain* Form, const AnsiString& Items)
+    : form_(Form), guard_(Form->alMain), pass_(Items, "Closing when the copy ends") {
+    pass_.SetCaption("Busy copying...");
+    Screen->SetCursor(crHourGlass);
+}
+
+TCopyProgress::~TCopyProgress() { Screen->SetCursor(crDefault); }
+
+bool TCopyProgress::Finished() {
+    if (!pass_.Stopped()) return true;
+    form_->AddToLog(
+        Format("%s - Message: Copy stopped before its end; the clipboard was left as it was", {LogTimeStamp()}));
+    return false;
 }

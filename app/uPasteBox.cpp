@@ -15,12 +15,19 @@ AnsiString TPasteBox::Text() const {
 
 void TPasteBox::Leave(const AnsiString& Left) {
     if (!copy_) {
-        box_->SetText(Left);
+        Put(Left);
         return;
     }
     left_ = Left;
     leftSet_ = true;
-    box_->SetText(KeptThenLeft(kept_, Left));
+    Put(KeptThenLeft(kept_, Left));
+}
+
+void TPasteBox::Put(const AnsiString& Text) {
+    if (put_)
+        put_(Text);
+    else
+        box_->SetText(Text);
 }
 
 AnsiString TPasteBox::KeptThenLeft(const AnsiString& Kept, const AnsiString& Left) {

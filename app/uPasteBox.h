@@ -6,6 +6,8 @@
 // stored is added after the box's text; an import of the box's own text
 // leaves in it what it did not store. Every paste page reads and writes its
 // box through this one rule.
+#include <functional>
+
 #include "platform/gui/Controls.h"
 
 class TPasteBox {
@@ -26,6 +28,10 @@ public:
     // What of the text the import did not store, to be kept in the box.
     void Leave(const AnsiString& Left);
 
+    // How the text goes into the box (a long one a piece at a time); by
+    // default the box's SetText.
+    void SetPut(std::function<void(const AnsiString&)> Put) { put_ = std::move(Put); }
+
     // Kept, then Left on a line of its own; either may be empty.
     static AnsiString KeptThenLeft(const AnsiString& Kept, const AnsiString& Left);
 
@@ -34,4 +40,6 @@ private:
     const AnsiString* copy_;
     AnsiString kept_, left_;
     bool leftSet_ = false;
+    std::function<void(const AnsiString&)> put_;
+    void Put(const AnsiString& Text);
 };

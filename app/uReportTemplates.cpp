@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/uProgress.h"
 #include "app/uSpyReportText.h"
+#include "data/uExceptions.h"
+#include "text/UtStrings.h"
 #include "data/uDatamodule.h"
 #include "grid/DBGridGx.h"
 #include "text/uQuickStrings.h"
@@ -104,14 +107,37 @@ void FillTemplateMenu(TStrings* List, TMenuItem* Parent, TMenuItem* Anchor, TNot
     }
 }
 
+std::vector<TBookmarkStr> SelectedBookmarks(TCustomDBGridGx* Grid) {
+    TBookmarkListGx* selected = Grid->SelectedRows();
+    std::vector<TBookmarkStr> rows;
+    rows.reserve(static_cast<size_t>(selected->Count()));
+    for (int i = 0; i < selected->Count(); ++i) rows.push_back(selected->Items(i));
+    return rows;
+}
+
+AnsiString TemplateFileText(const AnsiString& File) {
+    AnsiString text = FileToString(File);
+    if (text.find('\0') != AnsiString::npos)
+        throw ETeskException(Format("The template file %s is no text: it holds a zero byte", {File}));
+    return text;
+}
+
 AnsiString RenderTemplate(const AnsiString& Header, const AnsiString& Body, const AnsiString& Footer,
                           TCustomDBGridGx* Grid, TDataSet* View, void (*Resolve)(AnsiString&, intptr_t),
-                          TdmMain* Dm) {
+                          TdmMain* Dm, TProgressPass* Progress) {
     const intptr_t data = reinterpret_cast<intptr_t>(Dm);
     AnsiString result = FastTagReplace(Header, "[#", "#]", Resolve, data);
-    TBookmarkListGx* selected = Grid->SelectedRows();
-    for (int i = 0; i < selected->Count(); ++i) {
-        View->GotoBookmark(selected->Items(i));
+    // The rows as selected now: a click on the grid while the progress
+    // window lets the loop run does not change what is copied.
+    const std::vector<TBookmarkStr> rows = SelectedBookmarks(Grid);
+    const int count = static_cast<int>(rows.size());
+    if (Progress) Progress->Begin(count, CopiesShownAtOnce);
+    for (int i = 0; i < count; ++i) {
+        if (Progress) {
+            Progress->Done(i);
+            if (Progress->Stopped()) return result;
+        }
+        View->GotoBookmark(rows[static_cast<size_t>(i)]);
         result += "\r\n" + FastTagReplace(Body, "[#", "#]", Resolve, data);
     }
     result += "\r\n" + FastTagReplace(Footer, "[#", "#]", Resolve, data);

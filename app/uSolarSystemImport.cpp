@@ -105,6 +105,8 @@ AnsiString FirstSpanText(const AnsiString& Cell, bool& HasSpan) {
     return AnsiString();
 }
 
+AnsiString StoppedMessage() { return "Stopped while the page was read; nothing of it was stored"; }
+
 void ProcessHtml(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& Text) {
     const bool cfHtml = Text.compare(0, 11, "Version:0.9") == 0;
     TRegex rows;
@@ -126,9 +128,14 @@ void ProcessHtml(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& Text) {
     }
     // Ranks are found by the names as the page shows them, "&" and all.
     const AnsiString shown = DecodeHtmlEntities(Text);
+    // A long page may be stopped while it is read, before any position is stored.
+    Page.BeginItems(15);
+    if (Page.StopRequested()) throw ETeskException(StoppedMessage());
     ParseGalaxyTableRow(dm, Page, galaxy, system, shown, rows.Match(1));
-    for (int read = 1; read < 15 && rows.ExecNext(); ++read)
+    for (int read = 1; read < 15 && rows.ExecNext(); ++read) {
+        Page.ItemsDone(read);
         ParseGalaxyTableRow(dm, Page, galaxy, system, shown, rows.Match(1));
+    }
     Page.AddToLog(Format("%s - Message: Solar system %s:%s processed successfully", {LogTimeStamp(), galaxy, system}));
     Page.SetSolarSystemText("");
 }
@@ -286,11 +293,19 @@ void ParseGalaxyTableRow(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& 
     planet.Store();
 }
 
+namespace {
+
+constexpr size_t kLongPage = 1 << 20;
+
+}  // namespace
+
 void ProcessSolarSystem(TdmMain* dm, ISolarSystemPage& Page) {
     AnsiString text;
     try {
         text = Page.SolarSystemText();
         if (text.empty()) throw ETeskException("Nothing to process");
+        // A page of megabytes takes a moment before its first position.
+        if (text.size() >= kLongPage) Page.Working("Reading the solar system", true);
         Page.SetSolarSystemText(text);
     } catch (const std::exception& e) {
         Page.ReportError("solar system", e);

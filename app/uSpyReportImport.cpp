@@ -212,6 +212,8 @@ private:
 };
 
 class SpyReportRun {
+    static constexpr size_t kLongText = 1 << 20;
+
 public:
     SpyReportRun(TdmMain* dm, ISpyReportPage& Page) : dm_(dm), page_(Page) {}
 
@@ -219,6 +221,8 @@ public:
     // refused as incomplete is logged, kept for the user and the run goes on.
     bool Run() {
         const AnsiString memo = page_.ReportText();
+        // A text of megabytes takes a moment before its first report.
+        if (memo.size() >= kLongText) page_.Working("Reading the spy reports", true);
         if (Trim(memo).empty()) throw ETeskException("Nothing to process");
         const std::vector<int> starts = FindReportStarts(memo);
         const int count = static_cast<int>(starts.size());
@@ -246,9 +250,9 @@ public:
         ClosingLines closing(memo);
         bool refused = false, stopped = false;
         int done = 0;
-        page_.BeginReports(count);
+        page_.BeginItems(count);
         try {
-            for (size_t i = 0; i < starts.size(); page_.ReportsDone(++done), ++i) {
+            for (size_t i = 0; i < starts.size(); page_.ItemsDone(++done), ++i) {
                 // Stopped between two reports: each is its own transaction.
                 if (page_.StopRequested()) {
                     stopped = true;

@@ -33,13 +33,8 @@ public:
     // The "found" / "not found" label.
     virtual void ShowPlanetFound(bool Found) = 0;
 
-    // A paste's progress: the count of reports before the first, the count
-    // done (taken, refused or stale) after each. StopRequested is asked
-    // before each report: true ends the paste there, with the reports taken
-    // stored and the others left in the box.
-    virtual void BeginReports(int /*Count*/) {}
-    virtual void ReportsDone(int /*Done*/) {}
-    virtual bool StopRequested() { return false; }
+    // A paste's progress (see IImportHost): its items are the reports; a
+    // stop leaves the reports taken stored and the others in the box.
 };
 
 // The owner's player ID of the planet the report names, -1 when the planet is

@@ -13,7 +13,10 @@
 // prints both beside the ratios. The two sides run in pairs, one right after
 // the other, and the goal is on the median of the pairs' ratios. The planets
 // are stored already (as a solar-system scan leaves them), since a paste of
-// several reports takes no owner from the boxes.
+// several reports takes no owner from the boxes. Last, the progress window of
+// long pastes: its first show, and pastes of 30,000 and 100,000 reports
+// stopped half-way while another program writes to the disk, watched until
+// the box holds the rest.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -40,6 +43,7 @@
 #include "app/uProgress.h"
 #include "app/uVocabulary.h"
 #include "bench/BenchSupport.h"
+#include "bench/ProgressWatch.h"
 #include "data/uDatamodule.h"
 #include "platform/classes/IniFiles.h"
 #include "platform/classes/ProgramFolder.h"
@@ -86,6 +90,9 @@ const fs::path& Folder() {
 }
 std::string Template() { return (Folder() / "template.mdb").string(); }
 std::string LargeTemplate() { return (Folder() / "template-large.mdb").string(); }
+// The paste stopped half-way, and the planets stored for it.
+constexpr int kHugePaste = 100000;
+std::string HugeTemplate() { return (Folder() / "template-huge.mdb").string(); }
 std::string Work() { return (Folder() / "Tesk.mdb").string(); }
 
 struct Coord {
@@ -155,6 +162,7 @@ void MakeTemplates() {
     std::ofstream(Folder() / "Tesk.ini", std::ios::binary) << "[General]\r\nActiveLanguage=English\r\n";
     MakeTemplate(Template(), kMostReports);
     MakeTemplate(LargeTemplate(), kLongPaste);
+    MakeTemplate(HugeTemplate(), kHugePaste);
 }
 
 // A fresh copy of the template, on the disk before the timing starts: its
@@ -509,47 +517,7 @@ bool PrintPairs() {
 // paste is not timed. Two shapes: 30,000 reports, and two reports around a
 // line of 10 MB (a chat log copied with them, which names "Intel on" now and
 // then); the reports also pasted into the box by hand and processed there.
-struct TFirstShow {
-    double shown = -1;   // seconds to the first answer with the progress window shown; -1: never shown
-    double longest = 0;  // the longest wait for an answer before that (or until the paste ended)
-    double ended = 0;    // seconds to the end of the paste
-};
-std::map<std::string, std::vector<TFirstShow>> firstShows;
-
-// The timer's ticks while the paste runs: each is an answer of the window.
-class TAnswerWatch {
-public:
-    explicit TAnswerWatch(TFirstShow& Result) : result_(Result) {
-        timer_->SetInterval(5);
-        timer_->SetOnTimer(TNotifyEvent(this, &TAnswerWatch::Tick));
-    }
-    void Start() { start_ = last_ = Clock::now(); }
-    void End() {
-        Answer();
-        result_.ended = Seconds(Clock::now() - start_);
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    static double Seconds(Clock::duration D) { return std::chrono::duration<double>(D).count(); }
-    void Answer() {
-        const Clock::time_point now = Clock::now();
-        if (result_.shown < 0) result_.longest = std::max(result_.longest, Seconds(now - last_));
-        last_ = now;
-    }
-    void Tick(TObject*) {
-        Answer();
-        if (result_.shown >= 0) return;
-        for (int i = 0; i < Screen->FormCount(); ++i)
-            if (auto* p = dynamic_cast<TfrmProgress*>(Screen->Forms(i)); p && p->Visible()) {
-                result_.shown = Seconds(Clock::now() - start_);
-                p->Close();
-            }
-    }
-    TFirstShow& result_;
-    std::unique_ptr<TTimer, TFormFree> timer_{new TTimer(nullptr)};
-    Clock::time_point start_, last_;
-};
+std::map<std::string, std::vector<TCommandWatchResult>> firstShows;
 
 std::string LongLinePaste() {
     std::string line;
@@ -569,14 +537,14 @@ void BM_ProgressShown(benchmark::State& state, const std::string& Name, const st
             state.SkipWithError("the database did not open");
             break;
         }
-        TFirstShow result;
+        TCommandWatchResult result;
         {
             if (!Copied) {
                 w->pcMain->SetActivePage(w->tsProcessSpyReports);
                 w->memSpy->SetText(Paste);
                 Application->ProcessMessages();
             }
-            TAnswerWatch watch(result);
+            TCommandWatch watch(result, TStopAt::Show);
             watch.Start();
             if (Copied) {
                 SetForeignClipboardText(Paste, html);
@@ -621,12 +589,12 @@ void PrintProgressShown() {
     for (const auto& [name, runs] : firstShows) {
         std::vector<double> shown, longest, ended;
         int never = 0;
-        for (const TFirstShow& r : runs) {
+        for (const TCommandWatchResult& r : runs) {
             if (r.shown >= 0)
                 shown.push_back(r.shown);
             else
                 ++never;
-            longest.push_back(r.longest);
+            longest.push_back(r.longestBare);
             ended.push_back(r.ended);
         }
         // A paste that ends before the goal needs no window.
@@ -636,6 +604,75 @@ void PrintProgressShown() {
         else
             std::printf("  %-26s not shown in %d of %zu runs; the paste ended after %6.0f ms, longest wait %6.0f ms\n",
                         name.c_str(), never, runs.size(), Median(ended) * 1e3, Median(longest) * 1e3);
+    }
+}
+
+// ---------------------------------------------------------------- a long paste stopped half-way
+// A long paste in the box, processed by its command and stopped where half of
+// it is done (the progress window closed, as a user stops it), while another
+// program writes to the same disk: from the command until the box holds the
+// rest, the longest the window goes without answering (a timer's tick) while
+// no progress window shows. Goal: never over 0.5 s.
+
+std::map<std::string, std::vector<TCommandWatchResult>> stoppedPastes;
+
+void BM_StoppedPaste(benchmark::State& state, const std::string& Name, const std::string& Paste,
+                     const std::string& From) {
+    TfrmMain* w = Window();
+    TakeMessage();
+    for (auto _ : state) {
+        if (!ReadyForPaste(w, From)) {
+            state.SkipWithError("the database did not open");
+            break;
+        }
+        w->pcMain->SetActivePage(w->tsProcessSpyReports);
+        w->memSpy->SetText(Paste);
+        Application->ProcessMessages();
+        TCommandWatchResult result;
+        {
+            TDiskWriter other((Folder() / "other-program.dat").string());
+            TCommandWatch watch(result, TStopAt::Half);
+            watch.Start();
+            w->actProcessSpyReport->Execute();
+            watch.End();
+        }
+        const AnsiString asked = TakeMessage();
+        if (!asked.empty() || !result.stopped || w->memSpy->Text().empty()) {
+            state.SkipWithError(("the paste was not stopped half-way: " + asked).c_str());
+            break;
+        }
+        stoppedPastes[Name].push_back(result);
+        state.SetIterationTime(result.ended);
+    }
+}
+
+void RegisterStoppedPastes() {
+    static const std::string long_ = Paste(kLongPaste), huge = Paste(kHugePaste);
+    benchmark::RegisterBenchmark("BM_StoppedPaste/reports:30000", [](benchmark::State& s) {
+        BM_StoppedPaste(s, "30,000 reports", long_, LargeTemplate());
+    })->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+    benchmark::RegisterBenchmark("BM_StoppedPaste/reports:100000", [](benchmark::State& s) {
+        BM_StoppedPaste(s, "100,000 reports", huge, HugeTemplate());
+    })->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+}
+
+void PrintStoppedPastes() {
+    if (stoppedPastes.empty()) return;
+    std::printf("\nA long paste stopped half-way while another program writes to the disk (from the command until the "
+                "box holds the rest; goal: no wait for an answer over 0.5 s without the progress window):\n");
+    for (const auto& [name, runs] : stoppedPastes) {
+        std::vector<double> shown, bare, longest, ended;
+        for (const TCommandWatchResult& r : runs) {
+            shown.push_back(r.shown);
+            bare.push_back(r.longestBare);
+            longest.push_back(r.longest);
+            ended.push_back(r.ended);
+        }
+        std::printf("  %-16s progress shown after %5.0f ms, longest wait without it %5.0f ms (worst %5.0f ms), "
+                    "longest wait %5.0f ms, box holding the rest after %6.0f ms (medians of %zu)\n",
+                    name.c_str(), Median(shown) * 1e3, Median(bare) * 1e3,
+                    *std::max_element(bare.begin(), bare.end()) * 1e3, Median(longest) * 1e3, Median(ended) * 1e3,
+                    runs.size());
     }
 }
 
@@ -649,9 +686,11 @@ int main(int argc, char** argv) {
     MakeTemplates();
     RegisterPastes();
     RegisterProgressShown();
+    RegisterStoppedPastes();
     benchmark::RunSpecifiedBenchmarks();
     const bool same = PrintPairs();
     PrintProgressShown();
+    PrintStoppedPastes();
     benchmark::Shutdown();
     FreeObject(Window());
     FreeObject(dmMain);

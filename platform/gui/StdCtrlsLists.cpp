@@ -87,6 +87,44 @@ public:
         InsertObject(index, S, AObject);
         return index;
     }
+    // All in one change of the widget's list: a sorted box sorts once, not
+    // an insert at a time, so a list of a million names fills at once.
+    void AddStrings(TStrings* Strings) override {
+        const int added = Strings->Count();
+        if (added == 0) return;
+        QSignalBlocker block(Combo());
+        const QString text = Combo()->isEditable() ? Combo()->currentText() : QString();
+        const int current = Combo()->currentIndex();
+        struct Item {
+            AnsiString Text;
+            TObject* Object;
+            int Was;
+        };
+        std::vector<Item> all;
+        all.reserve(native_->Texts.size() + static_cast<size_t>(added));
+        for (size_t i = 0; i < native_->Texts.size(); ++i)
+            all.push_back({native_->Texts[i], native_->Objects[i], static_cast<int>(i)});
+        for (int i = 0; i < added; ++i) all.push_back({Strings->Strings(i), Strings->Objects(i), -1});
+        if (owner_->Sorted())
+            std::stable_sort(all.begin(), all.end(),
+                             [](const Item& a, const Item& b) { return AnsiCompareText(a.Text, b.Text) < 0; });
+        QStringList shown;
+        shown.reserve(static_cast<qsizetype>(all.size()));
+        native_->Texts.clear();
+        native_->Objects.clear();
+        int chosen = -1;
+        for (size_t i = 0; i < all.size(); ++i) {
+            shown.push_back(ToQString(all[i].Text));
+            native_->Texts.push_back(std::move(all[i].Text));
+            native_->Objects.push_back(all[i].Object);
+            if (current >= 0 && all[i].Was == current) chosen = static_cast<int>(i);
+        }
+        Combo()->clear();
+        Combo()->addItems(shown);
+        // Adding items changes neither the choice nor the text.
+        Combo()->setCurrentIndex(chosen);
+        if (Combo()->isEditable() && Combo()->currentText() != text) Combo()->setEditText(text);
+    }
     void Clear() override {
         QSignalBlocker block(Combo());
         Combo()->clear();

@@ -1,5 +1,8 @@
 #include "tests/app/AppTestSupport.h"
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "platform/classes/ProgramFolder.h"
@@ -87,6 +90,34 @@ bool TakeTermination() {
     // Run returns at once when an end was requested, and clears the request.
     if (ended) Application->Run();
     return ended;
+}
+
+TfrmProgress* ShownProgress() {
+    for (int i = 0; i < Screen->FormCount(); ++i)
+        if (auto* p = dynamic_cast<TfrmProgress*>(Screen->Forms(i)); p && IsWindowVisible(p->Handle())) return p;
+    return nullptr;
+}
+
+ProgressWatch::ProgressWatch(std::function<bool(TfrmProgress*)> StopWhen)
+    : stopWhen_(std::move(StopWhen)), timer_(new TTimer(nullptr)) {
+    timer_->SetInterval(1);
+    timer_->SetOnTimer(TNotifyEvent(this, &ProgressWatch::Tick));
+    // Due by the command's first pass of the message loop, which is the
+    // progress window's first show.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+}
+
+ProgressWatch::~ProgressWatch() { FreeObject(timer_); }
+
+void ProgressWatch::Tick(TObject*) {
+    TfrmProgress* p = ShownProgress();
+    if (!p) return;
+    const std::string caption = p->lblProgress->Caption();
+    if (Captions.empty() || Captions.back() != caption) Captions.push_back(caption);
+    if (!Stopped && stopWhen_ && stopWhen_(p)) {
+        Stopped = true;
+        PostMessage(p->Handle(), WM_CLOSE, 0, 0);
+    }
 }
 
 }  // namespace apptest

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "app/uMain.h"
+#include "app/uProgress.h"
 #include "data/uDatamodule.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Services.h"
+#include "platform/gui/Timers.h"
 #include "tests/data/DataTestSupport.h"
 
 namespace apptest {
@@ -102,5 +104,27 @@ private:
 
 // Ends a requested application end, so that the next test starts afresh.
 bool TakeTermination();
+
+// The progress window of a running command, when one is shown.
+TfrmProgress* ShownProgress();
+
+// The progress windows a command shows, watched by a timer of the test's own
+// that ticks whenever the command lets the message loop run: the captions
+// shown, in order without repeats, and a close of the window (as the user
+// stops the command) the first time StopWhen answers true.
+class ProgressWatch {
+public:
+    explicit ProgressWatch(std::function<bool(TfrmProgress*)> StopWhen = {});
+    ~ProgressWatch();
+    ProgressWatch(const ProgressWatch&) = delete;
+    ProgressWatch& operator=(const ProgressWatch&) = delete;
+    std::vector<std::string> Captions;
+    bool Stopped = false;
+
+private:
+    void Tick(TObject*);
+    std::function<bool(TfrmProgress*)> stopWhen_;
+    TTimer* timer_;
+};
 
 }  // namespace apptest

@@ -859,13 +859,6 @@ void CopyFromGame(TfrmMain* w, const std::string& Text) {
     w->ClipboardChanged(nullptr);
 }
 
-// The progress window of a running paste, when one is shown.
-TfrmProgress* ShownProgress() {
-    for (int i = 0; i < Screen->FormCount(); ++i)
-        if (auto* p = dynamic_cast<TfrmProgress*>(Screen->Forms(i)); p && IsWindowVisible(p->Handle())) return p;
-    return nullptr;
-}
-
 // A player goes on copying while Tesk works: a report copied in the game
 // while a paste of 400 reports runs is imported once the paste has ended.
 TEST(MainWindowImportTest, AReportCopiedWhileALongPasteRunsIsStoredOnceThePasteEnds) {
@@ -1130,6 +1123,82 @@ TEST(MainWindowImportTest, AStoppedPasteLeavesTheBoxFromTheFirstReportNotStored)
     EXPECT_EQ(box.substr(0, box.find("\r\n")), first.substr(0, first.find("\r\n")));
     EXPECT_EQ(box.find("[1:100:1]"), AnsiString::npos);
     EXPECT_NE(box.find(reports.back().substr(0, 40)), AnsiString::npos);
+}
+
+// A paste of megabytes shows its progress before its first report is read;
+// stopped, it puts the reports not stored back into the box a piece at a
+// time under its progress window (the window answering meanwhile), and the
+// box then holds exactly them, writable again.
+TEST(MainWindowImportTest, AStoppedPasteOfMegabytesPutsTheRestBackUnderItsProgress) {
+    MainWindowFixture f;
+    TfrmMain* w = StartOnDatabase(f);
+    const std::string db = f.folder.File("Tesk.mdb");
+    const std::vector<std::string> reports = StoreLongPaste(db, 6000);
+    std::string paste;
+    for (const std::string& r : reports) paste += r;
+    w->pcMain->SetActivePage(w->tsProcessSpyReports);
+    w->memSpy->SetText(paste);
+    {
+        ProgressWatch watch([&](TfrmProgress* p) {
+            if (p->pbRecord->Progress() == 0) return false;
+            EXPECT_TRUE(SaveWindowsImage({w->Handle(), p->Handle()}, "/tmp/tesk-spy-paste-stopping.png"));
+            return true;
+        });
+        w->actProcessSpyReport->Execute();
+        ASSERT_TRUE(watch.Stopped);
+        EXPECT_EQ(watch.Captions.back(), "Putting the spy reports not stored back in the box");
+    }
+    const int stored = std::stoi(QuerySql(db, "SELECT count(*) FROM tblPlanet WHERE Metal IS NOT NULL"));
+    ASSERT_GT(stored, 0);
+    std::string rest;
+    for (size_t i = static_cast<size_t>(stored); i < reports.size(); ++i) rest += reports[i];
+    ASSERT_GT(rest.size(), 1u << 20);
+    const AnsiString box = w->memSpy->Text();
+    EXPECT_EQ(box.size(), Trim(rest).size());
+    EXPECT_TRUE(box == Trim(rest)) << box.substr(0, 200);
+    EXPECT_FALSE(w->memSpy->ReadOnly());
+    EXPECT_EQ(ShownProgress(), nullptr);
+}
+
+// A statistics paste of megabytes shows its progress at once and can be
+// stopped: the lines before the stop are stored, the box holds the others as
+// they were pasted, and the spy page's alliance box lists every alliance.
+TEST(MainWindowImportTest, ALongStatisticsPasteShowsItsProgressAndStopsWithTheRestInTheBox) {
+    MainWindowFixture f;
+    TfrmMain* w = StartOnDatabase(f);
+    const std::string db = f.folder.File("Tesk.mdb");
+    ExecSql(db, "INSERT INTO tblAlliance(ID, Name) VALUES (1, '<none>');");
+    f.ShowPage(w->tsParseAlliances);
+    constexpr int kLines = 60000;
+    std::vector<std::string> lines;
+    for (int i = 1; i <= kLines; ++i)
+        lines.push_back(std::to_string(i) + " + Band " + std::to_string(i) + " 4 1.000 " + std::to_string(i % 900 + 1));
+    std::string text;
+    for (const std::string& l : lines) text += (text.empty() ? "" : "\r\n") + l;
+    w->memAlliance->SetText(text);
+    {
+        ProgressWatch watch([](TfrmProgress* p) { return p->pbRecord->Progress() > 0; });
+        w->actProcessAlliances->Execute();
+        ASSERT_TRUE(watch.Stopped);
+        EXPECT_NE(std::find(watch.Captions.begin(), watch.Captions.end(),
+                            "Putting the lines not stored back in the box"),
+                  watch.Captions.end());
+    }
+    const int stored = std::stoi(QuerySql(db, "SELECT count(*) FROM tblAlliance WHERE Name <> '<none>'"));
+    ASSERT_GT(stored, 0);
+    ASSERT_LT(stored, kLines);
+    EXPECT_EQ(QuerySql(db, "SELECT max(Ranking) FROM tblAlliance"), std::to_string(stored));
+    std::string rest;
+    for (size_t i = static_cast<size_t>(stored); i < lines.size(); ++i) rest += (rest.empty() ? "" : "\r\n") + lines[i];
+    const AnsiString box = w->memAlliance->Text();
+    EXPECT_EQ(box.size(), rest.size());
+    EXPECT_TRUE(box == rest) << box.substr(0, 200);
+    EXPECT_FALSE(w->memAlliance->ReadOnly());
+    EXPECT_EQ(LastLog(w), "Message: Stopped after " + std::to_string(stored) + " of " + std::to_string(kLines) +
+                              " lines; the others are left in the box");
+    TStrings* listed = w->cmbAlliance->Items();
+    ASSERT_EQ(listed->Count(), stored + 1);
+    for (int i = 1; i < listed->Count(); ++i) EXPECT_LT(AnsiCompareText(listed->Strings(i - 1), listed->Strings(i)), 0);
 }
 
 // A spy report that Tesk generates, taken from the report window as a player

@@ -2,6 +2,7 @@
 // reports with their tags, and the combat sums of a selection.
 #include <gtest/gtest.h>
 
+#include "app/uProgress.h"
 #include "app/uReportTemplates.h"
 #include "app/uShowReport.h"
 #include "app/uSpyReportText.h"
@@ -260,6 +261,63 @@ TEST_F(ReportsTest, CountsPast32BitsAreWrittenWhole) {
     AnsiString tag = "summetalraided";
     ResolveCombatTag(tag, reinterpret_cast<intptr_t>(dmMain));
     EXPECT_EQ(tag, "4,611,686,018,427,390,404");
+}
+
+// The reports of a long selection are copied under a progress window, which
+// keeps the window painted and stops the copy when it is closed: stopped,
+// the clipboard keeps what it held and the log says so; let run, the
+// clipboard holds every report.
+TEST_F(ReportsTest, ALongSelectionIsCopiedUnderItsProgressAndCanBeStopped) {
+    ExecSql(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                "INSERT INTO tblPlanet(GalaxyID, SolarsystemID, PlanetID, IsMoon, PlanetName, PlayerID, LastScanned, "
+                "Metal, Crystal, Deuterium, Energy) SELECT 3, i, 1, 0, 'Colony ' || i, 1, '2026-07-23 14:05:09', "
+                "i, i, i, 0 FROM n;");
+    w->pcMain->SetActivePage(w->tsCalculatePower);
+    w->pcMainChange(nullptr);
+    w->pcMain->SetActivePage(w->tsViewSpyReports);
+    w->pcMainChange(nullptr);
+    TDataSet* view = dmMain->viewPlanet;
+    for (view->First(); !view->Eof(); view->Next()) w->grdPlanet->SelectedRows()->SetCurrentRowSelected(true);
+    ASSERT_EQ(w->grdPlanet->SelectedRows()->Count(), 5003);
+    w->Clipboard->SetAsText("held before");
+    for (TAction* copy : {w->actCopyReportPlainText, w->actCopyReportEnhanced}) {
+        ProgressWatch watch([](TfrmProgress*) { return true; });
+        copy->Execute();
+        EXPECT_TRUE(watch.Stopped) << copy->Name();
+        EXPECT_EQ(w->Clipboard->AsText(), "held before");
+        EXPECT_EQ(LastLog(w), "Message: Copy stopped before its end; the clipboard was left as it was");
+    }
+    bool saved = false;
+    ProgressWatch watch([&](TfrmProgress* p) {
+        if (!saved && p->pbRecord->Progress() > 0)
+            saved = SaveWindowsImage({w->Handle(), p->Handle()}, "/tmp/tesk-copy-reports-progress.png");
+        return false;
+    });
+    w->actCopyReportEnhanced->Execute();
+    ASSERT_FALSE(watch.Captions.empty());
+    EXPECT_NE(watch.Captions.front().find(" of 5003 planets"), std::string::npos) << watch.Captions.front();
+    const AnsiString text = w->Clipboard->AsText(), line = AnsiString(52, '_') + "\r\n\r\n";
+    int separators = 0;
+    for (size_t p = text.find(line); p != AnsiString::npos; p = text.find(line, p + 1)) ++separators;
+    EXPECT_EQ(separators, 5002);
+    EXPECT_TRUE(w->actCopyReportEnhanced->Enabled());
+}
+
+// A template file that is no text (a zero byte in it, where the clipboard's
+// text would end) is told, and the clipboard keeps what it held.
+TEST_F(ReportsTest, ATemplateThatIsNoTextIsTold) {
+    WriteFile(f.folder.File("Binary.erb"), std::string("<[#PlanetName#]>") + '\0' + "\x01\x02 and more");
+    w->actPopulateEspionageReports->Execute();
+    TMenuItem* planet = w->popPlanet->Items();
+    TMenuItem* binary = planet->Items(planet->IndexOf(w->pmOriginalEspReport) + 1);
+    ASSERT_EQ(binary->Caption(), "Binary");
+    SelectPlanets({1, 3});
+    w->Clipboard->SetAsText("held before");
+    binary->Click();
+    EXPECT_EQ(w->Clipboard->AsText(), "held before");
+    const std::string told = LastLog(w);
+    EXPECT_EQ(told.rfind("Error copying reports: The template file ", 0), 0u) << told;
+    EXPECT_NE(told.find("Binary.erb is no text: it holds a zero byte"), std::string::npos) << told;
 }
 
 TEST_F(ReportsTest, TemplateFilesMenusAndRenders) {

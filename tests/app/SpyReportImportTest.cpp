@@ -239,8 +239,8 @@ TEST(SpyReportPasteTest, AStoppedPasteKeepsWhatItTookAndLeavesTheRest) {
                      cut = "Intel on Gamma [1:10:3] time 07-20 10:02:00\r\nMetal: 1|Crystal: 2",
                      delta = Report("Delta", "1:10:4", "07-20 10:03:00");
     struct StoppingPage : FakeSpyPage {
-        void BeginReports(int Count) override { begun.push_back(Count); }
-        void ReportsDone(int Done) override { done.push_back(Done); }
+        void BeginItems(int Count) override { begun.push_back(Count); }
+        void ItemsDone(int Done) override { done.push_back(Done); }
         bool StopRequested() override { return static_cast<int>(done.size()) == stopAt; }
         int stopAt = -1;
         std::vector<int> begun, done;
