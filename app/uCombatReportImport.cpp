@@ -59,7 +59,7 @@ bool ReadPartyLine(const TNoCaseWord& Word, const AnsiString& Text, int& Pos, Pa
     if (!lead.empty() && name.size() >= lead.size() &&
         AnsiSameText(name.substr(name.size() - lead.size()), lead))
         name = Trim(name.substr(0, name.size() - lead.size()));
-    P.Name = name;
+    P.Name = TdmMain::NameAsStored(name);
     P.Place = {IntToStr(group.Galaxy), IntToStr(group.System), IntToStr(group.Position)};
     Pos = group.Close;
     return true;
@@ -87,7 +87,7 @@ public:
 
     void Run() {
         // A blank typed before or after the name is no part of it.
-        const AnsiString you = Trim(page_.PlayerName());
+        const AnsiString you = TdmMain::NameAsStored(Trim(page_.PlayerName()));
         if (you.empty())
             throw ETeskException("Please specify your playername so technologies like weapons, shielding and armour "
                                  "of opponent can be found");
@@ -103,7 +103,7 @@ public:
 
         Party a;
         if (!ReadPartyLine(BRAttacker, text, pos, a)) {
-            a.Name = ExtractBetween(BRAttacker, BRDefenderParenthesisOpen, text, pos, false);
+            a.Name = TdmMain::NameAsStored(ExtractBetween(BRAttacker, BRDefenderParenthesisOpen, text, pos, false));
             a.Place = ReadCoordinates(text, pos);
         }
         const AnsiString attacker = a.Name;
@@ -116,7 +116,7 @@ public:
         Party d;
         if (!ReadPartyLine(BRDefender, text, pos, d)) {
             int pos2 = 1;
-            d.Name = ExtractBetween(BRDefender, BRDefenderParenthesisOpen, text, pos2, false);
+            d.Name = TdmMain::NameAsStored(ExtractBetween(BRDefender, BRDefenderParenthesisOpen, text, pos2, false));
             d.Place = ReadCoordinates(text, pos);
         }
         const AnsiString defender = d.Name;
@@ -193,6 +193,7 @@ private:
     int FindOrAddPlayer(const AnsiString& Name) {
         // No player is made without a name.
         if (Trim(Name).empty()) throw ETeskException(IncompleteCombatMessage());
+        TdmMain::RefuseLongName(Name, "Player");
         TADOQuery* player = dm_->qryPlayer;
         if (!dm_->FindPlayerByName(Name)) {
             const int none = dm_->GetNoneAllianceID();
