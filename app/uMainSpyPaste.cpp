@@ -208,6 +208,7 @@ public:
         l->Font()->SetColor(Found ? clWindowText : clRed);
         l->SetCaption(Found ? "found" : "not found");
     }
+    void ClearPlanetFound() override { form_->lblPlanetFound->SetCaption(""); }
     void BeginReports(int Count) override { progress_.Begin(Count); }
     void ReportsDone(int Done) override { progress_.Done(Done); }
     bool StopRequested() override { return progress_.Stopped(); }
