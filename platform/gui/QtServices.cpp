@@ -114,10 +114,33 @@ protected:
             Clipboard()->SetAsText(copy_);
             return;
         }
+        if (QPushButton* b = ButtonOfLetter(e)) {
+            b->click();
+            return;
+        }
         QDialog::keyPressEvent(e);
     }
 
 private:
+    // A button's underlined letter answers alone while a button has the focus,
+    // as the desktop's boxes take it; with Alt it answers from anywhere (Qt's
+    // own mnemonic takes Alt first where the desktop delivers it).
+    QPushButton* ButtonOfLetter(const QKeyEvent* e) const {
+        const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        const bool alone = mods == Qt::NoModifier && qobject_cast<QPushButton*>(focusWidget());
+        if (!alone && mods != Qt::AltModifier) return nullptr;
+        const QString typed = e->text();
+        QChar letter = typed.size() == 1 ? typed[0] : QChar();
+        if (!letter.isLetterOrNumber() && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
+            letter = QChar(static_cast<char16_t>(e->key()));
+        if (!letter.isLetterOrNumber()) return nullptr;
+        for (QPushButton* b : findChildren<QPushButton*>()) {
+            const QString caption = b->text();
+            const qsizetype mark = caption.indexOf(QRegularExpression("&[^&]"));
+            if (mark >= 0 && caption[mark + 1].toUpper() == letter.toUpper()) return b;
+        }
+        return nullptr;
+    }
     // The box as text: title, text and buttons between lines of dashes.
     static AnsiString AsText(const AnsiString& caption, const AnsiString& text, const AnsiString& buttons) {
         const AnsiString dashes = "---------------------------\r\n";
