@@ -137,6 +137,8 @@ public:
         else
             throw ETeskException(Format("This combat took place between %s and %s, your name %s doesn't match",
                                         {attacker, defender, you}));
+        TdmMain::RefuseLongName(attacker, "Player");
+        TdmMain::RefuseLongName(defender, "Player");
         const Technology defenderTech = ReadTechnology(text, pos);
         int p = attackerTechPos;
         const Technology opponentTech = youAttack ? defenderTech : ReadTechnology(text, p);
@@ -193,7 +195,11 @@ private:
     int FindOrAddPlayer(const AnsiString& Name) {
         // No player is made without a name.
         if (Trim(Name).empty()) throw ETeskException(IncompleteCombatMessage());
-        TdmMain::RefuseLongName(Name, "Player");
+        // A name too long for its column is refused once the report is known
+        // to be the user's, so that a report of others is told as such first.
+        // Until then no player is written for it; the refusal rolls back the
+        // report's other rows.
+        if (Name.size() > static_cast<size_t>(TdmMain::NameWidth)) return 0;
         TADOQuery* player = dm_->qryPlayer;
         if (!dm_->FindPlayerByName(Name)) {
             const int none = dm_->GetNoneAllianceID();

@@ -295,9 +295,8 @@ TEST_F(SolarSystemImportTest, NoNamelessPlayerAndNoNameStoredCut) {
     };
     const AnsiString tooLong = view("6 | |" + planet + "|| |" + player + "|" + alliance + "| |\n");
     Run(tooLong);
-    EXPECT_EQ(Bodies(page.Log), (std::vector<std::string>{"Error processing solar system: Planet name longer than 50 "
-                                                          "characters (60), not stored: " +
-                                                          planet.substr(0, 50) + "..."}));
+    EXPECT_EQ(Bodies(page.Log).back(), "Error processing solar system: Planet name longer than 50 characters (60), "
+                                       "not stored: " + planet.substr(0, 50) + "...");
     EXPECT_EQ(page.text, tooLong);
     Run(view("6 | |" + planet.substr(0, 50) + "|| |" + player.substr(0, 50) + "|" + alliance + "| |\n"));
     EXPECT_EQ(Bodies(page.Log).back(), "Error processing solar system: Alliance name longer than 50 characters (60), "

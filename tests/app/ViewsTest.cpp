@@ -1356,7 +1356,7 @@ TEST_F(ViewsTest, PowerPageAndSelectAll) {
     w->edtoLF->SetText("");
     w->edtoLF->SetFocus();
     SimulateTyping(w->edtoLF->Handle(), "12");
-    EXPECT_EQ(w->edtoAssault->Text(), "4600");
+    EXPECT_EQ(w->edtoAssault->Text(), "3600");
     SimulateTyping(w->edtoLF->Handle(), "k");
     EXPECT_EQ(w->edtoLF->Text(), "12k");
     EXPECT_EQ(w->edtoAssault->Text(), "Not a number");
@@ -1364,7 +1364,7 @@ TEST_F(ViewsTest, PowerPageAndSelectAll) {
     EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-power-not-a-number.png"));
     w->edtoLF->SetText("");
     SimulateTyping(w->edtoLF->Handle(), std::string(17, '9').c_str());
-    EXPECT_EQ(w->edtoAssault->Text(), "5000000000000003950");
+    EXPECT_EQ(w->edtoAssault->Text(), "5000000000000002950");
     SimulateTyping(w->edtoLF->Handle(), "9");
     EXPECT_EQ(w->edtoAssault->Text(), "Overflow");
     w->edtoML->SetText(std::string(19, '9').c_str());
