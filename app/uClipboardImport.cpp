@@ -298,9 +298,9 @@ std::vector<AnsiString> LineParts(const AnsiString& Line) {
 // cell is the trend cell (perhaps empty) when a name cell follows it.
 AnsiString NameBetween(const std::vector<AnsiString>& Middle, bool Cells) {
     if (Middle.empty()) return "";
-    size_t first = 0;
+    // One cell for trend and name: its words decide.
     if (Cells && Middle.size() == 1) return NameBetween(LineParts(Middle[0]), false);
-    if (!HoldsLetter(Middle[0])) first = 1;
+    const size_t first = HoldsLetter(Middle[0]) ? 0 : 1;
     AnsiString name;
     for (size_t i = first; i < Middle.size(); ++i)
         if (!Middle[i].empty()) name += (name.empty() ? "" : " ") + Middle[i];

@@ -685,9 +685,7 @@ int TdmMain::OpenNameFinder(TADOQuery* Query, const char* Select, const AnsiStri
     // A file written before names were stored with single blanks may hold
     // the name with more; only a name with a blank can be such a one.
     if (count > 0 || Name.find(' ') == AnsiString::npos) return count;
-    const int older =
-        OpenFinder(Query, Select, "where instr(name, '  ')>0 and SINGLEBLANKS(name)=:NAME collate NOCASE", {Name});
-    return older;
+    return OpenFinder(Query, Select, "where instr(name, '  ')>0 and SINGLEBLANKS(name)=:NAME collate NOCASE", {Name});
 }
 
 bool TdmMain::FindPlayerByName(const AnsiString& Name) {
@@ -715,8 +713,7 @@ bool TdmMain::FindAllianceByID(int AllianceID) {
 }
 
 bool TdmMain::FindAllianceByName(const AnsiString& AllianceName) {
-    const AnsiString name = NameAsStored(AllianceName);
-    return OpenNameFinder(qryAlliance, "select * from tblAlliance", name) == 1;
+    return OpenNameFinder(qryAlliance, "select * from tblAlliance", NameAsStored(AllianceName)) == 1;
 }
 
 bool TdmMain::FindCombatByID(int CombatID) {

@@ -16,6 +16,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/gui/QtText_p.h"
 #include "platform/gui/Clipboard.h"
@@ -91,6 +93,7 @@ public:
             if (!HasButton(r.Buttons, btn)) continue;
             buttons += StripHotkey(ButtonCaption(btn)) + "   ";
             auto* pb = new QPushButton(ToQString(ButtonCaption(btn)), this);
+            buttons_.emplace_back(pb, ButtonCaption(btn));
             const int result = ModalResultOfButton(btn);
             QObject::connect(pb, &QPushButton::clicked, this, [this, result] { done(result); });
             if (btn == r.DefaultButton) {
@@ -129,16 +132,14 @@ private:
         const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
         const bool alone = mods == Qt::NoModifier && qobject_cast<QPushButton*>(focusWidget());
         if (!alone && mods != Qt::AltModifier) return nullptr;
-        const QString typed = e->text();
-        QChar letter = typed.size() == 1 ? typed[0] : QChar();
-        if (!letter.isLetterOrNumber() && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
-            letter = QChar(static_cast<char16_t>(e->key()));
-        if (!letter.isLetterOrNumber()) return nullptr;
-        for (QPushButton* b : findChildren<QPushButton*>()) {
-            const QString caption = b->text();
-            const qsizetype mark = caption.indexOf(QRegularExpression("&[^&]"));
-            if (mark >= 0 && caption[mark + 1].toUpper() == letter.toUpper()) return b;
-        }
+        // With Alt the key carries no text: its letter then.
+        const AnsiString typed = FromQString(e->text());
+        char letter = typed.size() == 1 ? typed[0] : 0;
+        if (!IsCharAlphaNumeric(letter) && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
+            letter = static_cast<char>('A' + (e->key() - Qt::Key_A));
+        if (!IsCharAlphaNumeric(letter)) return nullptr;
+        for (const auto& [button, caption] : buttons_)
+            if (IsAccel(static_cast<unsigned char>(letter), caption)) return button;
         return nullptr;
     }
     // The box as text: title, text and buttons between lines of dashes.
@@ -195,6 +196,8 @@ private:
     QLabel* text_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     AnsiString copy_;
+    // Each button with its caption, whose letter answers for it.
+    std::vector<std::pair<QPushButton*, AnsiString>> buttons_;
 };
 
 class TQtDialogService final : public IDialogService {

@@ -139,7 +139,8 @@ TEST(MainWindowImportTest, AlliancePasteKeepsTheLinesItCouldNotReadInTheBox) {
 // paste of several reports the boxes are empty, and so is the label.
 TEST(MainWindowImportTest, TheFoundLabelMatchesThePlayerBoxAfterAPasteOfSeveralReports) {
     MainWindowFixture f;
-    TfrmMain* w = OpenOnDatabase(f);
+    TfrmMain* w = StartOnDatabase(f);
+    w->SetBounds(0, 0, 800, 600);
     f.ShowPage(w->tsProcessSpyReports);
     auto report = [](const char* Place, const char* Second) {
         std::string r = kSpy;

@@ -150,7 +150,10 @@ TEST(MessageBox, KeysAndButtonsAnswerAsTheRequestSays) {
          }, mrNo},
         // A button's letter alone, while a button has the focus, as the
         // desktop's boxes take it; with Alt as well.
-        {"N alone", [](QDialog* box) { PressLetter(box, Qt::Key_N, Qt::NoModifier, "n"); }, mrNo},
+        {"N alone", [](QDialog* box) {
+             box->grab().save("/tmp/tesk-message-box-yes-no.png");
+             PressLetter(box, Qt::Key_N, Qt::NoModifier, "n");
+         }, mrNo},
         {"Y alone, with Shift", [](QDialog* box) { PressLetter(box, Qt::Key_Y, Qt::ShiftModifier, "Y"); }, mrYes},
         {"Alt+N", [](QDialog* box) { PressLetter(box, Qt::Key_N, Qt::AltModifier, ""); }, mrNo},
     };
