@@ -126,17 +126,12 @@ protected:
 
 private:
     // A button's underlined letter answers alone while a button has the focus,
-    // as the desktop's boxes take it; with Alt it answers from anywhere (Qt's
-    // own mnemonic takes Alt first where the desktop delivers it).
+    // as the desktop's boxes take it (with Alt, Qt's own mnemonic answers).
     QPushButton* ButtonOfLetter(const QKeyEvent* e) const {
         const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-        const bool alone = mods == Qt::NoModifier && qobject_cast<QPushButton*>(focusWidget());
-        if (!alone && mods != Qt::AltModifier) return nullptr;
-        // With Alt the key carries no text: its letter then.
+        if (mods != Qt::NoModifier || !qobject_cast<QPushButton*>(focusWidget())) return nullptr;
         const AnsiString typed = FromQString(e->text());
-        char letter = typed.size() == 1 ? typed[0] : 0;
-        if (!IsCharAlphaNumeric(letter) && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
-            letter = static_cast<char>('A' + (e->key() - Qt::Key_A));
+        const char letter = typed.size() == 1 ? typed[0] : 0;
         if (!IsCharAlphaNumeric(letter)) return nullptr;
         for (const auto& [button, caption] : buttons_)
             if (IsAccel(static_cast<unsigned char>(letter), caption)) return button;

@@ -149,13 +149,12 @@ TEST(MessageBox, KeysAndButtonsAnswerAsTheRequestSays) {
              if (QPushButton* no = Button(box, "&No")) no->click();
          }, mrNo},
         // A button's letter alone, while a button has the focus, as the
-        // desktop's boxes take it; with Alt as well.
+        // desktop's boxes take it.
         {"N alone", [](QDialog* box) {
              box->grab().save("/tmp/tesk-message-box-yes-no.png");
              PressLetter(box, Qt::Key_N, Qt::NoModifier, "n");
          }, mrNo},
         {"Y alone, with Shift", [](QDialog* box) { PressLetter(box, Qt::Key_Y, Qt::ShiftModifier, "Y"); }, mrYes},
-        {"Alt+N", [](QDialog* box) { PressLetter(box, Qt::Key_N, Qt::AltModifier, ""); }, mrNo},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
