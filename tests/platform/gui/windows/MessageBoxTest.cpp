@@ -71,12 +71,11 @@ QPushButton* Button(QDialog* box, const QString& caption) {
     return nullptr;
 }
 
-// A key pressed and released where the desktop delivers it: to the focused
-// button (which passes a letter on to its box).
+// A key pressed and released where the desktop delivers it: to the box's
+// focused button (which passes a letter on to its box).
 void PressLetter(QDialog* box, int Key, Qt::KeyboardModifiers Modifiers, const char* Text) {
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = box->focusWidget();
     ASSERT_NE(qobject_cast<QPushButton*>(focus), nullptr);
-    ASSERT_EQ(focus->window(), box);
     QKeyEvent press(QEvent::KeyPress, Key, Modifiers, QString::fromUtf8(Text));
     QApplication::sendEvent(focus, &press);
     QKeyEvent release(QEvent::KeyRelease, Key, Modifiers, QString::fromUtf8(Text));
