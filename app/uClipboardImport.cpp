@@ -277,41 +277,102 @@ bool LooksLikeStatisticsLine(const std::vector<AnsiString>& Words) {
     return named && numbers >= 3;
 }
 
-// A count of the line as a number of the alliance table; one too large
-// refuses the paste.
-int LineNumber(const AnsiString& Word, const AnsiString& Line) {
-    int value;
-    if (!TryStrToInt(GameNumberText(Word), value)) throw ETeskException(Line);
-    return value;
+bool HoldsLetter(const AnsiString& Word) { return std::any_of(Word.begin(), Word.end(), IsCharAlpha); }
+
+// The line's parts: its TAB-separated cells where it has TABs (an empty
+// cell stays, so an empty trend is no trend), else its words. Each part
+// trimmed, its blanks single.
+std::vector<AnsiString> LineParts(const AnsiString& Line) {
+    std::vector<AnsiString> parts;
+    if (Line.find('\t') == AnsiString::npos) {
+        for (const auto& [from, to] : LineWords(Line)) parts.push_back(Line.substr(from, to - from));
+        return parts;
+    }
+    size_t from = 0;
+    for (;;) {
+        const size_t tab = Line.find('\t', from);
+        parts.push_back(TdmMain::NameAsStored(Trim(Line.substr(from, tab == AnsiString::npos ? AnsiString::npos
+                                                                                             : tab - from))));
+        if (tab == AnsiString::npos) break;
+        from = tab + 1;
+    }
+    // A rank cell that holds more ("5 +2") gives the rest to the trend.
+    const size_t blank = parts[0].find(' ');
+    if (blank != AnsiString::npos) {
+        parts.insert(parts.begin() + 1, parts[0].substr(blank + 1));
+        parts[0].resize(blank);
+    }
+    // Empty cells after the numbers are no cells of the line.
+    while (!parts.empty() && parts.back().empty()) parts.pop_back();
+    return parts;
+}
+
+// The trend and the name from the parts between the rank and the numbers.
+// A trend holds no letter: a first part with a letter begins the name. Of
+// words, the first is the trend when it holds no letter; of cells, the first
+// cell is the trend cell (perhaps empty) when a name cell follows it.
+AnsiString NameBetween(const std::vector<AnsiString>& Middle, bool Cells) {
+    if (Middle.empty()) return "";
+    // One cell for trend and name: its words decide.
+    if (Cells && Middle.size() == 1) return NameBetween(LineParts(Middle[0]), false);
+    const size_t first = HoldsLetter(Middle[0]) ? 0 : 1;
+    AnsiString name;
+    for (size_t i = first; i < Middle.size(); ++i)
+        if (!Middle[i].empty()) name += (name.empty() ? "" : " ") + Middle[i];
+    return TdmMain::NameAsStored(name);
 }
 
 struct StatisticsLine {
     AnsiString Name;
     int Ranking = 0, Members = 0, Average = 0;
+    // Why a line that begins with a rank cannot be stored.
+    AnsiString Reason;
 };
 enum class TLineReading { NoStatistics, Read, NotRead };
 
-// "rank trend name members points average": the rank first, the trend any
-// word after it, the name everything between the trend and the last three
+// A count of the line that goes into an integer column of the alliance table.
+bool ReadColumnNumber(const AnsiString& Word, int& Value, AnsiString& Reason) {
+    if (TryStrToInt(GameNumberText(Word), Value)) return true;
+    Reason = Word + " is too large for its column";
+    return false;
+}
+
+// "rank trend name members points average": the rank first, the trend
+// after it, the name everything between the trend and the last three
 // numbers (a name may hold brackets, "&", digits or Cyrillic letters).
-TLineReading ReadStatisticsLine(const AnsiString& Line, StatisticsLine& Out) {
-    const auto ranges = LineWords(Line);
+// Raw is the line as pasted (its TABs separate cells), Line the same line
+// normalised, as it is told and kept.
+TLineReading ReadStatisticsLine(const AnsiString& Raw, const AnsiString& Line, StatisticsLine& Out) {
     std::vector<AnsiString> words;
-    for (const auto& [from, to] : ranges) words.push_back(Line.substr(from, to - from));
-    const size_t n = words.size();
-    const bool read = n >= 5 && IsCount(words[0]) && IsCount(words[n - 3]) && IsDigitRun(words[n - 2]) &&
-                      IsCount(words[n - 1]);
-    if (read) {
-        Out.Name = Trim(Line.substr(ranges[1].second, ranges[n - 3].first - ranges[1].second));
-        // No alliance is made without a name.
-        if (!Out.Name.empty()) {
-            Out.Average = LineNumber(words[n - 1], Line);
-            Out.Ranking = LineNumber(words[0], Line);
-            Out.Members = LineNumber(words[n - 3], Line);
-            return TLineReading::Read;
-        }
-    }
-    return LooksLikeStatisticsLine(words) ? TLineReading::NotRead : TLineReading::NoStatistics;
+    for (const auto& [from, to] : LineWords(Line)) words.push_back(Line.substr(from, to - from));
+    if (words.empty() || !IsCount(words[0])) return TLineReading::NoStatistics;
+    const bool cells = Raw.find('\t') != AnsiString::npos;
+    const std::vector<AnsiString> parts = LineParts(Trim(Raw));
+    // A line that names something after its rank is the user's to mend;
+    // page footers ("1 - 100") and lone numbers are not.
+    const bool named = std::any_of(words.begin() + 1, words.end(), HoldsLetter);
+    if (!named && !LooksLikeStatisticsLine(words)) return TLineReading::NoStatistics;
+    auto notRead = [&](const AnsiString& Reason) {
+        Out.Reason = Reason;
+        return TLineReading::NotRead;
+    };
+    const size_t n = parts.size();
+    size_t numbers = 0;
+    while (numbers < n - 1 && numbers < 3 && HoldsDigit(parts[n - 1 - numbers])) ++numbers;
+    if (numbers == 0) return notRead("no numbers");
+    if (numbers < 3) return notRead("fewer than three numbers");
+    for (size_t i = n - 3; i < n; ++i)
+        if (!(i == n - 2 ? IsDigitRun(parts[i]) : IsCount(parts[i]))) return notRead(parts[i] + " is not a number");
+    Out.Name = NameBetween(std::vector<AnsiString>(parts.begin() + 1, parts.end() - 3), cells);
+    // No alliance is made without a name.
+    if (Out.Name.empty()) return notRead("no name");
+    if (!ReadColumnNumber(parts[0], Out.Ranking, Out.Reason) ||
+        !ReadColumnNumber(parts[n - 3], Out.Members, Out.Reason) ||
+        !ReadColumnNumber(parts[n - 1], Out.Average, Out.Reason))
+        return TLineReading::NotRead;
+    if (Out.Name.size() > static_cast<size_t>(TdmMain::NameWidth))
+        return notRead(Format("name longer than %d characters", {TdmMain::NameWidth}));
+    return TLineReading::Read;
 }
 
 // The lines of a text, the last one without its line break included.
@@ -329,37 +390,38 @@ constexpr size_t kLongAllianceText = 1 << 20;
 void ProcessAlliances(TdmMain* dm, IAlliancePage& Page) {
     // A failed paste leaves the box with the text as it was read (blanks
     // and line breaks made plain); a long one is not written there first.
-    AnsiString text;
+    AnsiString pasted;
     bool textRead = false;
     try {
-        const AnsiString pasted = Page.AllianceText();
+        pasted = Page.AllianceText();
         if (pasted.empty()) throw ETeskException("Nothing to process");
         if (pasted.size() >= kLongAllianceText) Page.Working("Reading the alliance statistics", true);
-        text = NormaliseGameText(pasted);
         textRead = true;
-        std::vector<AnsiString> unread;
+        // Lines that begin with a rank but cannot be stored, with the reason.
+        std::vector<std::pair<AnsiString, AnsiString>> unread;
         int stored = 0;
         TTransactionScope transaction(dm->adoConnection);
         TADOQuery* alliance = dm->qryAlliance;
-        const int lines = LinesOf(text);
+        const int lines = LinesOf(pasted);
         Page.BeginItems(lines);
-        // A stop keeps the lines stored so far; the lines from StoppedAt on
+        // A stop keeps the lines stored so far; the lines from stoppedAt on
         // stay in the box after those not read.
         size_t start = 0, stoppedAt = AnsiString::npos;
         int done = 0;
-        for (; start <= text.size(); Page.ItemsDone(++done)) {
+        for (; start <= pasted.size(); Page.ItemsDone(++done)) {
             if (Page.StopRequested()) {
                 stoppedAt = start;
                 break;
             }
-            size_t end = text.find("\r\n", start);
-            if (end == AnsiString::npos) end = text.size();
-            const AnsiString l = Trim(text.substr(start, end - start));
+            size_t end = pasted.find("\r\n", start);
+            if (end == AnsiString::npos) end = pasted.size();
+            const AnsiString raw = pasted.substr(start, end - start);
+            const AnsiString l = Trim(NormaliseGameText(raw));
             start = end + 2;
             if (l.empty()) continue;
             StatisticsLine line;
-            const TLineReading reading = ReadStatisticsLine(l, line);
-            if (reading == TLineReading::NotRead) unread.push_back(l);
+            const TLineReading reading = ReadStatisticsLine(raw, l, line);
+            if (reading == TLineReading::NotRead) unread.emplace_back(l, line.Reason);
             if (reading != TLineReading::Read) continue;
             if (dm->FindAllianceByName(line.Name)) {
                 alliance->Edit();
@@ -376,13 +438,13 @@ void ProcessAlliances(TdmMain* dm, IAlliancePage& Page) {
         transaction.Commit();
         // The lines not read stay in the box for the user to mend.
         AnsiString kept;
-        for (const AnsiString& l : unread) kept += (kept.empty() ? "" : "\r\n") + l;
+        for (const auto& [l, reason] : unread) kept += (kept.empty() ? "" : "\r\n") + l;
         const bool stopped = stoppedAt != AnsiString::npos;
         // Then the lines not reached, as the lines not read are kept.
-        for (size_t at = stoppedAt; stopped && at <= text.size();) {
-            size_t end = text.find("\r\n", at);
-            if (end == AnsiString::npos) end = text.size();
-            if (const AnsiString l = Trim(text.substr(at, end - at)); !l.empty())
+        for (size_t at = stoppedAt; stopped && at <= pasted.size();) {
+            size_t end = pasted.find("\r\n", at);
+            if (end == AnsiString::npos) end = pasted.size();
+            if (const AnsiString l = Trim(NormaliseGameText(pasted.substr(at, end - at))); !l.empty())
                 kept += (kept.empty() ? "" : "\r\n") + l;
             at = end + 2;
         }
@@ -392,7 +454,8 @@ void ProcessAlliances(TdmMain* dm, IAlliancePage& Page) {
         const int notRead = static_cast<int>(unread.size());
         const int shown = std::min(notRead, AllianceLinesTold);
         for (int i = 0; i < shown; ++i)
-            Page.AddToLog(Format("%s - Warning: Alliance line not read: %s", {LogTimeStamp(), unread[i]}));
+            Page.AddToLog(Format("%s - Warning: Alliance line not read, %s: %s",
+                                 {LogTimeStamp(), unread[i].second, unread[i].first}));
         if (notRead > shown)
             Page.AddToLog(Format("%s - Warning: %d more alliance %s not read",
                                  {LogTimeStamp(), notRead - shown,
@@ -408,7 +471,7 @@ void ProcessAlliances(TdmMain* dm, IAlliancePage& Page) {
                                  {LogTimeStamp(), done, lines}));
     } catch (const std::exception& e) {
         dm->qryAlliance->Cancel();
-        if (textRead) Page.SetAllianceText(text);
+        if (textRead) Page.SetAllianceText(NormaliseGameText(pasted));
         Page.ReportError("alliances", e);
     }
 }

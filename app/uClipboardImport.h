@@ -84,9 +84,11 @@ public:
 };
 
 // Every line "rank trend name members points average" updates or adds its
-// alliance: the trend is any word, the name everything up to the last three
-// numbers (perhaps with group separators); one number too large rolls back
-// the whole paste. A line that begins with a rank but cannot be read (no
-// name, a letter inside a number) is logged and stays in the box; the
-// closing line counts the lines stored and those not read.
+// alliance: the trend holds no letter, the name runs up to the last three
+// numbers (perhaps with group separators); a line with TABs is read by its
+// cells, so an empty trend cell is no trend. A line that begins with a rank
+// but cannot be stored (no name, no numbers, a letter inside a number, a
+// number too large for its column, a name too long) is logged with its
+// reason and stays in the box while the others are stored; the closing line
+// counts the lines stored and those not read.
 void ProcessAlliances(TdmMain* dm, IAlliancePage& Page);

@@ -59,7 +59,7 @@ bool ReadPartyLine(const TNoCaseWord& Word, const AnsiString& Text, int& Pos, Pa
     if (!lead.empty() && name.size() >= lead.size() &&
         AnsiSameText(name.substr(name.size() - lead.size()), lead))
         name = Trim(name.substr(0, name.size() - lead.size()));
-    P.Name = name;
+    P.Name = TdmMain::NameAsStored(name);
     P.Place = {IntToStr(group.Galaxy), IntToStr(group.System), IntToStr(group.Position)};
     Pos = group.Close;
     return true;
@@ -87,7 +87,7 @@ public:
 
     void Run() {
         // A blank typed before or after the name is no part of it.
-        const AnsiString you = Trim(page_.PlayerName());
+        const AnsiString you = TdmMain::NameAsStored(Trim(page_.PlayerName()));
         if (you.empty())
             throw ETeskException("Please specify your playername so technologies like weapons, shielding and armour "
                                  "of opponent can be found");
@@ -105,7 +105,7 @@ public:
 
         Party a;
         if (!ReadPartyLine(BRAttacker, text, pos, a)) {
-            a.Name = ExtractBetween(BRAttacker, BRDefenderParenthesisOpen, text, pos, false);
+            a.Name = TdmMain::NameAsStored(ExtractBetween(BRAttacker, BRDefenderParenthesisOpen, text, pos, false));
             a.Place = ReadCoordinates(text, pos);
         }
         const AnsiString attacker = a.Name;
@@ -118,7 +118,7 @@ public:
         Party d;
         if (!ReadPartyLine(BRDefender, text, pos, d)) {
             int pos2 = 1;
-            d.Name = ExtractBetween(BRDefender, BRDefenderParenthesisOpen, text, pos2, false);
+            d.Name = TdmMain::NameAsStored(ExtractBetween(BRDefender, BRDefenderParenthesisOpen, text, pos2, false));
             d.Place = ReadCoordinates(text, pos);
         }
         const AnsiString defender = d.Name;
@@ -139,6 +139,8 @@ public:
         else
             throw ETeskException(Format("This combat took place between %s and %s, your name %s doesn't match",
                                         {attacker, defender, you}));
+        TdmMain::RefuseLongName(attacker, "Player");
+        TdmMain::RefuseLongName(defender, "Player");
         const Technology defenderTech = ReadTechnology(text, pos);
         int p = attackerTechPos;
         const Technology opponentTech = youAttack ? defenderTech : ReadTechnology(text, p);
@@ -195,6 +197,11 @@ private:
     int FindOrAddPlayer(const AnsiString& Name) {
         // No player is made without a name.
         if (Trim(Name).empty()) throw ETeskException(IncompleteCombatMessage());
+        // A name too long for its column is refused once the report is known
+        // to be the user's, so that a report of others is told as such first.
+        // Until then no player is written for it; the refusal rolls back the
+        // report's other rows.
+        if (Name.size() > static_cast<size_t>(TdmMain::NameWidth)) return 0;
         TADOQuery* player = dm_->qryPlayer;
         if (!dm_->FindPlayerByName(Name)) {
             const int none = dm_->GetNoneAllianceID();

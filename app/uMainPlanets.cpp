@@ -399,6 +399,9 @@ void TfrmMain::actFindExecute(TObject*) {
             SelectOnlyCurrentRow(grdPlanet);
             break;
         }
+        // Said, so that a search that finds nothing is not taken for one not made.
+        MessageDlg(Format("Nothing found for \"%s\"", {find->edtValue->Text()}), mtInformation,
+                   MsgDlgButtons({mbOK}));
     }
 }
 
@@ -422,7 +425,8 @@ bool TfrmMain::FindInPlanetView(TfrmFind* Find) {
     };
     int field = Find->grpField->ItemIndex();
     if (field < 0 || field > 3 || !view->Active()) return false;
-    Variant value = Find->edtValue->Text();
+    // A run of blanks in a name counts as one, as the rows hold names.
+    Variant value = field == 3 ? Find->edtValue->Text() : TdmMain::NameAsStored(Find->edtValue->Text());
     if (field == 3) {
         // Exactly galaxy, system and position; any other count finds nothing.
         std::vector<AnsiString> parts(1);

@@ -5,12 +5,39 @@
 
 namespace {
 
-// Every box as an integer, or false when any is not one.
+// What the total's box shows for a box that is no whole number ("12k"):
+// a figure then would count only part of what was typed.
+const char* const kNotANumber = "Not a number";
+
+// Digits with an optional sign: a count, if perhaps too large for 64 bits.
+bool IsWholeNumber(const AnsiString& Text) {
+    const size_t digits = !Text.empty() && (Text[0] == '-' || Text[0] == '+') ? 1 : 0;
+    return Text.size() > digits && Text.find_first_not_of("0123456789", digits) == AnsiString::npos;
+}
+
+// Every box as an integer, or what the total shows instead.
 template <size_t N>
-bool ReadBoxes(TEdit* const (&Boxes)[N], int64_t (&Values)[N]) {
+const char* ReadBoxes(TEdit* const (&Boxes)[N], int64_t (&Values)[N]) {
     for (size_t i = 0; i < N; ++i)
-        if (!TryStrToInt64(Boxes[i]->Text(), Values[i])) return false;
-    return true;
+        if (!TryStrToInt64(Boxes[i]->Text(), Values[i]))
+            return IsWholeNumber(Boxes[i]->Text()) ? "Overflow" : kNotANumber;
+    return nullptr;
+}
+
+// The total of the boxes into Total: "Overflow" past 64 bits, as the combat
+// sums say it.
+template <size_t N, typename Calculate>
+void ShowTotal(TEdit* const (&Boxes)[N], TEdit* Total, Calculate Calc) {
+    int64_t n[N];
+    if (const char* refused = ReadBoxes(Boxes, n)) {
+        Total->SetText(refused);
+        return;
+    }
+    try {
+        Total->SetText(IntToStr(Calc(n)));
+    } catch (const EConvertError&) {
+        Total->SetText("Overflow");
+    }
 }
 
 }  // namespace
@@ -19,24 +46,16 @@ bool ReadBoxes(TEdit* const (&Boxes)[N], int64_t (&Values)[N]) {
 // fleet gives one figure on this page, in the planet view and in its limits.
 void TfrmMain::edtoLFChange(TObject*) {
     TEdit* const boxes[] = {edtoLF, edtoHF, edtoCR, edtoBS, edtoDest, edtoBmbr, edtoDS};
-    int64_t n[std::size(boxes)];
-    if (!ReadBoxes(boxes, n)) return;
-    try {
-        edtoAssault->SetText(IntToStr(CalcAssaultPower(0, 0, n[0], n[1], n[2], n[3], n[4], n[5], 0, n[6], 0, 0, 0)));
-    } catch (const EConvertError&) {
-        // A figure beyond 64 bits is left as it was, like boxes that are no number.
-    }
+    ShowTotal(boxes, edtoAssault, [](const auto& n) {
+        return CalcAssaultPower(0, 0, n[0], n[1], n[2], n[3], n[4], n[5], 0, n[6], 0, 0, 0);
+    });
 }
 
 void TfrmMain::edtoMLChange(TObject*) {
     TEdit* const boxes[] = {edtoML, edtoSL, edtoHL, edtoGC, edtoIC, edtoPC, edtoSSD, edtoLSD};
-    int64_t n[std::size(boxes)];
-    if (!ReadBoxes(boxes, n)) return;
-    try {
-        edtoDefence->SetText(IntToStr(CalcDefencePower(n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7])));
-    } catch (const EConvertError&) {
-        // As above.
-    }
+    ShowTotal(boxes, edtoDefence, [](const auto& n) {
+        return CalcDefencePower(n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7]);
+    });
 }
 
 // The planet view's words, and the two domes of its own.

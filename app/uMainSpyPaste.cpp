@@ -132,6 +132,7 @@ public:
         l->Font()->SetColor(Found ? clWindowText : clRed);
         l->SetCaption(Found ? "found" : "not found");
     }
+    void ClearPlanetFound() override { form_->lblPlanetFound->SetCaption(""); }
 
 private:
     TPasteBox box_;

@@ -8,7 +8,11 @@ namespace {
 
 const char* const kNoAlliance = "<none>";
 
-AnsiString Text(TDataSet* DataSet, const char* Field) { return DataSet->FieldByName(Field)->AsString(); }
+// A stored name as the page would show it now: files of earlier builds may
+// hold a name with more blanks between its words.
+AnsiString Text(TDataSet* DataSet, const char* Field) {
+    return TdmMain::NameAsStored(DataSet->FieldByName(Field)->AsString());
+}
 
 }  // namespace
 
@@ -35,11 +39,14 @@ AnsiString TPlanet::Owner() const {
 }
 
 void TPlanet::Store() {
-    // The file keeps names cut to their columns; compared in full they would
-    // never match again.
-    PlanetName = TdmMain::NameInColumn(PlanetName);
-    PlayerName = TdmMain::NameInColumn(PlayerName);
-    AllianceName = TdmMain::NameInColumn(AllianceName);
+    // Names as the rows hold them; one too long for its column refuses the
+    // view rather than being stored cut (and found as another's).
+    PlanetName = TdmMain::NameAsStored(PlanetName);
+    PlayerName = TdmMain::NameAsStored(PlayerName);
+    AllianceName = TdmMain::NameAsStored(AllianceName);
+    TdmMain::RefuseLongName(PlanetName, "Planet");
+    TdmMain::RefuseLongName(PlayerName, "Player");
+    TdmMain::RefuseLongName(AllianceName, "Alliance");
     if (Trim(PlayerName).empty()) {
         // Nobody to give the planet to: what is stored stays, and no
         // nameless player is made.

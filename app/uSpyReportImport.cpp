@@ -152,6 +152,7 @@ ReportHeader ReadHeader(const AnsiString& Report, int& Pos) {
     h.Galaxy = IntToStr(h.G);
     h.System = IntToStr(h.S);
     h.Position = IntToStr(h.P);
+    h.Name = TdmMain::NameAsStored(h.Name);
     h.IsMoon = AnsiString(1, h.Name == ESPlanetMoon ? '1' : '0');
     return h;
 }
@@ -279,7 +280,13 @@ public:
         if (stopped)
             page_.AddToLog(Format("%s - Message: Stopped after %d of %d spy reports; the others are left in the box",
                                   {LogTimeStamp(), done, count}));
-        page_.ShowPlanetFound(true);
+        // The label speaks of the owner in the box: a paste of several
+        // reports leaves the box empty, and "found" beside it would say
+        // nothing true.
+        if (page_.PlayerText().empty())
+            page_.ClearPlanetFound();
+        else
+            page_.ShowPlanetFound(true);
         page_.SetRating(-1);
         page_.SetReportText(refused || stopped ? rest() : AnsiString());
         return !refused;
@@ -293,6 +300,7 @@ private:
         // before an empty player box could be named as the cause.
         int pos = 1;
         const ReportHeader h = ReadHeader(Report, pos);
+        TdmMain::RefuseLongName(h.Name, "Planet");
         if (dm_->FindPlayerByID(playerID)) {
             page_.ShowPlanetFound(true);
             page_.SelectPlayer(dm_->qryPlayer->FieldByName("Name")->AsString(), false);

@@ -30,8 +30,10 @@ public:
     virtual bool KeepTech() const = 0;
     virtual bool KeepDefences() const = 0;
     virtual bool KeepBuildings() const = 0;
-    // The "found" / "not found" label.
+    // The "found" / "not found" label; cleared, it says neither (no owner
+    // shown in the player box).
     virtual void ShowPlanetFound(bool Found) = 0;
+    virtual void ClearPlanetFound() = 0;
 
     // A paste's progress (see IImportHost): its items are the reports; a
     // stop leaves the reports taken stored and the others in the box.

@@ -672,13 +672,29 @@ bool TdmMain::FindPlanetByID(int PlanetID) {
     return OpenFinder(qryPlanet, "select * from tblPlanet", "where ID=:ID", {PlanetID}) == 1;
 }
 
+AnsiString TdmMain::NameAsStored(const AnsiString& Name) { return OneBlankPerRun(Name); }
+
+void TdmMain::RefuseLongName(const AnsiString& Name, const AnsiString& What) {
+    if (Name.size() <= static_cast<size_t>(NameWidth)) return;
+    throw ETeskException(Format("%s name longer than %d characters (%d), not stored: %s...",
+                                {What, NameWidth, static_cast<int>(Name.size()), Name.substr(0, NameWidth)}));
+}
+
+int TdmMain::OpenNameFinder(TADOQuery* Query, const char* Select, const AnsiString& Name) {
+    const int count = OpenFinder(Query, Select, "where name=:NAME", {Name});
+    // A file written before names were stored with single blanks may hold
+    // the name with more; only a name with a blank can be such a one.
+    if (count > 0 || Name.find(' ') == AnsiString::npos) return count;
+    return OpenFinder(Query, Select, "where instr(name, '  ')>0 and SINGLEBLANKS(name)=:NAME collate NOCASE", {Name});
+}
+
 bool TdmMain::FindPlayerByName(const AnsiString& Name) {
-    const AnsiString PlayerName = NameInColumn(Name);
+    const AnsiString PlayerName = NameAsStored(Name);
     if (qryPlayer->Active() && !qryPlayer->IsEmpty() && qryPlayer->State() != dsInsert &&
         qryPlayer->FieldByName("Name")->AsString() == PlayerName &&
         RowInFile("tblPlayer", qryPlayer->FieldByName("ID")->AsInteger()))
         return true;
-    int count = OpenFinder(qryPlayer, "select * from tblPlayer", "where name=:NAME", {PlayerName});
+    int count = OpenNameFinder(qryPlayer, "select * from tblPlayer", PlayerName);
     if (count >= 2)
         throw ETeskException(Format("%d players found when looking for \"%s\". There is supposed to be only one, "
                                     "please delete the redundant players.",
@@ -697,7 +713,7 @@ bool TdmMain::FindAllianceByID(int AllianceID) {
 }
 
 bool TdmMain::FindAllianceByName(const AnsiString& AllianceName) {
-    return OpenFinder(qryAlliance, "select * from tblAlliance", "where name=:NAME", {NameInColumn(AllianceName)}) == 1;
+    return OpenNameFinder(qryAlliance, "select * from tblAlliance", NameAsStored(AllianceName)) == 1;
 }
 
 bool TdmMain::FindCombatByID(int CombatID) {
@@ -708,6 +724,7 @@ bool TdmMain::FindCombatByID(int CombatID) {
 // Rows
 
 int TdmMain::FindOrAppendAlliance(const AnsiString& AllianceName) {
+    RefuseLongName(NameAsStored(AllianceName), "Alliance");
     if (FindAllianceByName(AllianceName)) return qryAlliance->FieldByName("ID")->AsInteger();
     if (qryAlliance->RecordCount() > 1) {
         // A file from before names were unique may hold the name more than
@@ -719,8 +736,9 @@ int TdmMain::FindOrAppendAlliance(const AnsiString& AllianceName) {
         qryAlliance->Locate("ID", lowest, TLocateOptions());
         return lowest;
     }
+    const AnsiString name = NameAsStored(AllianceName);
     qryAlliance->Append();
-    qryAlliance->FieldByName("Name")->SetAsString(AllianceName);
+    qryAlliance->FieldByName("Name")->SetAsString(name);
     qryAlliance->Post();
     return qryAlliance->FieldByName("ID")->AsInteger();
 }
@@ -734,13 +752,16 @@ Variant TdmMain::GetAllianceID(const AnsiString& AllianceName) {
 
 int TdmMain::FindOrCreatePlayer(const AnsiString& PlayerName, const AnsiString& AllianceName) {
     if (!IsName(PlayerName)) throw ETeskException(kNamelessPlayer);
+    const AnsiString name = NameAsStored(PlayerName);
+    RefuseLongName(name, "Player");
+    RefuseLongName(NameAsStored(AllianceName), "Alliance");
     TTransactionScope transaction(adoConnection);
     try {
         if (FindPlayerByName(PlayerName)) {
             qryPlayer->Edit();
         } else {
             qryPlayer->Append();
-            qryPlayer->FieldByName("Name")->SetAsString(PlayerName);
+            qryPlayer->FieldByName("Name")->SetAsString(name);
         }
         qryPlayer->FieldByName("AllianceID")->SetValue(GetAllianceID(AllianceName));
         qryPlayer->Post();

@@ -142,7 +142,8 @@ public:
     // ---- Finders ----
     // Each answers True when exactly one row matched and leaves its data set
     // open on whatever matched. Texts reach the database as parameters; names
-    // match as the database compares them (without regard to case).
+    // match as the database compares them (without regard to case), a run of
+    // blanks as one blank.
     //
     // A planet or moon (Moon "0" or "1") in qryPlanet. Two or more rows raise
     // a plain Exception, which the imports do not take for their own.
@@ -195,10 +196,16 @@ public:
     // back. A warning about a change is logged this way, so that no line
     // speaks of a change the file does not hold.
     void WhenCommitted(std::function<void()> Action);
-    // The width of the Name columns (and of PlanetName): longer names are
-    // stored cut, and are looked up by that cut form.
+    // The width of the Name columns (and of PlanetName). A longer name is
+    // refused, never stored cut: two names alike in their first 50
+    // characters would become one row.
     static constexpr int NameWidth = 50;
-    static AnsiString NameInColumn(const AnsiString& Name) { return Name.substr(0, NameWidth); }
+    // A name as the rows hold it and the finders compare it: each run of
+    // blanks inside it one blank (pages and pastes show them differently).
+    static AnsiString NameAsStored(const AnsiString& Name);
+    // Raises ETeskException naming What ("Player", "Alliance", "Planet") and
+    // the name when it is longer than its column.
+    static void RefuseLongName(const AnsiString& Name, const AnsiString& What);
     void SetOnLogMessage(TLogMessage Value) { OnLogMessage = Value; }
     // Reads the database groups of the section of "Tesk.ini" in the program
     // folder into viewGroup. The result means nothing.
@@ -237,6 +244,9 @@ private:
     // Gives a finder its two lines and parameters (by position), opens it, goes
     // to the last row and answers the count.
     int OpenFinder(TADOQuery* Query, const char* Select, const char* Condition, std::initializer_list<Variant> Values);
+    // The rows of the table named Name (as stored), into Query: those stored
+    // so, else those stored with more blanks between its words.
+    int OpenNameFinder(TADOQuery* Query, const char* Select, const AnsiString& Name);
     // The alliance's ID after FindAllianceByName, appending the row when missing.
     int FindOrAppendAlliance(const AnsiString& AllianceName);
     void RenamePlayer(int PlayerID, const AnsiString& NewName, bool MayMerge);

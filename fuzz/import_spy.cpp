@@ -21,6 +21,7 @@ public:
     bool KeepDefences() const override { return keep; }
     bool KeepBuildings() const override { return !keep; }
     void ShowPlanetFound(bool) override {}
+    void ClearPlanetFound() override {}
     AnsiString memo, player = "Fuzzer", alliance = "Fuzz";
     int rating = 2;
     bool keep = false;

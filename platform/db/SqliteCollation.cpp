@@ -27,6 +27,18 @@ int Collate(void*, int lengthA, const void* a, int lengthB, const void* b) {
     return CodePageNoCaseCompare(static_cast<const char*>(a), lengthA, static_cast<const char*>(b), lengthB);
 }
 
+// SINGLEBLANKS(text): each run of blanks one blank; NULL stays NULL.
+void SingleBlanks(sqlite3_context* context, int, sqlite3_value** arguments) {
+    const unsigned char* text = sqlite3_value_text(arguments[0]);
+    if (!text) {
+        sqlite3_result_null(context);
+        return;
+    }
+    std::string out = OneBlankPerRun(std::string_view(reinterpret_cast<const char*>(text),
+                                                      static_cast<size_t>(sqlite3_value_bytes(arguments[0]))));
+    sqlite3_result_text(context, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 int CodePageNoCaseCompare(const char* a, int lengthA, const char* b, int lengthB) {
@@ -43,8 +55,18 @@ int CodePageNoCaseCompare(const char* a, int lengthA, const char* b, int lengthB
     return 0;
 }
 
+std::string OneBlankPerRun(std::string_view Text) {
+    std::string out;
+    out.reserve(Text.size());
+    for (const char c : Text)
+        if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+    return out;
+}
+
 bool InstallCodePageCollation(sqlite3* db) {
-    return sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, &Collate, nullptr) == SQLITE_OK;
+    return sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, &Collate, nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(db, "SINGLEBLANKS", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                      &SingleBlanks, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 int CodePageCollationMark() { return CodePage::Active().Number(); }

@@ -6,10 +6,19 @@
 // indexes were built under another fold must be reindexed before it is used.
 // Such a file is told apart by PRAGMA user_version, which holds the number
 // of the code page whose fold built its indexes.
+// A run of blanks inside a name counts as one blank: SINGLEBLANKS(text) gives
+// the text so, for finding rows stored before names were stored so.
+#include <string>
+#include <string_view>
+
 struct sqlite3;
 
-// Registers the fold as "NOCASE" on the handle; false when the engine refused.
+// Registers the fold as "NOCASE" and the function SINGLEBLANKS on the
+// handle; false when the engine refused.
 bool InstallCodePageCollation(sqlite3* db);
+
+// Text with each run of blanks made one blank.
+std::string OneBlankPerRun(std::string_view Text);
 
 // The user_version of a file whose indexes were built with the fold of the
 // active code page.

@@ -16,6 +16,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/gui/QtText_p.h"
 #include "platform/gui/Clipboard.h"
@@ -91,6 +93,7 @@ public:
             if (!HasButton(r.Buttons, btn)) continue;
             buttons += StripHotkey(ButtonCaption(btn)) + "   ";
             auto* pb = new QPushButton(ToQString(ButtonCaption(btn)), this);
+            buttons_.emplace_back(pb, ButtonCaption(btn));
             const int result = ModalResultOfButton(btn);
             QObject::connect(pb, &QPushButton::clicked, this, [this, result] { done(result); });
             if (btn == r.DefaultButton) {
@@ -114,10 +117,26 @@ protected:
             Clipboard()->SetAsText(copy_);
             return;
         }
+        if (QPushButton* b = ButtonOfLetter(e)) {
+            b->click();
+            return;
+        }
         QDialog::keyPressEvent(e);
     }
 
 private:
+    // A button's underlined letter answers alone while a button has the focus,
+    // as the desktop's boxes take it (with Alt, Qt's own mnemonic answers).
+    QPushButton* ButtonOfLetter(const QKeyEvent* e) const {
+        const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        if (mods != Qt::NoModifier || !qobject_cast<QPushButton*>(focusWidget())) return nullptr;
+        const AnsiString typed = FromQString(e->text());
+        const char letter = typed.size() == 1 ? typed[0] : 0;
+        if (!IsCharAlphaNumeric(letter)) return nullptr;
+        for (const auto& [button, caption] : buttons_)
+            if (IsAccel(static_cast<unsigned char>(letter), caption)) return button;
+        return nullptr;
+    }
     // The box as text: title, text and buttons between lines of dashes.
     static AnsiString AsText(const AnsiString& caption, const AnsiString& text, const AnsiString& buttons) {
         const AnsiString dashes = "---------------------------\r\n";
@@ -172,6 +191,8 @@ private:
     QLabel* text_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     AnsiString copy_;
+    // Each button with its caption, whose letter answers for it.
+    std::vector<std::pair<QPushButton*, AnsiString>> buttons_;
 };
 
 class TQtDialogService final : public IDialogService {

@@ -199,7 +199,7 @@ TEST_F(ClipboardTest, ABigClipboardOfJunkIsClassifiedAsNothing) {
     EXPECT_EQ(ClassifyClipboard(junk, junk), ckNone);
 }
 
-TEST(AllianceImportTest, LinesUpdateOrAddAndOneBadNumberRollsBackAll) {
+TEST(AllianceImportTest, LinesUpdateOrAddAndANumberTooLargeIsToldAndKept) {
     ImportDatabase db("INSERT INTO tblAlliance (ID, Name, Ranking) VALUES (1, '<none>', NULL), (2, 'ABC', 1);");
     FakeAlliancePage page;
     const AnsiString stats = "Place\t\tAlliance\t\tMembers\tPoints\tAverage\r\n"
@@ -222,11 +222,18 @@ TEST(AllianceImportTest, LinesUpdateOrAddAndOneBadNumberRollsBackAll) {
     EXPECT_EQ(page.refills, 2);
     EXPECT_TRUE(page.Beeps.empty());
     page.text = "16\t-\tNew One\t \t1\t2\t3\r\n17\t-\tOverflow\t \t1\t2\t99999999999\r\n";
+    // The line with a number too large for its column is told and kept; the
+    // other is stored.
+    page.Log.clear();
     ProcessAlliances(db.dm(), page);
-    EXPECT_EQ(Bodies(page.Log).back(), "Error processing alliances: 17 - Overflow  1 2 99999999999");
-    EXPECT_EQ(rows(), "<none>=-/-/-, ABC=13/5/200, Some Name=12/10/4321, Team 7=14/3/5, [Brackets]=15/1/3");
-    EXPECT_FALSE(page.text.empty());
-    EXPECT_EQ(page.Beeps, std::vector<UINT>{MB_ICONHAND});
+    EXPECT_EQ(Bodies(page.Log),
+              (std::vector<std::string>{
+                  "Warning: Alliance line not read, 99999999999 is too large for its column: 17 - Overflow  1 2 "
+                  "99999999999",
+                  "Warning: Alliance statistics: 1 line stored, 1 not read and left in the box"}));
+    EXPECT_EQ(rows(),
+              "<none>=-/-/-, ABC=13/5/200, Some Name=12/10/4321, Team 7=14/3/5, [Brackets]=15/1/3, New One=16/1/3");
+    EXPECT_EQ(page.text, "17 - Overflow  1 2 99999999999");
     EXPECT_FALSE(db.dm()->adoConnection->InTransaction());
 }
 
@@ -256,8 +263,8 @@ TEST(AllianceImportTest, NumbersWithGroupSeparatorsAreRead) {
 
 // Trends of two characters, brackets and Cyrillic letters in names are read;
 // a line that begins with a rank but cannot be read (no name, numbers
-// grouped wrongly, a letter inside a number) is logged with its text and
-// stays in the box; the header, blank lines and a page footer are no
+// grouped wrongly, a letter inside a number) is logged with its reason and
+// its text and stays in the box; the header, blank lines and a page footer are no
 // statistics lines and pass without a word.
 TEST(AllianceImportTest, LinesNotReadAreToldAndKeptAndHeadersPassSilently) {
     ImportDatabase db("INSERT INTO tblAlliance (ID, Name) VALUES (1, '<none>');");
@@ -279,8 +286,10 @@ TEST(AllianceImportTest, LinesNotReadAreToldAndKeptAndHeadersPassSilently) {
               "Alpha, Bravo, Charlie, [RED] Legion, " + AnsiToUtf8(northern));
     const std::vector<std::string> unread = {"4 -1  12 765432 63786", "6 - Foxtrot  7 4,321 61.7",
                                              "8 * Hotel  2 1000 5OO"};
+    const char* const reasons[] = {"no name", "61.7 is not a number", "5OO is not a number"};
     std::vector<std::string> expected;
-    for (const std::string& line : unread) expected.push_back("Warning: Alliance line not read: " + line);
+    for (size_t i = 0; i < unread.size(); ++i)
+        expected.push_back("Warning: Alliance line not read, " + std::string(reasons[i]) + ": " + unread[i]);
     expected.push_back("Warning: Alliance statistics: 5 lines stored, 3 not read and left in the box");
     EXPECT_EQ(Bodies(page.Log), expected);
     EXPECT_EQ(page.text, unread[0] + "\r\n" + unread[1] + "\r\n" + unread[2]);
@@ -295,8 +304,8 @@ TEST(AllianceImportTest, LinesNotReadAreToldAndKeptAndHeadersPassSilently) {
     ProcessAlliances(db.dm(), page);
     const std::vector<std::string> told = Bodies(page.Log);
     ASSERT_EQ(told.size(), 22u);
-    EXPECT_EQ(told[0], "Warning: Alliance line not read: 1 ++ Team1  1 2 3x");
-    EXPECT_EQ(told[19], "Warning: Alliance line not read: 20 ++ Team20  1 2 3x");
+    EXPECT_EQ(told[0], "Warning: Alliance line not read, 3x is not a number: 1 ++ Team1  1 2 3x");
+    EXPECT_EQ(told[19], "Warning: Alliance line not read, 3x is not a number: 20 ++ Team20  1 2 3x");
     EXPECT_EQ(told[20], "Warning: 3 more alliance lines not read");
     EXPECT_EQ(told[21], "Warning: Alliance statistics: 0 lines stored, 23 not read and left in the box");
     EXPECT_EQ(std::count(page.text.begin(), page.text.end(), '\n'), 22);

@@ -53,13 +53,19 @@ public:
     bool KeepTech() const override { return keepTech; }
     bool KeepDefences() const override { return keepDefs; }
     bool KeepBuildings() const override { return keepBuilds; }
-    void ShowPlanetFound(bool Found) override { found = Found; }
+    void ShowPlanetFound(bool Found) override {
+        found = Found;
+        foundShown = true;
+    }
+    void ClearPlanetFound() override { found = foundShown = false; }
     void AddToLog(const AnsiString& Line) override { RecordingHost::AddToLog(Line); }
     void Beep(UINT SoundType) override { RecordingHost::Beep(SoundType); }
 
     AnsiString memo, player, alliance;
     int rating = -1;
     bool keepTech = true, keepDefs = true, keepBuilds = true, found = false, added = false;
+    // Whether the label says "found" or "not found" (false: cleared).
+    bool foundShown = false;
 };
 
 class FakeCombatPage : public ICombatReportPage, public RecordingHost {

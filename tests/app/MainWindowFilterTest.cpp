@@ -454,8 +454,17 @@ TEST_F(FilterWindowTest, FindByEachFieldWithAndWithoutClearingTheFilter) {
                 d->SetModalResult(FindResultCancel);
             });
         ModalDriver<TfrmFind> driver(steps);
+        f.dialogs->Messages.clear();
         w->actFindExecute(nullptr);
         EXPECT_EQ(driver.StepsRun(), steps.size());
+        // A search that finds nothing says so before the dialog comes back.
+        if (c.Found) {
+            EXPECT_TRUE(f.dialogs->Messages.empty());
+        } else {
+            ASSERT_EQ(f.dialogs->Messages.size(), 1u);
+            EXPECT_EQ(f.dialogs->Messages[0].Text, "Nothing found for \"" + std::string(c.Value) + "\"");
+            EXPECT_EQ(f.dialogs->Messages[0].Type, mtInformation);
+        }
         if (c.Found) {
             EXPECT_EQ(dmMain->viewPlanet->FieldByName("PlanetName")->AsString(), c.Found);
             EXPECT_EQ(dmMain->viewPlanet->Sort(), c.Sort);

@@ -137,6 +137,34 @@ TEST(MainWindowImportTest, AlliancePasteKeepsTheLinesItCouldNotReadInTheBox) {
     SaveWindowImage(w->Handle(), "/tmp/tesk-alliance-partly-read.png");
 }
 
+// The label beside the player box speaks of the owner the box shows: after a
+// paste of several reports the boxes are empty, and so is the label.
+TEST(MainWindowImportTest, TheFoundLabelMatchesThePlayerBoxAfterAPasteOfSeveralReports) {
+    MainWindowFixture f;
+    TfrmMain* w = StartOnDatabase(f);
+    w->SetBounds(0, 0, 800, 600);
+    f.ShowPage(w->tsProcessSpyReports);
+    auto report = [](const char* Place, const char* Second) {
+        std::string r = kSpy;
+        r.replace(r.find("Homeworld [1:234:5]"), 19, Place);
+        r.replace(r.find("14:05:09"), 8, std::string("14:05:") + Second);
+        return r;
+    };
+    for (const auto& one : {report("Homeworld [1:234:5]", "09"), report("Colony [1:234:6]", "10")}) {
+        w->memSpy->SetText(one);
+        w->cmbPlayer->SetText("Bravo");
+        w->actProcessSpyReport->Execute();
+        EXPECT_EQ(w->lblPlanetFound->Caption(), "found");
+        EXPECT_EQ(w->cmbPlayer->Text(), "Bravo");
+    }
+    w->memSpy->SetText(report("Homeworld [1:234:5]", "30") + "\r\n" + report("Colony [1:234:6]", "31"));
+    w->actProcessSpyReport->Execute();
+    EXPECT_EQ(LastLog(w), "Message: Spy report on 1:234:6 processed successfully");
+    EXPECT_EQ(w->cmbPlayer->Text(), "");
+    EXPECT_EQ(w->lblPlanetFound->Caption(), "");
+    SaveWindowImage(w->Handle(), "/tmp/tesk-spy-label-after-two-reports.png");
+}
+
 // The in-game name is the player's whatever blanks were typed around it: a
 // name typed with a blank before or after it imports the combat as the name
 // alone does; blanks alone are no name.

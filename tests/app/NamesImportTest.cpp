@@ -5,6 +5,7 @@
 // clipboard watcher), spy reports, combat reports and alliance statistics.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -405,8 +406,9 @@ TEST(NamesImportTest, TheNamesTableThroughTheAllianceStatistics) {
         ProcessAlliances(db.dm(), page);
         EXPECT_EQ(stored(), expected);
         EXPECT_EQ(Bodies(page.Log), (std::vector<std::string>{
-                                        "Warning: Alliance line not read: 12 *  38 9.876.543 259.909",
-                                        "Warning: Alliance line not read: 13 - Lyra Nova  1l 88000 8000",
+                                        "Warning: Alliance line not read, no name: 12 *  38 9.876.543 259.909",
+                                        "Warning: Alliance line not read, 1l is not a number: 13 - Lyra Nova  1l 88000 "
+                                        "8000",
                                         "Warning: Alliance statistics: 11 lines stored, 2 not read and left in the box"}));
         EXPECT_EQ(page.text, "12 *  38 9.876.543 259.909\r\n13 - Lyra Nova  1l 88000 8000");
     }
@@ -414,3 +416,225 @@ TEST(NamesImportTest, TheNamesTableThroughTheAllianceStatistics) {
 }
 
 }  // namespace
+
+namespace {
+
+// One position of a solar system page: its planet, owner and alliance.
+struct Colony {
+    int Position;
+    std::string Planet, Player, Alliance;
+};
+
+// The galaxy page as a browser's HTML copy (UTF-8) and as its text (the code page).
+std::string HtmlPage(const std::vector<Colony>& Colonies) {
+    std::string table = "<table>\r\n<tr><td colspan=\"8\">Solar system 3:118</td></tr>\r\n<tr><td>Pos</td></tr>\r\n";
+    for (const Colony& c : Colonies)
+        table += "<tr>\n<th><a href=\"#\">" + std::to_string(c.Position) + "</a></th>\n<th></th>\n<th>" +
+                 Escaped(c.Planet) + "</th>\n<th></th>\n<th></th>\n<th><span>" + Escaped(c.Player) +
+                 "</span></th>\n<th><a href=\"#\" title=\"Alliance " + Escaped(c.Alliance) +
+                 " ranked 5 with 7 members\">" + Escaped(c.Alliance) + "</a></th>\n<th>-</th>\n</tr>\r\n";
+    return "<html><body>" + table + "</table></body></html>";
+}
+AnsiString TextPage(const std::vector<Colony>& Colonies) {
+    std::string view = "Solar system 3:118\r\nPos\tPlanet\tName\tMoon\tDebris\tPlayer\tAlliance\tAction\r\n";
+    for (const Colony& c : Colonies)
+        view += std::to_string(c.Position) + " \t \t" + c.Planet + "\t\t \t" + c.Player + "\t" + c.Alliance + "\t \t\r\n";
+    return Cp(view);
+}
+
+}  // namespace
+
+// A name shown with two blanks on one page and one or three on another is one
+// name: whichever importer stores it first, the others find the same row,
+// rename nothing and tell no change. A file of an earlier build that holds
+// the name with two blanks is found the same way.
+TEST(NamesImportTest, ANameWithTwoBlanksIsOneRowWhicheverImporterCameFirst) {
+    const std::vector<Colony> shown = {{1, "Two  Spaces", "Ann  Bee", "Two  Spaces Guild"}};
+    struct Importer {
+        const char* Name;
+        std::function<void(ImportDatabase&, std::vector<std::string>&)> Run;
+    };
+    auto solar = [](const AnsiString& Text) {
+        return [Text](ImportDatabase& db, std::vector<std::string>& log) {
+            FakeSolarPage page;
+            db.RouteLog(&page.Log);
+            page.text = Text;
+            ProcessSolarSystem(db.dm(), page);
+            log = Bodies(page.Log);
+        };
+    };
+    const Importer importers[] = {
+        {"solar system HTML", solar(Cp(HtmlPage(shown)))},
+        {"solar system text", solar(TextPage({{1, "Two Spaces", "Ann   Bee", "Two   Spaces Guild"}}))},
+        {"spy report",
+         [](ImportDatabase& db, std::vector<std::string>& log) {
+             FakeSpyPage page;
+             db.RouteLog(&page.Log);
+             page.memo = SpyReport("Two   Spaces", 1, 1);
+             page.player = "Ann Bee";
+             page.alliance = "Two  Spaces Guild";
+             ProcessSpyReports(db.dm(), page);
+             log = Bodies(page.Log);
+         }},
+        {"statistics",
+         [](ImportDatabase& db, std::vector<std::string>& log) {
+             FakeAlliancePage page;
+             page.text = "4 +1 Two   Spaces Guild 7 1.000 500\r\n5\t-\tTwo  Spaces Guild \t \t7\t1.000\t500";
+             ProcessAlliances(db.dm(), page);
+             log = Bodies(page.Log);
+         }},
+        {"combat report",
+         [](ImportDatabase& db, std::vector<std::string>& log) {
+             FakeCombatPage page;
+             db.RouteLog(&page.Log);
+             page.you = "Ann  Bee";
+             page.text = Combat("Ann   Bee", "1:100:5", "Zed", "3:118:9", 1);
+             ProcessCombatReport(db.dm(), page);
+             log = Bodies(page.Log);
+         }},
+    };
+    const char* const earlierBuild =
+        "INSERT INTO tblAlliance (ID, Name) VALUES (1, '<none>'), (2, 'Two  Spaces Guild');"
+        "INSERT INTO tblPlayer (ID, Name, AllianceID) VALUES (1, 'Ann  Bee', 2);"
+        "INSERT INTO tblPlanet (GalaxyID, SolarsystemID, PlanetID, IsMoon, PlanetName, PlayerID) VALUES "
+        "(3, 118, 1, 0, 'Two  Spaces', 1);";
+    for (int first = -1; first < static_cast<int>(std::size(importers)); ++first) {
+        SCOPED_TRACE(first < 0 ? "a file of an earlier build" : importers[first].Name);
+        ImportDatabase db(first < 0 ? earlierBuild : "INSERT INTO tblAlliance (ID, Name) VALUES (1, '<none>');");
+        std::vector<std::string> log;
+        if (first >= 0) importers[first].Run(db, log);
+        for (int i = 0; i < static_cast<int>(std::size(importers)); ++i) {
+            if (i == first) continue;
+            SCOPED_TRACE(importers[i].Name);
+            importers[i].Run(db, log);
+            ASSERT_FALSE(log.empty());
+            EXPECT_EQ(log.back().rfind("Message: ", 0), 0u) << log.back();
+            for (const std::string& line : log)
+                EXPECT_TRUE(line.find("renamed") == std::string::npos && line.find("switched") == std::string::npos)
+                    << line;
+        }
+        EXPECT_EQ(db.Query("SELECT count(*)||' '||max(SINGLEBLANKS(Name)) FROM tblAlliance WHERE Name LIKE 'Two%'"),
+                  "1 Two Spaces Guild");
+        EXPECT_EQ(db.Query("SELECT count(*)||' '||max(SINGLEBLANKS(Name)) FROM tblPlayer WHERE Name LIKE 'Ann%'"),
+                  "1 Ann Bee");
+        // The spy report writes the planet's name as the rows hold names now.
+        EXPECT_EQ(StoredOwners(db, "t.PlanetID=1"),
+                  "1\tTwo Spaces\t" + std::string(first < 0 ? "Ann  Bee" : "Ann Bee") + "\tTwo Spaces Guild");
+        EXPECT_EQ(db.Query("SELECT Ranking||'/'||Members||'/'||AverageScore FROM tblAlliance WHERE Name LIKE 'Two%'"),
+                  "5/7/500");
+    }
+}
+
+// A name longer than its column's 50 characters is told and the text kept,
+// through every importer; nothing is stored cut, and a stored player whose
+// name is the first 50 of it keeps his planets and his alliance.
+TEST(NamesImportTest, ANameOfFiftyOneCharactersIsToldAndKeptNothingStoredCut) {
+    const std::string fifty = "Lord " + std::string(45, 'x'), long51 = fifty + "y";
+    ASSERT_EQ(long51.size(), 51u);
+    ImportDatabase db("INSERT INTO tblAlliance (ID, Name) VALUES (1, '<none>'), (2, 'Keepers');"
+                      "INSERT INTO tblPlayer (ID, Name, AllianceID) VALUES (1, '" + fifty + "', 2);");
+    auto told = [&](const std::vector<std::string>& Log, const char* What) {
+        ASSERT_FALSE(Log.empty());
+        EXPECT_NE(Log.back().find(std::string(What) + " name longer than 50 characters (51), not stored: " + fifty +
+                                  "..."),
+                  std::string::npos)
+            << Log.back();
+    };
+    struct SolarCase {
+        const char* Form;
+        AnsiString Text;
+        const char* What;
+    } const solarCases[] = {
+        {"text, owner", TextPage({{4, "Home", long51, "Other"}}), "Player"},
+        {"HTML, owner", Cp(HtmlPage({{4, "Home", long51, "Other"}})), "Player"},
+        {"HTML, alliance", Cp(HtmlPage({{4, "Home", "Vera", long51}})), "Alliance"},
+        {"text, planet", TextPage({{4, long51, "Vera", ""}}), "Planet"},
+    };
+    for (const SolarCase& c : solarCases) {
+        SCOPED_TRACE(c.Form);
+        FakeSolarPage page;
+        db.RouteLog(&page.Log);
+        page.text = c.Text;
+        ProcessSolarSystem(db.dm(), page);
+        told(Bodies(page.Log), c.What);
+        EXPECT_EQ(page.text, c.Text);
+    }
+    {
+        SCOPED_TRACE("spy report on a planet of that name, then with that owner");
+        FakeSpyPage page;
+        db.RouteLog(&page.Log);
+        page.memo = SpyReport(long51, 4, 1);
+        page.player = "Vera";
+        ProcessSpyReports(db.dm(), page);
+        told(Bodies(page.Log), "Planet");
+        EXPECT_EQ(page.memo, SpyReport(long51, 4, 1));
+        page.Log.clear();
+        page.memo = SpyReport("Home", 4, 2);
+        page.player = Cp(long51);
+        ProcessSpyReports(db.dm(), page);
+        told(Bodies(page.Log), "Player");
+        EXPECT_EQ(page.memo, SpyReport("Home", 4, 2));
+    }
+    {
+        SCOPED_TRACE("combat report");
+        FakeCombatPage page;
+        db.RouteLog(&page.Log);
+        page.you = "Vera";
+        page.text = Combat(long51, "1:100:5", "Vera", "3:118:4", 1);
+        ProcessCombatReport(db.dm(), page);
+        told(Bodies(page.Log), "Player");
+        EXPECT_FALSE(page.text.empty());
+    }
+    {
+        SCOPED_TRACE("statistics");
+        FakeAlliancePage page;
+        page.text = Cp("1\t*\t" + long51 + "\t \t3\t1.000\t300\r\n2\t*\tShort\t \t2\t900\t450");
+        ProcessAlliances(db.dm(), page);
+        EXPECT_EQ(Bodies(page.Log),
+                  (std::vector<std::string>{
+                      "Warning: Alliance line not read, name longer than 50 characters: 1 * " + long51 + "  3 1.000 300",
+                      "Warning: Alliance statistics: 1 line stored, 1 not read and left in the box"}));
+        EXPECT_EQ(page.text, Cp("1 * " + long51 + "  3 1.000 300"));
+    }
+    EXPECT_EQ(db.Query("SELECT group_concat(Name, ',') FROM tblAlliance"), "<none>,Keepers,Short");
+    EXPECT_EQ(db.Query("SELECT group_concat(Name||'/'||AllianceID, ',') FROM tblPlayer"), fifty + "/2");
+    EXPECT_EQ(db.Query("SELECT count(*) FROM tblPlanet"), "0");
+    EXPECT_EQ(db.Query("SELECT count(*) FROM tblCombat"), "0");
+}
+
+// The statistics page as copied in a hurry: an empty trend cell, a line cut
+// after its name, and a paste of 15 lines of which one holds a number too
+// large for its column.
+TEST(NamesImportTest, StatisticsLinesThatCannotBeStoredAreToldWithTheirReasonAndKept) {
+    ImportDatabase db("INSERT INTO tblAlliance (ID, Name, Ranking, Members, AverageScore) VALUES "
+                      "(1, '<none>', NULL, NULL, NULL), (2, 'Legion', 9, 4, 100);");
+    auto alliances = [&] {
+        return db.Query("SELECT group_concat(Name||'='||Ranking||'/'||Members||'/'||AverageScore, ', ') FROM "
+                        "(SELECT * FROM tblAlliance WHERE ID > 1 ORDER BY Ranking, Name)");
+    };
+    FakeAlliancePage page;
+    page.text = "5\t\tRed Legion\t3\t1.000\t300\r\n3 +2 Lonely\r\n6 - 1337 Crew 2 80 40";
+    ProcessAlliances(db.dm(), page);
+    EXPECT_EQ(Bodies(page.Log), (std::vector<std::string>{
+                                    "Warning: Alliance line not read, no numbers: 3 +2 Lonely",
+                                    "Warning: Alliance statistics: 2 lines stored, 1 not read and left in the box"}));
+    EXPECT_EQ(page.text, "3 +2 Lonely");
+    EXPECT_EQ(alliances(), "Red Legion=5/3/300, 1337 Crew=6/2/40, Legion=9/4/100");
+
+    page.Log.clear();
+    std::string paste;
+    for (int i = 1; i <= 14; ++i)
+        paste += std::to_string(i) + " * Guild " + std::to_string(i) + " " + std::to_string(i + 1) + " 12.345 " +
+                 std::to_string(100 * i) + "\r\n";
+    const std::string huge = "15 - Huge Points Inc 9 1.234.567.890.123 137.174.210.013";
+    page.text = paste + huge;
+    ProcessAlliances(db.dm(), page);
+    EXPECT_EQ(Bodies(page.Log),
+              (std::vector<std::string>{
+                  "Warning: Alliance line not read, 137.174.210.013 is too large for its column: " + huge,
+                  "Warning: Alliance statistics: 14 lines stored, 1 not read and left in the box"}));
+    EXPECT_EQ(page.text, huge);
+    EXPECT_EQ(db.Query("SELECT count(*)||'/'||sum(AverageScore) FROM tblAlliance WHERE Name LIKE 'Guild %'"),
+              "14/10500");
+    EXPECT_EQ(db.Query("SELECT count(*) FROM tblAlliance WHERE Name LIKE 'Huge%'"), "0");
+}

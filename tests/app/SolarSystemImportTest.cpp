@@ -281,27 +281,37 @@ TEST_F(SolarSystemImportTest, ARowThatFailedLogsNothingAndItsRenameComesNextTime
               "Charlie");
 }
 
-TEST_F(SolarSystemImportTest, NoNamelessPlayerAndLongNamesFoundAgain) {
+// A position without a player makes no nameless player; a name longer than
+// its column refuses the view with its reason, never stored cut.
+TEST_F(SolarSystemImportTest, NoNamelessPlayerAndNoNameStoredCut) {
     const std::string planet = "N" + std::string(59, 'c'), player = "P" + std::string(59, 'a'),
                       alliance = "A" + std::string(59, 'b');
-    const AnsiString view = Crlf("Solar system 1:234\n"
-                                 "5 | |Lonely|| ||| |\n"
-                                 "6 | |" + planet + "|| |" + player + "|" + alliance + "| |\n"
-                                 "7 | |Empty|| | (i)|| |\n");
-    Run(view);
+    auto view = [](const std::string& Six) {
+        return Crlf("Solar system 1:234\n"
+                    "5 | |Lonely|| ||| |\n" +
+                    Six + "7 | |Empty|| | (i)|| |\n");
+    };
+    const AnsiString tooLong = view("6 | |" + planet + "|| |" + player + "|" + alliance + "| |\n");
+    Run(tooLong);
+    EXPECT_EQ(Bodies(page.Log).back(), "Error processing solar system: Planet name longer than 50 characters (60), "
+                                       "not stored: " + planet.substr(0, 50) + "...");
+    EXPECT_EQ(page.text, tooLong);
+    Run(view("6 | |" + planet.substr(0, 50) + "|| |" + player.substr(0, 50) + "|" + alliance + "| |\n"));
+    EXPECT_EQ(Bodies(page.Log).back(), "Error processing solar system: Alliance name longer than 50 characters (60), "
+                                       "not stored: " + alliance.substr(0, 50) + "...");
+    EXPECT_EQ(db.Query("SELECT count(*) FROM tblPlayer WHERE Name LIKE 'P%' OR Name IS NULL OR trim(Name)=''"), "0");
+    EXPECT_EQ(db.Query("SELECT count(*) FROM tblAlliance WHERE Name LIKE 'A%'"), "0");
+
+    Run(view("6 | |Six|| |" + player.substr(0, 50) + "|| |\n"));
     EXPECT_EQ(Bodies(page.Log), (std::vector<std::string>{
                                     "Warning: Planet \"Lonely\" at [1:234:5] shows no player; the position was left as "
                                     "stored",
-                                    "Warning: Player " + player.substr(0, 50) + " (" + alliance.substr(0, 50) +
-                                        ") established the colony \"" + planet.substr(0, 50) + "\" at [1:234:6]",
+                                    "Warning: Player " + player.substr(0, 50) + " established the colony \"Six\" at "
+                                                                                "[1:234:6]",
                                     "Warning: Planet \"Empty\" at [1:234:7] shows no player; the position was left as "
                                     "stored",
                                     "Message: Solar system 1:234 processed successfully",
                                 }));
-    // Scanned again: the cut names are found, nothing changed.
-    Run(view);
-    ASSERT_EQ(page.Log.size(), 3u);
-    EXPECT_EQ(Bodies(page.Log)[2], "Message: Solar system 1:234 processed successfully");
     EXPECT_EQ(db.Query("SELECT count(*) FROM tblPlayer WHERE Name IS NULL OR trim(Name)=''"), "0");
     EXPECT_EQ(db.Query("SELECT count(*)||'/'||length(Name) FROM tblPlayer WHERE Name LIKE 'P%'"), "1/50");
     EXPECT_EQ(db.Query("SELECT count(*) FROM tblPlanet WHERE PlanetID BETWEEN 5 AND 7"), "1");

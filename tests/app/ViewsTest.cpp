@@ -1591,7 +1591,7 @@ TEST_F(ViewsTest, PowerPageAndSelectAll) {
         {&TfrmMain::edtoLF, "0", "0"},
         {&TfrmMain::edtoBmbr, "1", "1000"},  // as the stored figure weighs them
         {&TfrmMain::edtoDest, "1", "3000"},
-        {&TfrmMain::edtoDS, "x", "3000"},  // not a number: the result stays
+        {&TfrmMain::edtoDS, "x", "Not a number"},  // a figure would count the other boxes only
         {&TfrmMain::edtoDS, "1", "13000"},
     };
     for (const auto& c : fleet) {
@@ -1601,6 +1601,29 @@ TEST_F(ViewsTest, PowerPageAndSelectAll) {
     w->edtoGC->SetText("1");
     w->edtoSSD->SetText("2");
     EXPECT_EQ(w->edtoDefence->Text(), "1102");
+
+    // Typed key by key: "12k" is refused in sight, not counted as 12; past
+    // 64 bits the total says "Overflow", as the combat sums do.
+    w->edtoDS->SetText("0");
+    w->edtoLF->SetText("");
+    w->edtoLF->SetFocus();
+    SimulateTyping(w->edtoLF->Handle(), "12");
+    EXPECT_EQ(w->edtoAssault->Text(), "3600");
+    SimulateTyping(w->edtoLF->Handle(), "k");
+    EXPECT_EQ(w->edtoLF->Text(), "12k");
+    EXPECT_EQ(w->edtoAssault->Text(), "Not a number");
+    ExpectTextPaintedWhole(w, w->edtoAssault);
+    EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-power-not-a-number.png"));
+    w->edtoLF->SetText("");
+    SimulateTyping(w->edtoLF->Handle(), std::string(17, '9').c_str());
+    EXPECT_EQ(w->edtoAssault->Text(), "5000000000000002950");
+    SimulateTyping(w->edtoLF->Handle(), "9");
+    EXPECT_EQ(w->edtoAssault->Text(), "Overflow");
+    w->edtoML->SetText(std::string(19, '9').c_str());
+    EXPECT_EQ(w->edtoDefence->Text(), "Overflow");
+    w->edtoML->SetText("1e5");
+    EXPECT_EQ(w->edtoDefence->Text(), "Not a number");
+    EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-power-overflow.png"));
 
     // Select All on the combat grid selects every row and sums them.
     Show(w->tsViewCombatReports);

@@ -71,6 +71,17 @@ QPushButton* Button(QDialog* box, const QString& caption) {
     return nullptr;
 }
 
+// A key pressed and released where the desktop delivers it: to the box's
+// focused button (which passes a letter on to its box).
+void PressLetter(QDialog* box, int Key, Qt::KeyboardModifiers Modifiers, const char* Text) {
+    QWidget* focus = box->focusWidget();
+    ASSERT_NE(qobject_cast<QPushButton*>(focus), nullptr);
+    QKeyEvent press(QEvent::KeyPress, Key, Modifiers, QString::fromUtf8(Text));
+    QApplication::sendEvent(focus, &press);
+    QKeyEvent release(QEvent::KeyRelease, Key, Modifiers, QString::fromUtf8(Text));
+    if (box->isVisible()) QApplication::sendEvent(focus, &release);
+}
+
 std::string Repeated(const std::string& piece, int times) {
     std::string s;
     for (int i = 0; i < times; ++i) s += piece;
@@ -136,6 +147,13 @@ TEST(MessageBox, KeysAndButtonsAnswerAsTheRequestSays) {
         {"a click on No", [](QDialog* box) {
              if (QPushButton* no = Button(box, "&No")) no->click();
          }, mrNo},
+        // A button's letter alone, while a button has the focus, as the
+        // desktop's boxes take it.
+        {"N alone", [](QDialog* box) {
+             box->grab().save("/tmp/tesk-message-box-yes-no.png");
+             PressLetter(box, Qt::Key_N, Qt::NoModifier, "n");
+         }, mrNo},
+        {"Y alone, with Shift", [](QDialog* box) { PressLetter(box, Qt::Key_Y, Qt::ShiftModifier, "Y"); }, mrYes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
