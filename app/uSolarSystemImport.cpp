@@ -10,6 +10,7 @@
 #include "app/uGameText.h"
 #include "app/uVocabulary.h"
 #include "data/uExceptions.h"
+#include "platform/db/SqliteConnection.h"
 #include "text/Regex.h"
 #include "text/uQuickStrings.h"
 
@@ -126,9 +127,12 @@ void ProcessHtml(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& Text) {
     }
     // Ranks are found by the names as the page shows them, "&" and all.
     const AnsiString shown = DecodeHtmlEntities(Text);
+    // The view is stored whole or not at all.
+    TTransactionScope transaction(dm->adoConnection);
     ParseGalaxyTableRow(dm, Page, galaxy, system, shown, rows.Match(1));
     for (int read = 1; read < 15 && rows.ExecNext(); ++read)
         ParseGalaxyTableRow(dm, Page, galaxy, system, shown, rows.Match(1));
+    transaction.Commit();
     Page.AddToLog(Format("%s - Message: Solar system %s:%s processed successfully", {LogTimeStamp(), galaxy, system}));
     Page.SetSolarSystemText("");
 }
@@ -409,6 +413,7 @@ void ProcessSolarSystemText(TdmMain* dm, ISolarSystemPage& Page, const AnsiStrin
         }
 
         PlanetLog log{Page};
+        TTransactionScope transaction(dm->adoConnection);
         for (int position = 1; position <= 15; ++position) {
             const TextPosition& p = positions[position];
             if (!p.Parsed) continue;
@@ -442,6 +447,7 @@ void ProcessSolarSystemText(TdmMain* dm, ISolarSystemPage& Page, const AnsiStrin
             planet.ShowsAllianceFigures = false;
             planet.Store();
         }
+        transaction.Commit();
         Page.AddToLog(
             Format("%s - Message: Solar system %s:%s processed successfully", {LogTimeStamp(), galaxy, system}));
         Page.SetSolarSystemText("");
