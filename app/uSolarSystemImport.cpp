@@ -106,6 +106,9 @@ AnsiString FirstSpanText(const AnsiString& Cell, bool& HasSpan) {
     return AnsiString();
 }
 
+void StoreGalaxyTableRow(TdmMain* dm, ISolarSystemPage& Page, PlanetLog& log, const AnsiString& Galaxy,
+                         const AnsiString& SolarSystem, const AnsiString& PageText, const AnsiString& RowText);
+
 void ProcessHtml(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& Text) {
     const bool cfHtml = Text.compare(0, 11, "Version:0.9") == 0;
     TRegex rows;
@@ -128,10 +131,11 @@ void ProcessHtml(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& Text) {
     // Ranks are found by the names as the page shows them, "&" and all.
     const AnsiString shown = DecodeHtmlEntities(Text);
     // The view is stored whole or not at all.
+    PlanetLog log{Page};
     TTransactionScope transaction(dm->adoConnection);
-    ParseGalaxyTableRow(dm, Page, galaxy, system, shown, rows.Match(1));
+    StoreGalaxyTableRow(dm, Page, log, galaxy, system, shown, rows.Match(1));
     for (int read = 1; read < 15 && rows.ExecNext(); ++read)
-        ParseGalaxyTableRow(dm, Page, galaxy, system, shown, rows.Match(1));
+        StoreGalaxyTableRow(dm, Page, log, galaxy, system, shown, rows.Match(1));
     transaction.Commit();
     Page.AddToLog(Format("%s - Message: Solar system %s:%s processed successfully", {LogTimeStamp(), galaxy, system}));
     Page.SetSolarSystemText("");
@@ -198,13 +202,16 @@ void SetPlayerStatusFromClass(TPlanet& Planet, const AnsiString& ClassName) {
         }
 }
 
-void ParseGalaxyTableRow(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& Galaxy,
+namespace {
+
+// One row stored, its warnings handed to Log. They are logged when the
+// view's transaction commits, so Log lives as long as the view.
+void StoreGalaxyTableRow(TdmMain* dm, ISolarSystemPage& Page, PlanetLog& log, const AnsiString& Galaxy,
                          const AnsiString& SolarSystem, const AnsiString& PageText, const AnsiString& RowText) {
     if (RowText.empty()) return;
     TRegex cells, item;
     cells.WordChars += CyrillicLetters();
     item.WordChars += CyrillicLetters();
-    PlanetLog log{Page};
     TPlanet planet(dm);
     planet.OnLog = MakeEvent(&log, &PlanetLog::Log);
 
@@ -288,6 +295,14 @@ void ParseGalaxyTableRow(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& 
         }
     }
     planet.Store();
+}
+
+}  // namespace
+
+void ParseGalaxyTableRow(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& Galaxy,
+                         const AnsiString& SolarSystem, const AnsiString& PageText, const AnsiString& RowText) {
+    PlanetLog log{Page};
+    StoreGalaxyTableRow(dm, Page, log, Galaxy, SolarSystem, PageText, RowText);
 }
 
 void ProcessSolarSystem(TdmMain* dm, ISolarSystemPage& Page) {

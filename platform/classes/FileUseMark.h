@@ -3,7 +3,8 @@
 // take the same mark see: a shared lock on a hidden file beside it
 // ("." + name + ".inuse"). The file itself is never locked this way: its
 // own locks are the database engine's, and a descriptor of ours closed over
-// them would drop them. The hidden file stays; only its lock ends.
+// them would drop them. The last program to let go of the mark removes the
+// hidden file.
 #include "platform/rtl/CodePage.h"
 
 class TFileUseMark {
@@ -22,4 +23,5 @@ public:
 
 private:
     int fd_ = -1;
+    AnsiString name_;
 };
