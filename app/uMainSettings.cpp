@@ -101,39 +101,108 @@ void SaveLayout(TDBGridGx* Grid, const char* Name) {
     Grid->Columns()->SaveToFile(ProgramFolder() + Name);
 }
 
-// Every line of the file reaches the pane, which the close writes back: a
-// zero byte (junk, a file cut by a crash) would end the text there, so it
-// shows as a blank.
-void LoadLog(TMemo* Log, const AnsiString& FileName) {
-    if (!IsRegularFile(FileName)) return;
+// The log file's text. A zero byte (junk, a file cut by a crash) would end
+// the pane's text there, so it reads as a blank.
+AnsiString ReadLogFile(const AnsiString& FileName) {
+    if (!IsRegularFile(FileName)) return AnsiString();
     TFileStream stream(FileName, fmOpenRead | fmShareDenyWrite);
     AnsiString text(static_cast<size_t>(stream.Size()), '\0');
     text.resize(static_cast<size_t>(text.empty() ? 0 : stream.Read(&text[0], static_cast<int64_t>(text.size()))));
     std::replace(text.begin(), text.end(), '\0', ' ');
-    Log->Lines()->SetText(text);
+    return text;
 }
 
-AnsiString LogText(TMemo* Log, bool Cut) {
-    TStrings* lines = Log->Lines();
+std::vector<AnsiString> SplitLogLines(const AnsiString& Text) {
+    TStringList lines;
+    lines.SetText(Text);
+    std::vector<AnsiString> out;
+    out.reserve(static_cast<size_t>(lines.Count()));
+    for (int i = 0; i < lines.Count(); ++i) out.push_back(lines.Strings(i));
+    return out;
+}
+
+// The log file's lines as this session last read or wrote them. Another
+// program on the same folder writes the file too: what it added meanwhile
+// is kept beside this session's own lines.
+std::vector<AnsiString> LogFileLines;
+
+// Every line of the file reaches the pane, which the close writes back.
+void LoadLog(TMemo* Log, const AnsiString& FileName) {
+    const AnsiString text = ReadLogFile(FileName);
+    LogFileLines = SplitLogLines(text);
+    if (IsRegularFile(FileName)) Log->Lines()->SetText(text);
+}
+
+// The lines another session added to the file since this one read or wrote
+// it (Known): the file now begins with the end of Known (a session that
+// wrote it may have cut its front) and goes on with theirs. The longest such
+// beginning is found as a string search finds a pattern, over lines.
+std::vector<AnsiString> LinesAddedElsewhere(const std::vector<AnsiString>& Known, const std::vector<AnsiString>& Now) {
+    if (Now.empty()) return {};
+    std::vector<size_t> border(Now.size(), 0);
+    for (size_t i = 1, k = 0; i < Now.size(); ++i) {
+        while (k > 0 && Now[i] != Now[k]) k = border[k - 1];
+        if (Now[i] == Now[k]) ++k;
+        border[i] = k;
+    }
+    size_t matched = 0;
+    for (const AnsiString& line : Known) {
+        while (matched > 0 && (matched == Now.size() || line != Now[matched])) matched = border[matched - 1];
+        if (line == Now[matched]) ++matched;
+    }
+    return std::vector<AnsiString>(Now.begin() + static_cast<std::ptrdiff_t>(matched), Now.end());
+}
+
+// What the log file is to hold: the pane's lines with those another session
+// added to the file meanwhile after the ones this session found there. A
+// pane that no longer begins with those (the user cleared it) gives only
+// its own and the other session's lines.
+std::vector<AnsiString> MergedLog(TMemo* Log, const AnsiString& FileName, bool Cut) {
+    TStrings* pane = Log->Lines();
+    const size_t known = LogFileLines.size();
+    bool keepsKnown = static_cast<size_t>(pane->Count()) >= known;
+    for (size_t i = 0; keepsKnown && i < known; ++i) keepsKnown = pane->Strings(static_cast<int>(i)) == LogFileLines[i];
+    std::vector<AnsiString> lines;
+    if (keepsKnown) lines = LogFileLines;
+    std::vector<AnsiString> now;
+    try {
+        now = SplitLogLines(ReadLogFile(FileName));
+    } catch (const Exception&) {
+        // A file that cannot be read is written over, as before there were
+        // two sessions.
+    }
+    for (AnsiString& line : LinesAddedElsewhere(LogFileLines, now)) lines.push_back(std::move(line));
+    for (int i = keepsKnown ? static_cast<int>(known) : 0; i < pane->Count(); ++i) lines.push_back(pane->Strings(i));
+    if (Cut && lines.size() > static_cast<size_t>(MaxLogLines))
+        lines.erase(lines.begin(), lines.end() - MaxLogLines);
+    return lines;
+}
+
+AnsiString LogFileText(const std::vector<AnsiString>& Lines) {
     TStringList kept;
-    int first = Cut ? std::max(0, lines->Count() - MaxLogLines) : 0;
-    for (int i = first; i < lines->Count(); ++i) kept.Add(lines->Strings(i));
+    for (const AnsiString& line : Lines) kept.Add(line);
     return kept.Text();
 }
 
-// The file is replaced whole, so a failed write leaves the old log.
-void SaveLog(TMemo* Log, const AnsiString& FileName, bool Cut) { WriteFileAtomically(FileName, LogText(Log, Cut)); }
+// The file is replaced whole, so a failed write leaves the old log. The
+// pane then holds what the file does, so a later save adds only what comes
+// after.
+void SaveLog(TMemo* Log, const AnsiString& FileName, bool Cut) {
+    std::vector<AnsiString> lines = MergedLog(Log, FileName, Cut);
+    const AnsiString text = LogFileText(lines);
+    WriteFileAtomically(FileName, text);
+    LogFileLines = std::move(lines);
+    TStrings* pane = Log->Lines();
+    bool same = pane->Count() == static_cast<int>(LogFileLines.size());
+    for (int i = 0; same && i < pane->Count(); ++i) same = pane->Strings(i) == LogFileLines[static_cast<size_t>(i)];
+    if (!same) pane->SetText(text);
+}
 
 // The log file holds what SaveLog would write.
 bool LogSaved(TMemo* Log, const AnsiString& FileName) {
-    const AnsiString text = LogText(Log, true);
     if (!IsRegularFile(FileName)) return false;
     try {
-        TFileStream stream(FileName, fmOpenRead | fmShareDenyWrite);
-        if (stream.Size() != static_cast<int64_t>(text.size())) return false;
-        AnsiString held(text.size(), '\0');
-        return stream.Read(held.data(), static_cast<int64_t>(held.size())) == static_cast<int64_t>(held.size()) &&
-               held == text;
+        return ReadLogFile(FileName) == LogFileText(MergedLog(Log, FileName, true));
     } catch (const Exception&) {
         return false;
     }

@@ -10,6 +10,7 @@
 #include "app/uGameText.h"
 #include "app/uVocabulary.h"
 #include "data/uExceptions.h"
+#include "platform/db/SqliteConnection.h"
 #include "text/Regex.h"
 #include "text/uQuickStrings.h"
 
@@ -107,6 +108,9 @@ AnsiString FirstSpanText(const AnsiString& Cell, bool& HasSpan) {
 
 AnsiString StoppedMessage() { return "Stopped while the page was read; nothing of it was stored"; }
 
+void StoreGalaxyTableRow(TdmMain* dm, ISolarSystemPage& Page, PlanetLog& log, const AnsiString& Galaxy,
+                         const AnsiString& SolarSystem, const AnsiString& PageText, const AnsiString& RowText);
+
 void ProcessHtml(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& Text) {
     const bool cfHtml = Text.compare(0, 11, "Version:0.9") == 0;
     TRegex rows;
@@ -128,14 +132,19 @@ void ProcessHtml(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& Text) {
     }
     // Ranks are found by the names as the page shows them, "&" and all.
     const AnsiString shown = DecodeHtmlEntities(Text);
-    // A long page may be stopped while it is read, before any position is stored.
+    // The view is stored whole or not at all, so a long page may be stopped
+    // between its positions.
+    PlanetLog log{Page};
+    TTransactionScope transaction(dm->adoConnection);
     Page.BeginItems(15);
     if (Page.StopRequested()) throw ETeskException(StoppedMessage());
-    ParseGalaxyTableRow(dm, Page, galaxy, system, shown, rows.Match(1));
+    StoreGalaxyTableRow(dm, Page, log, galaxy, system, shown, rows.Match(1));
     for (int read = 1; read < 15 && rows.ExecNext(); ++read) {
         Page.ItemsDone(read);
-        ParseGalaxyTableRow(dm, Page, galaxy, system, shown, rows.Match(1));
+        if (Page.StopRequested()) throw ETeskException(StoppedMessage());
+        StoreGalaxyTableRow(dm, Page, log, galaxy, system, shown, rows.Match(1));
     }
+    transaction.Commit();
     Page.AddToLog(Format("%s - Message: Solar system %s:%s processed successfully", {LogTimeStamp(), galaxy, system}));
     Page.SetSolarSystemText("");
 }
@@ -201,13 +210,16 @@ void SetPlayerStatusFromClass(TPlanet& Planet, const AnsiString& ClassName) {
         }
 }
 
-void ParseGalaxyTableRow(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& Galaxy,
+namespace {
+
+// One row stored, its warnings handed to Log. They are logged when the
+// view's transaction commits, so Log lives as long as the view.
+void StoreGalaxyTableRow(TdmMain* dm, ISolarSystemPage& Page, PlanetLog& log, const AnsiString& Galaxy,
                          const AnsiString& SolarSystem, const AnsiString& PageText, const AnsiString& RowText) {
     if (RowText.empty()) return;
     TRegex cells, item;
     cells.WordChars += CyrillicLetters();
     item.WordChars += CyrillicLetters();
-    PlanetLog log{Page};
     TPlanet planet(dm);
     planet.OnLog = MakeEvent(&log, &PlanetLog::Log);
 
@@ -291,6 +303,14 @@ void ParseGalaxyTableRow(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& 
         }
     }
     planet.Store();
+}
+
+}  // namespace
+
+void ParseGalaxyTableRow(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& Galaxy,
+                         const AnsiString& SolarSystem, const AnsiString& PageText, const AnsiString& RowText) {
+    PlanetLog log{Page};
+    StoreGalaxyTableRow(dm, Page, log, Galaxy, SolarSystem, PageText, RowText);
 }
 
 namespace {
@@ -424,6 +444,7 @@ void ProcessSolarSystemText(TdmMain* dm, ISolarSystemPage& Page, const AnsiStrin
         }
 
         PlanetLog log{Page};
+        TTransactionScope transaction(dm->adoConnection);
         for (int position = 1; position <= 15; ++position) {
             const TextPosition& p = positions[position];
             if (!p.Parsed) continue;
@@ -460,6 +481,7 @@ void ProcessSolarSystemText(TdmMain* dm, ISolarSystemPage& Page, const AnsiStrin
             planet.ShowsPlayerRank = false;
             planet.Store();
         }
+        transaction.Commit();
         Page.AddToLog(
             Format("%s - Message: Solar system %s:%s processed successfully", {LogTimeStamp(), galaxy, system}));
         Page.SetSolarSystemText("");

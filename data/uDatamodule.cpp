@@ -255,10 +255,28 @@ bool TdmMain::OpenDatabase(const AnsiString& Path, const AnsiString& AConnection
     adoConnection->SetConnectionString(FillConnectionFormat(ConnectionFormat, Path));
     bool result = CheckDatabaseVersion();
     if (OnUpdateCaption) OnUpdateCaption(this);
+    if (result) TellHowTheFileIsShared();
     return result;
 }
 
+// What the user would otherwise learn only from a refused write or from
+// rows that change under the other program's hand.
+void TdmMain::TellHowTheFileIsShared() {
+    const AnsiString name = FileNameAsText(DatabasePath);
+    if (useMark_.Take(DatabasePath))
+        MessageDlg(Format("Another program holds the database \"%s\" as well: each waits while the other writes to "
+                          "it, and neither shows what the other stored until its view is read again",
+                          {name}),
+                   mtWarning, MsgDlgButtons({mbOK}));
+    if (fileReadOnly_)
+        MessageDlg(Format("The database \"%s\" cannot be written (the file or its medium is read-only): Tesk shows "
+                          "what it holds, and refuses every import and change",
+                          {name}),
+                   mtWarning, MsgDlgButtons({mbOK}));
+}
+
 void TdmMain::CloseDatabase() {
+    useMark_.Release();
     if (!adoConnection->Connected()) return;
     viewPlanet->Close();
     viewAlliance->Close();

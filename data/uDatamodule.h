@@ -13,6 +13,7 @@
 
 #include "platform/db/DbClassInfo.h"
 #include "platform/classes/Classes.h"
+#include "platform/classes/FileUseMark.h"
 #include "platform/db/AdoDataSets.h"
 #include "platform/db/DB.h"
 #include "platform/db/SqliteConnection.h"
@@ -105,7 +106,9 @@ public:
     // is open and its schema current. A missing file shows an error box and
     // raises Exception "Tesk.mdb not found"; a failure to connect shows its
     // reason in an error box and raises; a file that is no Tesk database is
-    // named in an error box and answers False.
+    // named in an error box and answers False. An accepted file that another
+    // program holds as well, or that cannot be written, is told in a warning
+    // box that names it.
     bool OpenDatabase(const AnsiString& Path, const AnsiString& AConnectionFormat);
     // Closes the pages' data sets and disconnects; nothing when not connected.
     void CloseDatabase();
@@ -270,10 +273,13 @@ private:
     // file afresh.
     void ApplicationIdle();
     void TellCompaction(const TLogMessage& Event, const AnsiString& Text);
+    void TellHowTheFileIsShared();
     std::vector<std::pair<int, std::function<void()>>> whenCommitted_;
     bool destroyed_ = false;
     // The accepted file could not be written when it opened.
     bool fileReadOnly_ = false;
+    // Shows other programs that take it that this one holds the open file.
+    TFileUseMark useMark_;
 };
 
 // The status letters of the language file, in the player status column.

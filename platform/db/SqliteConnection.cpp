@@ -217,6 +217,9 @@ void TADOConnection::RaiseError(const AnsiString& context) const {
         throw EDatabaseUnavailable("The database \"" + FileNameAsText(FilePath()) +
                                    "\" is gone: it was deleted or moved while Tesk had it open");
     AnsiString message = db_ ? Utf8ToAnsi(sqlite3_errmsg(db_)) : AnsiString("Connection is not open");
+    // The engine's words name no file.
+    if ((code & 0xff) == SQLITE_READONLY)
+        message = "The database \"" + FileNameAsText(FilePath()) + "\" cannot be written (" + message + ")";
     if (!context.empty()) message = context + ": " + message;
     if (LastErrorIsDamage()) throw EDatabaseDamaged(message);
     throw EDatabaseError(message);
@@ -232,7 +235,12 @@ void TADOConnection::RunKeptStatement(const std::string& Sql) {
 }
 
 int TADOConnection::BeginTrans() {
-    RunKeptStatement(level_ == 0 ? std::string("BEGIN") : "SAVEPOINT t" + std::to_string(level_ + 1));
+    // A file opened for reading only refuses the write lock; its
+    // transactions read, and a write among them fails with its own reason.
+    if (level_ == 0)
+        RunKeptStatement(FileReadOnly() ? "BEGIN" : "BEGIN IMMEDIATE");
+    else
+        RunKeptStatement("SAVEPOINT t" + std::to_string(level_ + 1));
     return ++level_;
 }
 
@@ -377,9 +385,7 @@ void TSqliteStatement::BindInt64(int Index, long long Value) {
 
 bool TSqliteStatement::Step() {
     const int rc = sqlite3_step(stmt_);
-    const bool waited = connection_.statementWaited_ > 0;
     connection_.statementWaited_ = 0;
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) connection_.RaiseError();
-    if (waited) RefillBusyBudget();
     return rc == SQLITE_ROW;
 }

@@ -5,6 +5,9 @@
 // Transactions nest: the outermost BeginTrans is BEGIN, inner ones SAVEPOINTs,
 // so an inner commit becomes final only with the outermost one. Every
 // connection compares names with the code page's fold (SqliteCollation.h).
+// The outermost transaction of a writable file takes the write lock when it
+// begins, so that another program's open write is waited for there: the
+// engine would not wait when a read must become a write later on.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,8 +33,8 @@ AnsiString ConnectionStringValue(const AnsiString& connectionString, const AnsiS
 // statement that finds the file locked fails at once, until
 // RefillBusyBudget marks the start of the next command (the data module does
 // at each idle moment of the message loop). A statement that got through
-// after waiting refills it too: the file was let go of, and a long import
-// that meets brief locks now and then is not cut short by their sum. The
+// after waiting does not refill it: a file taken again and again would
+// otherwise hold one command for as long as the other program likes. The
 // budget is the calling thread's own.
 void SetBusyBudget(int Milliseconds);  // 1,000 unless set
 int BusyBudget();

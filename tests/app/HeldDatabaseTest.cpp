@@ -9,13 +9,17 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/uProgress.h"
+#include "editor/TeEdit.h"
+#include "platform/classes/FileUseMark.h"
 #include "platform/classes/ProgramFolder.h"
 #include "platform/db/SqliteConnection.h"
 #include "platform/gui/ComCtrls.h"
@@ -41,12 +45,13 @@ std::string SpyOn(int Position) {
 }
 
 // Another program's hold on the file: a write transaction that keeps every
-// other connection out until it ends.
+// other connection out until it ends (BEGIN EXCLUSIVE), or every other
+// writer (BEGIN IMMEDIATE, a write under way).
 class HeldFile {
 public:
-    explicit HeldFile(const std::string& Path) {
+    explicit HeldFile(const std::string& Path, const char* Begin = "BEGIN EXCLUSIVE") {
         EXPECT_EQ(sqlite3_open(Path.c_str(), &db_), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_, Begin, nullptr, nullptr, nullptr), SQLITE_OK);
     }
     ~HeldFile() { Release(); }
     HeldFile(const HeldFile&) = delete;
@@ -169,6 +174,87 @@ TEST(HeldDatabaseTest, EachCommandWaitsOnceTellsOnceAndStoresNothing) {
     EXPECT_EQ(QuerySql(db, "SELECT group_concat(ID || '/' || IFNULL(Metal, '-')) FROM tblPlanet"), stored);
 }
 
+// Another program in the middle of its write (BEGIN IMMEDIATE), done a
+// moment later: a paste of two reports waits for it, as for any other hold,
+// and stores both without a word about the file.
+TEST(HeldDatabaseTest, APasteWaitsForAnotherProgramsOpenWrite) {
+    MainWindowFixture f;
+    const std::string db = f.folder.File("Tesk.mdb");
+    TfrmMain* w = f.ShowOn(kRows);
+    Application->SetMainForm(w);
+    ASSERT_TRUE(w->Shown);
+    f.ShowPage(w->tsProcessSpyReports);
+    w->memSpy->SetText(SpyOn(1) + SpyOn(4));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    TScopeGuard close([other] { sqlite3_close(other); });
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE tblPlayer SET Name='Gamma' WHERE ID=2", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    std::thread done([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    TScopeGuard join([&done] { done.join(); });
+    RefillBusyBudget();
+    const int lines = w->memLog->Lines()->Count();
+    w->actProcessSpyReport->Execute();
+    EXPECT_EQ(Mentions(LogLinesFrom(w, lines), kHeld), 0u) << w->memLog->Lines()->Text();
+    EXPECT_TRUE(f.dialogs->Messages.empty()) << f.dialogs->Messages[0].Text;
+    EXPECT_EQ(QuerySql(db, "SELECT group_concat(PlanetID || '/' || Metal) FROM tblPlanet WHERE Metal IS NOT NULL"),
+              "1/12000,4/12000");
+    EXPECT_EQ(QuerySql(db, "SELECT Name FROM tblPlayer WHERE ID=2"), "Gamma");
+}
+
+// A solar-system view of fifteen planets against a file another program
+// holds, with either lock a write of another program takes: nothing of the
+// view is stored, the log says once who holds the file, the box keeps the
+// view, and the retry once the file is free stores every position.
+TEST(HeldDatabaseTest, ASolarSystemViewIsStoredWholeOrNotAtAll) {
+    AnsiString view = "Solar system 1:234\r\nPos\tPlanet\tName\tMoon\tDebris\tPlayer\tAlliance\tAction";
+    for (int p = 1; p <= 15; ++p)
+        view += "\r\n" + std::to_string(p) + " \t \tWorld " + std::to_string(p) + "\t\t\t" +
+                (p % 2 ? "Alpha" : "Beta") + "\t\t \t";
+    const char* const planets = "SELECT group_concat(PlanetName, ',') FROM "
+                                "(SELECT PlanetName FROM tblPlanet WHERE SolarsystemID=234 ORDER BY PlanetID)";
+    for (const char* lock : {"BEGIN EXCLUSIVE", "BEGIN IMMEDIATE"}) {
+        SCOPED_TRACE(lock);
+        MainWindowFixture f;
+        const std::string db = f.folder.File("Tesk.mdb");
+        TfrmMain* w = f.ShowOn(kRows);
+        Application->SetMainForm(w);
+        ASSERT_TRUE(w->Shown);
+        const int budget = BusyBudget();
+        SetBusyBudget(150);
+        TScopeGuard restore([budget] { SetBusyBudget(budget); });
+        f.ShowPage(w->tsSolarSystem);
+        w->memSolarSystem->SetText(view);
+
+        HeldFile held(db, lock);
+        RefillBusyBudget();
+        f.dialogs->Messages.clear();
+        const int lines = w->memLog->Lines()->Count();
+        const int waits = BusyWaitCount();
+        w->actProcessSolarSystem->Execute();
+        EXPECT_EQ(BusyWaitCount() - waits, 1);
+        EXPECT_TRUE(f.dialogs->Messages.empty()) << f.dialogs->Messages[0].Text;
+        const std::vector<std::string> log = LogLinesFrom(w, lines);
+        EXPECT_EQ(log.size(), 1u) << w->memLog->Lines()->Text();
+        EXPECT_EQ(Mentions(log, kHeld), 1u) << w->memLog->Lines()->Text();
+        EXPECT_EQ(w->memSolarSystem->GetText(), view);
+        held.Release();
+        EXPECT_EQ(QuerySql(db, planets), "Homeworld,Colony");
+
+        RefillBusyBudget();
+        w->actProcessSolarSystem->Execute();
+        EXPECT_NE(LastLog(w).find("Solar system 1:234 processed successfully"), std::string::npos) << LastLog(w);
+        EXPECT_EQ(w->memSolarSystem->GetText(), "");
+        std::string all;
+        for (int p = 1; p <= 15; ++p) all += (p > 1 ? ",World " : "World ") + std::to_string(p);
+        EXPECT_EQ(QuerySql(db, planets), all);
+    }
+}
+
 // The file deleted while the window runs: the paste says it is gone, and so
 // does Exit, once, in its box and in the log; no compaction is said to have
 // failed.
@@ -200,6 +286,33 @@ TEST(HeldDatabaseTest, AFileGoneIsNamedAsGoneAtExit) {
     EXPECT_NE(at, std::string::npos) << log;
     EXPECT_EQ(log.find(" - Error: " + gone, at + 1), std::string::npos) << log;
     EXPECT_EQ(log.find("compact"), std::string::npos) << log;
+}
+
+// Two programs on one folder: the second start says in one box, naming the
+// file, that another program holds the database, and goes on; its own hold
+// is seen by a program that starts after it, and a start once the other has
+// gone says nothing.
+TEST(SharedFolderTest, TheSecondStartIsToldThatAnotherProgramHoldsTheDatabase) {
+    MainWindowFixture f;
+    const std::string db = f.folder.File("Tesk.mdb");
+    WriteFile(f.folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n");
+    TFileUseMark first;  // the program started before
+    EXPECT_FALSE(first.Take(db));
+    TfrmMain* w = f.Start();
+    ASSERT_TRUE(w->Shown);
+    ASSERT_EQ(f.dialogs->Messages.size(), 1u);
+    EXPECT_EQ(f.dialogs->Messages[0].Type, mtWarning);
+    const std::string told = "Another program holds the database \"" + db + "\"";
+    EXPECT_EQ(f.dialogs->Messages[0].Text.rfind(told, 0), 0u) << f.dialogs->Messages[0].Text;
+
+    first.Release();
+    TFileUseMark third;
+    EXPECT_TRUE(third.Take(db));
+    third.Release();
+    f.dialogs->Messages.clear();
+    w = f.Start();
+    ASSERT_TRUE(w->Shown);
+    EXPECT_TRUE(f.dialogs->Messages.empty()) << f.dialogs->Messages[0].Text;
 }
 
 // A kill between a whole-file write and its rename leaves the temporary file

@@ -141,6 +141,7 @@ TEST_F(SolarSystemImportTest, StructuralFaultsEndTheImportAndKeepTheText) {
         {"<th><a href=\"#\">3</a></th>", "<th>3</th>", "Planetnumber not found in 'pos' cell. ..."},
         {"<span class='status_vacation'><span class=\"STATUS_BANNED\">Charlie</span></span>", "Charlie", "Playername not found in 'player' cell. ..."},
     };
+    const std::string stored = db.Query("SELECT group_concat(PlanetID) FROM tblPlanet WHERE IsMoon=0");
     for (const Case& c : cases) {
         std::string table = kTable;
         table.replace(table.find(c.from), c.from.size(), c.to);
@@ -156,8 +157,8 @@ TEST_F(SolarSystemImportTest, StructuralFaultsEndTheImportAndKeepTheText) {
         EXPECT_EQ(page.Beeps, std::vector<UINT>{MB_ICONHAND});
         EXPECT_EQ(page.text, text);
     }
-    // Rows before the fault stay stored.
-    EXPECT_EQ(db.Query("SELECT group_concat(PlanetID) FROM tblPlanet WHERE IsMoon=0"), "1");
+    // The view is stored whole or not at all: the rows before the fault are not.
+    EXPECT_EQ(db.Query("SELECT group_concat(PlanetID) FROM tblPlanet WHERE IsMoon=0"), stored);
     Run("");
     EXPECT_EQ(Bodies(page.Log), std::vector<std::string>{"Error processing solar system: Nothing to process"});
     EXPECT_EQ(page.Beeps, std::vector<UINT>{MB_ICONHAND});

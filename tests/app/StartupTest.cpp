@@ -169,6 +169,37 @@ TEST_F(StartupTest, TheLogKeepsItsNewestTenThousandLines) {
     EXPECT_EQ(saved.Strings(9999), "line 10004");
 }
 
+// Two programs on one folder: the lines the other wrote into the log file
+// while this one ran (its close writes what its pane held, the front cut
+// when the file is long) are kept, before this session's own; a pane the
+// user cleared drops only the lines it found there.
+TEST_F(StartupTest, TheLogKeepsTheLinesAnotherProgramWroteMeanwhile) {
+    WriteFile(f.folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n");
+    const struct {
+        const char* name;
+        const char* otherWrote;
+        bool cleared;
+        const char* kept;
+    } cases[] = {
+        {"the other added a line", "old 1\r\nold 2\r\nother 1\r\n", false,
+         "old 1\r\nold 2\r\nother 1\r\nours 1\r\n"},
+        {"the other cut the front", "old 2\r\nother 1\r\n", false, "old 1\r\nold 2\r\nother 1\r\nours 1\r\n"},
+        {"the other wrote nothing new", "old 1\r\nold 2\r\n", false, "old 1\r\nold 2\r\nours 1\r\n"},
+        {"this pane was cleared", "old 1\r\nold 2\r\nother 1\r\n", true, "other 1\r\nours 1\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(f.folder.File("Tesk.log"), "old 1\r\nold 2\r\n");
+        TfrmMain* w = f.Start();
+        ASSERT_TRUE(w->Shown);
+        WriteFile(f.folder.File("Tesk.log"), c.otherWrote);
+        if (c.cleared) w->actClearLog->Execute();
+        w->AddToLog("ours 1");
+        Stop();
+        EXPECT_EQ(ReadFile(f.folder.File("Tesk.log")), c.kept);
+    }
+}
+
 // A log file holding zero bytes (junk, a file cut by a crash) keeps every
 // line through a start and a close: a zero byte shows as a blank, and the
 // close writes no less than it read.
@@ -547,9 +578,11 @@ TEST_F(StartupTest, StatusTextAndResize) {
 }
 
 // A database of the build before 64-bit counts on a read-only medium: the
-// program starts and closes without a box, shows the counts whole and leaves
-// the file as it is; a report the user imports is refused with the reason.
-TEST_F(StartupTest, AnOldDatabaseThatCannotBeWrittenStartsAndClosesWithoutABox) {
+// start says in one box that the file, by its name, cannot be written; the
+// program shows the counts whole, closes without a box and leaves the file
+// as it is; a report the user imports is refused with the reason and the
+// file's name.
+TEST_F(StartupTest, AnOldDatabaseThatCannotBeWrittenIsToldAtStartAndClosesWithoutABox) {
     const std::string db = f.folder.File("Tesk.mdb");
     std::filesystem::remove(db);
     ExecSql(db, datatest::OldCountsSchemaSql() +
@@ -563,7 +596,11 @@ TEST_F(StartupTest, AnOldDatabaseThatCannotBeWrittenStartsAndClosesWithoutABox) 
         datatest::ReadOnlyMedium medium;
         TfrmMain* w = f.Start();
         ASSERT_TRUE(w->Shown);
-        EXPECT_TRUE(f.dialogs->Messages.empty());
+        const std::string told = "The database \"" + db + "\" cannot be written";
+        ASSERT_EQ(f.dialogs->Messages.size(), 1u);
+        EXPECT_EQ(f.dialogs->Messages[0].Type, mtWarning);
+        EXPECT_EQ(f.dialogs->Messages[0].Text.rfind(told, 0), 0u) << f.dialogs->Messages[0].Text;
+        f.dialogs->Messages.clear();
         EXPECT_EQ(w->sbMain->Panels()->Items(1)->Text(), "Records: 1");
         EXPECT_EQ(dmMain->viewPlanet->FieldByName("Metal")->AsLargeInt(), 3000000000);
         EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-read-only-old-database.png"));
@@ -572,7 +609,7 @@ TEST_F(StartupTest, AnOldDatabaseThatCannotBeWrittenStartsAndClosesWithoutABox) 
                            "Deuterium: 3000\tEnergy: 150\r\nFleet\r\nLight Fighter 50\r\nResearch\r\n"
                            "Weapon Technology 7\r\nCounter-espionage chance: 12%");
         w->actProcessSpyReport->Execute();
-        EXPECT_NE(LastLog(w).find("readonly"), std::string::npos) << LastLog(w);
+        EXPECT_NE(LastLog(w).find(told + " (attempt to write a readonly database)"), std::string::npos) << LastLog(w);
         Stop();
         EXPECT_TRUE(f.dialogs->Messages.empty());
     }

@@ -171,9 +171,10 @@ TEST(DatabaseVersion, AFileWith32BitCountColumnsIsWidenedAndKeepsEveryValue) {
     EXPECT_EQ(ChangeCounter(file), counter);
 }
 
-// The same file of the build before 64-bit counts, but read-only: it opens
-// without a box and shows every value whole; it is left as it is, and only a
-// write the user asks for tells that it cannot be written.
+// The same file of the build before 64-bit counts, but read-only: each open
+// says in one box that the file, by its name, cannot be written; it shows
+// every value whole and is left as it is, and a write the user asks for
+// tells again that it cannot be written.
 TEST(DatabaseVersion, AnOldFileThatCannotBeWrittenOpensAndShowsEveryValueWhole) {
     TempFolder folder;
     const std::string file = folder.File("Tesk.mdb");
@@ -197,7 +198,11 @@ TEST(DatabaseVersion, AnOldFileThatCannotBeWrittenOpensAndShowsEveryValueWhole) 
         for (int start = 0; start < 2; ++start) {
             SCOPED_TRACE(start == 0 ? "first start" : "second start");
             ASSERT_TRUE(dm->OpenDatabase(file, kDefaultFormat));
-            EXPECT_TRUE(dialogs->Messages.empty());
+            ASSERT_EQ(dialogs->Messages.size(), 1u);
+            EXPECT_EQ(dialogs->Messages[0].Type, mtWarning);
+            EXPECT_EQ(dialogs->Messages[0].Text.rfind("The database \"" + file + "\" cannot be written", 0), 0u)
+                << dialogs->Messages[0].Text;
+            dialogs->Messages.clear();
             dm->viewPlanet->Open();
             const struct {
                 const char* field;

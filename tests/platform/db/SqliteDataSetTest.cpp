@@ -8,6 +8,7 @@
 #include "DbTestSupport.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/ScopeGuard.h"
 
 using namespace dbtest;
 
@@ -130,29 +131,81 @@ TEST_F(SqliteTest, StatementsOfOneCommandShareOneWaitForAHeldFile) {
     SetBusyBudget(budget);
 }
 
-// A lock let go of while a statement waits: the statement goes through, and
-// the wait it took is given back, so that brief locks now and then never add
-// up to a refusal.
-TEST_F(SqliteTest, AStatementThatGotThroughAfterWaitingGivesItsWaitBack) {
+// A lock taken again and again: each statement that got through after
+// waiting leaves the wait spent, so the command gives up once the waits add
+// up to its budget, and only the next command waits afresh.
+TEST_F(SqliteTest, AFileTakenAgainAndAgainHoldsOneCommandForOneBudget) {
     const int budget = BusyBudget();
-    SetBusyBudget(300);
-    RefillBusyBudget();
+    SetBusyBudget(400);
+    TScopeGuard restore([budget] {
+        RefillBusyBudget();
+        SetBusyBudget(budget);
+    });
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(db.Path().c_str(), &holder), SQLITE_OK);
-    for (const char* name : {"first", "second"}) {
-        ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-        std::thread release([holder] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    TScopeGuard close([holder] { sqlite3_close(holder); });
+    // Holds the file for 250 ms from now, on a thread of its own.
+    const auto holdBriefly = [holder] {
+        EXPECT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        return std::thread([holder] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
             sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
         });
-        const int waits = BusyWaitCount();
-        EXPECT_EQ(conn->Execute(std::string("INSERT INTO tblAlliance (Name) VALUES ('") + name + "')"), 1) << name;
-        release.join();
-        EXPECT_EQ(BusyWaitCount() - waits, 1) << name;
+    };
+    const auto insert = [this](const char* Name) {
+        return conn->Execute(std::string("INSERT INTO tblAlliance (Name) VALUES ('") + Name + "')");
+    };
+
+    std::thread release;
+    TScopeGuard join([&release] {
+        if (release.joinable()) release.join();
+    });
+    RefillBusyBudget();
+    release = holdBriefly();
+    EXPECT_EQ(insert("first"), 1);  // waited 250 of the command's 400 ms
+    release.join();
+    release = holdBriefly();
+    EXPECT_THROW(insert("second"), EDatabaseUnavailable);
+    release.join();
+
+    RefillBusyBudget();  // the next command
+    release = holdBriefly();
+    EXPECT_EQ(insert("third"), 1);
+    release.join();
+    EXPECT_EQ(db.Scalar("SELECT group_concat(Name) FROM tblAlliance WHERE ID > 2"), "first,third");
+}
+
+// Another program in the middle of its write (its BEGIN IMMEDIATE): a
+// transaction that reads before it writes waits for it at its begin, where
+// the engine still waits, and stores all once the other is done.
+TEST_F(SqliteTest, AWriteWaitsForAnotherProgramsOpenWrite) {
+    const int budget = BusyBudget();
+    SetBusyBudget(1000);
+    RefillBusyBudget();
+    TScopeGuard restore([budget] {
+        RefillBusyBudget();
+        SetBusyBudget(budget);
+    });
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(db.Path().c_str(), &writer), SQLITE_OK);
+    TScopeGuard close([writer] { sqlite3_close(writer); });
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; INSERT INTO tblAlliance (Name) VALUES ('theirs')", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    std::thread finish([writer] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    TScopeGuard join([&finish] { finish.join(); });
+    const int waits = BusyWaitCount();
+    {
+        TTransactionScope transaction(conn);
+        EXPECT_EQ(conn->Execute("SELECT COUNT(*) FROM tblAlliance"), 0);
+        conn->Execute("INSERT INTO tblAlliance (Name) VALUES ('ours')");
+        transaction.Commit();
     }
-    sqlite3_close(holder);
-    EXPECT_EQ(Count("tblAlliance"), "4");
-    SetBusyBudget(budget);
+    EXPECT_EQ(BusyWaitCount() - waits, 1);
+    EXPECT_EQ(db.Scalar("SELECT group_concat(Name) FROM tblAlliance WHERE ID > 2"), "theirs,ours");
 }
 
 TEST_F(SqliteTest, ConnectionOpensOnlyExistingFilesAndClosesItsDataSets) {
