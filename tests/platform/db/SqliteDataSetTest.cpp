@@ -8,6 +8,7 @@
 #include "DbTestSupport.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/ScopeGuard.h"
 
 using namespace dbtest;
 
@@ -136,12 +137,16 @@ TEST_F(SqliteTest, StatementsOfOneCommandShareOneWaitForAHeldFile) {
 TEST_F(SqliteTest, AStatementThatGotThroughAfterWaitingGivesItsWaitBack) {
     const int budget = BusyBudget();
     SetBusyBudget(300);
+    TScopeGuard restore([budget] { SetBusyBudget(budget); });
     RefillBusyBudget();
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(db.Path().c_str(), &holder), SQLITE_OK);
+    TScopeGuard close([holder] { sqlite3_close(holder); });
     for (const char* name : {"first", "second"}) {
         ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-        std::thread release([holder] {
+        // Joined on every way out: a statement that raises fails this test
+        // alone, not the whole program on a thread left running.
+        std::jthread release([holder] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
         });
@@ -150,9 +155,7 @@ TEST_F(SqliteTest, AStatementThatGotThroughAfterWaitingGivesItsWaitBack) {
         release.join();
         EXPECT_EQ(BusyWaitCount() - waits, 1) << name;
     }
-    sqlite3_close(holder);
     EXPECT_EQ(Count("tblAlliance"), "4");
-    SetBusyBudget(budget);
 }
 
 TEST_F(SqliteTest, ConnectionOpensOnlyExistingFilesAndClosesItsDataSets) {
