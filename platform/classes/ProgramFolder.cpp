@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <string>
 #include <utility>
 
 #include "platform/rtl/Exceptions.h"
@@ -87,6 +88,54 @@ bool IsTemporaryName(const std::string& Name) {
     for (size_t i = dot + 1; i < dot + 9; ++i)
         if (!std::isdigit(static_cast<unsigned char>(Name[i])) && (Name[i] < 'a' || Name[i] > 'f')) return false;
     return true;
+}
+
+// "." + Base + ".<8 hex digits>.tmp" in Folder, as RemoveLeftoverWrites knows them.
+AnsiString TemporaryName(const AnsiString& Folder, const AnsiString& Base) {
+    static thread_local std::mt19937 random{std::random_device{}()};
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+    return Folder + "." + Base + suffix + ".tmp";
+}
+
+// A whole-file write's temporary file holds its lock from its first moment,
+// so that the clean-up of another start, which takes every temporary file no
+// write holds, can never take it. It is made without a name, locked, and
+// named once written. -1 with errno where the file system cannot.
+int OpenLockedTemporary(const AnsiString& Folder) {
+    // Mode 0666 lets the umask decide, as for any new file.
+    const int fd = ::open(Folder.empty() ? "." : Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) ::flock(fd, LOCK_EX);  // no other program can reach it yet
+    return fd;
+}
+
+// Gives the unnamed file its temporary name; false with errno.
+bool LinkTemporary(int fd, const AnsiString& Folder, const AnsiString& Base, AnsiString& Temp) {
+    const AnsiString self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        Temp = TemporaryName(Folder, Base);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, Temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) break;
+    }
+    Temp.clear();
+    return false;
+}
+
+// Where a file cannot be made without a name: made by name, then locked; a
+// clean-up that took it between the two leaves it without a link, and it is
+// made anew. -1 with errno.
+int CreateLockedTemporary(const AnsiString& Folder, const AnsiString& Base, AnsiString& Temp) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        Temp = TemporaryName(Folder, Base);
+        const int fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) break;
+        struct stat st {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+        ::close(fd);
+    }
+    Temp.clear();
+    return -1;
 }
 
 }  // namespace
@@ -197,26 +246,14 @@ TAtomicWrite TryWriteFileAtomically(const AnsiString& FileName, const AnsiString
     AnsiString folder = slash == AnsiString::npos ? AnsiString() : target.substr(0, slash + 1);
     AnsiString base = slash == AnsiString::npos ? target : target.substr(slash + 1);
 
-    static thread_local std::mt19937 random{std::random_device{}()};
     AnsiString temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
-        temp = folder + "." + base + suffix + ".tmp";
-        // Mode 0666 lets the umask decide, as for any new file.
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        // Held until the file is renamed or removed: the next start's clean-up
-        // tells a running write from one that was killed.
-        if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
-        if (fd < 0 && errno != EEXIST) {
-            result.Error = errno;
-            result.PermissionRefused = errno == EACCES || errno == EPERM;
-            return result;
-        }
-    }
+    int fd = OpenLockedTemporary(folder);
+    const bool unnamed = fd >= 0;
+    if (!unnamed && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+        fd = CreateLockedTemporary(folder, base, temp);
     if (fd < 0) {
-        result.Error = EEXIST;
+        result.Error = errno;
+        result.PermissionRefused = errno == EACCES || errno == EPERM;
         return result;
     }
 
@@ -226,9 +263,10 @@ TAtomicWrite TryWriteFileAtomically(const AnsiString& FileName, const AnsiString
     if (!WriteAll(fd, Bytes.data(), Bytes.size())) error = errno;
     if (!error && existed && ::fchmod(fd, st.st_mode & 07777) != 0) error = errno;
     if (!error && ::fsync(fd) != 0) error = errno;
+    if (!error && unnamed && !LinkTemporary(fd, folder, base, temp)) error = errno;
     if (::close(fd) != 0 && !error) error = errno;
     if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
-    if (error) ::unlink(temp.c_str());
+    if (error && !temp.empty()) ::unlink(temp.c_str());
     if (lock >= 0) ::close(lock);
     result.Error = error;
     return result;

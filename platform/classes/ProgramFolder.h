@@ -32,7 +32,8 @@ AnsiString ResolveProgramFolder(const AnsiString& ExeFolder, bool ExeFolderWrita
 void WriteFileAtomically(const AnsiString& FileName, const AnsiString& Bytes);
 // Removes from Folder what a whole-file write left when the program was
 // killed between its write and its rename: regular files named
-// "." + <file> + ".<8 hex digits>.tmp", less those a running write still holds.
+// "." + <file> + ".<8 hex digits>.tmp", less those a running write still holds
+// (a write holds its temporary file from the moment it is made).
 // Answers how many went; anything else in the folder stays.
 int RemoveLeftoverWrites(const AnsiString& Folder);
 // The same without raising: Error is 0 or the errno of the failure, after

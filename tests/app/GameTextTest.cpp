@@ -138,6 +138,7 @@ TEST(GameTextTest, HtmlTextIsWhatThePageShows) {
         {"&#9731; &#0; &#xZZ; &bogus; &amp", "? &#0; &#xZZ; &bogus; &amp"},
         {"&nbsp;\r\n <span> </span>&nbsp;", ""},
         {"\xA0" "Name\xA0", "Name"},
+        {"&#160;Name&#xA0;", "Name"},
         {"<!-- <b>not shown</b> -->Shown<br/>", "Shown"},
         {"a < b", "a < b"},
         {"<img src='p.gif' alt=\"it's\">", ""},

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/uLanguage.h"
 #include "app/uProgress.h"
 #include "editor/TeEdit.h"
 #include "platform/classes/FileUseMark.h"
@@ -93,6 +94,25 @@ void ClickTab(TPageControl* Tabs, TTabSheet* Page) {
     const TPoint at((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
     SimulateMouseMove(Tabs->Handle(), at.X, at.Y);
     SimulateClick(Tabs->Handle(), at.X, at.Y);
+    Application->ProcessMessages();
+}
+
+// One pass of the message loop with nothing left to do, as between two
+// commands of the user: its idle handlers run.
+void LetTheLoopIdle() {
+    struct TWake {
+        bool Ran = false;
+        // The loop waits for a message once idle: one wakes it.
+        void Idle() {
+            Ran = true;
+            PostMessage(Application->Handle(), WM_NULL, 0, 0);
+        }
+    } wake;
+    const Delegate<void()> idle(&wake, &TWake::Idle);
+    Application->IdleHandlers.push_back(idle);
+    TScopeGuard unhook([&] { std::erase(Application->IdleHandlers, idle); });
+    for (int i = 0; i < 1000 && !wake.Ran; ++i) Application->HandleMessage();
+    EXPECT_TRUE(wake.Ran) << "the loop never went idle";
     Application->ProcessMessages();
 }
 
@@ -315,6 +335,30 @@ TEST(SharedFolderTest, TheSecondStartIsToldThatAnotherProgramHoldsTheDatabase) {
     EXPECT_TRUE(f.dialogs->Messages.empty()) << f.dialogs->Messages[0].Text;
 }
 
+// The wait of about a second is the command's: a command that follows
+// another without the loop going idle between them finds it spent and fails
+// at once, and the idle moment before the next gives that one its wait again.
+TEST(HeldDatabaseTest, TheLoopsIdleMomentGivesTheNextCommandItsWait) {
+    MainWindowFixture f;
+    TfrmMain* w = f.ShowOn(kRows);
+    const int budget = BusyBudget();
+    SetBusyBudget(150);
+    TScopeGuard restore([budget] { SetBusyBudget(budget); });
+    HeldFile held(f.folder.File("Tesk.mdb"));
+    f.ShowPage(w->tsCalculatePower);  // a page that reads nothing
+    LetTheLoopIdle();
+    const int waits = BusyWaitCount();
+    ClickTab(w->pcMain, w->tsViewSpyReports);
+    EXPECT_EQ(BusyWaitCount() - waits, 1);
+    f.ShowPage(w->tsCalculatePower);
+    ClickTab(w->pcMain, w->tsViewPlayer);
+    EXPECT_EQ(BusyWaitCount() - waits, 1) << "waited again within one command's allowance";
+    f.ShowPage(w->tsCalculatePower);
+    LetTheLoopIdle();
+    ClickTab(w->pcMain, w->tsViewCombatReports);
+    EXPECT_EQ(BusyWaitCount() - waits, 2) << "the idle loop gave the next command no wait";
+}
+
 // A kill between a whole-file write and its rename leaves the temporary file
 // beside the one it was to replace. The next start removes such leftovers of
 // its own (not a file of another name, nor one a running write still
@@ -419,4 +463,19 @@ TEST(LanguageFileTest, TheKeysATextFileLacksAreWrittenBackInOneWrite) {
     const std::string written = ReadFile(f.folder.File("English.lng"));
     EXPECT_EQ(written.rfind("[EspionageIdentifiers]\r\nESMetal=Ore:\r\n", 0), 0u);
     EXPECT_NE(written.find("\r\nESCrystal="), std::string::npos);
+}
+
+// The language dialog too puts the keys its file lacks back in one write.
+TEST(LanguageFileTest, TheLanguageDialogWritesTheKeysItsFileLacksInOneWrite) {
+    MainWindowFixture f;
+    WriteFile(f.folder.File("English.lng"), "[Interfase]\r\niLangOk=Ok\r\n");
+    WriteCounter counter("English.lng");
+    auto* dialog = CreateForm<TfrmLanguage>(nullptr);
+    ApplyLanguageToLanguageForm(dialog, "English");
+    FreeObject(dialog);
+    EXPECT_EQ(counter.Writes(), 1);
+    const std::string written = ReadFile(f.folder.File("English.lng"));
+    EXPECT_EQ(written.rfind("[Interfase]\r\niLangOk=Ok\r\n", 0), 0u) << written;
+    for (const char* key : {"ifrmLangName=", "ihfrmLangName=", "iLangCancel=", "ihLangCancel=", "ihLangOk="})
+        EXPECT_NE(written.find(std::string("\r\n") + key), std::string::npos) << key << " in " << written;
 }

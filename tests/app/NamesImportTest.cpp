@@ -208,6 +208,32 @@ TEST(NamesImportTest, OnlyANameCellThatShowsNoTextIsAnEmptyPosition) {
     }
 }
 
+// The owner is the text the player cell's spans show, however they nest: a
+// span that shows nothing (a marker) may stand inside the one that holds the
+// name, before it.
+TEST(NamesImportTest, TheOwnerIsWhatThePlayerCellsSpansShow) {
+    struct Case {
+        const char* cell;
+        const char* owner;
+    } const cases[] = {
+        {"<span class='status_inactive'><span class='marker'></span>Zed</span>", "Zed"},
+        {"<span class='status_noob'><span class='tag'>[NOVA]</span> Zed</span>", "[NOVA] Zed"},
+        {"<span class='marker'></span><a href=\"#\"><span class='status_vacation'>Zed</span></a>", "Zed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        ImportDatabase db;
+        FakeSolarPage p;
+        db.RouteLog(&p.Log);
+        p.text = std::string("<table><tr><td>Solar system 3:118</td></tr>\n<tr><td>Pos</td></tr>\n<tr>\n<th><a "
+                             "href=\"#\">1</a></th>\n<th></th>\n<th>Prime</th>\n<th></th>\n<th></th>\n<th>") +
+                 c.cell + "</th>\n<th></th>\n<th></th>\n</tr>\n</table>";
+        ProcessSolarSystem(db.dm(), p);
+        EXPECT_EQ(Bodies(p.Log).back(), "Message: Solar system 3:118 processed successfully");
+        EXPECT_EQ(db.Query("SELECT p.Name FROM tblPlanet t JOIN tblPlayer p ON p.ID=t.PlayerID"), c.owner);
+    }
+}
+
 // "Report" of one planet: the header, its resources, the closing line.
 AnsiString SpyReport(const std::string& Planet, int Position, int Second) {
     char time[32];

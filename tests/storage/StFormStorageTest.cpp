@@ -293,6 +293,7 @@ TEST_F(FormStorageTest, AFormOfFixedSizeGreysSizeAndMaximiseInItsWindowMenu) {
     SendMessage(form->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, 0));
     EXPECT_EQ(GetMenuState(menu, SC_SIZE, MF_BYCOMMAND) & MF_GRAYED, 0u);
     FreeObject(form);
+    Application->ProcessMessages();  // the hooks' releases it posted run within the test
 }
 
 TEST_F(FormStorageTest, StoredPropertiesOfASecondFormGoToTheMainStore) {
@@ -461,6 +462,7 @@ TEST(WindowHook, ChainsRunInOrderAndStopWhenHandled) {
     WndProcHook()->RemoveHook(control, hoBefore, before.Hook());
     EXPECT_TRUE(control->WindowProc == original);
     FreeObject(control);
+    Application->ProcessMessages();  // the hooks' releases it posted run within the test
 }
 
 TEST(WindowHook, DestroyingTheControlInsideAHandlerStopsTheChains) {
@@ -509,6 +511,7 @@ TEST(WindowHook, TheComponentMovesItsRegistrationWithItsControl) {
     FreeObject(two);
     EXPECT_EQ(hook.Control(), nullptr);
     FreeObject(one);
+    Application->ProcessMessages();  // the hooks' releases it posted run within the test
 }
 
 }  // namespace

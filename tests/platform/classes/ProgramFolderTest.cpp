@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <string>
+#include <thread>
 
 #include "platform/classes/ProgramFolder.h"
 #include "platform/rtl/Exceptions.h"
@@ -145,4 +148,28 @@ TEST(WriteFileAtomically, FailuresRaiseAndLeaveTheOldFile) {
     }
     EXPECT_TRUE(fs::is_directory(folder.File("dir")));
     EXPECT_EQ(FileNames(folder.Path()), (std::vector<std::string>{"dir"}));
+}
+
+// Another start's clean-up of killed writes, again and again beside a
+// running writer: a write's temporary file is held from its first moment, so
+// the clean-up takes none of them and every write ends with its contents.
+TEST(WriteFileAtomically, AStartsCleanUpNeverTakesAWriteInProgress) {
+    TempFolder folder;
+    const std::string file = folder.File("Tesk.ini");
+    // Stopped and joined on every way out of the test.
+    std::jthread cleanUp([&](std::stop_token Stop) {
+        while (!Stop.stop_requested()) RemoveLeftoverWrites(folder.Path());
+    });
+    constexpr int kWrites = 500;
+    int failed = 0;
+    std::string firstFailure;
+    for (int i = 0; i < kWrites; ++i) {
+        const TAtomicWrite write = TryWriteFileAtomically(file, "[General]\r\nWrite=" + std::to_string(i) + "\r\n");
+        if (write.Error && failed++ == 0) firstFailure = std::strerror(write.Error);
+    }
+    cleanUp.request_stop();
+    cleanUp.join();
+    EXPECT_EQ(failed, 0) << "first: " << firstFailure;
+    EXPECT_EQ(TempFolder::Read(file), "[General]\r\nWrite=" + std::to_string(kWrites - 1) + "\r\n");
+    EXPECT_EQ(FileNames(folder.Path()), std::vector<std::string>{"Tesk.ini"});
 }

@@ -1,6 +1,8 @@
 // Text form definitions: building a component tree, and the errors.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/classes/UITypes.h"
 #include "platform/rtti/FormText.h"
 #include "platform/rtti/Resources.h"
@@ -113,6 +115,7 @@ TEST(FormText, FailuresNameTheCauseAndLine) {
         const char* what;
         std::string text;
         std::vector<const char*> inMessage;
+        bool subForm = false;  // the root a TTestSubForm
     } cases[] = {
         {"unknown handler", "object f: TTestForm\n  object Panel1: TTestControl\n    OnClick = Panel1Clik\n  end\nend",
          {"Panel1Clik", "(3)", "TTestForm"}},
@@ -128,6 +131,9 @@ TEST(FormText, FailuresNameTheCauseAndLine) {
         {"member not in the text",
          "object f: TTestForm\n  object Panel1: TTestControl\n    object Grid: TTestGridControl\n    end\n  end\nend",
          {"no component named Grid1", "(1)"}},
+        {"member of the ancestor not in the text",
+         "object f: TTestSubForm\n  object Panel1: TTestControl\n  end\n  object Extra: TTestControl\n  end\nend",
+         {"no component named Grid1", "(1)"}, true},
         {"missing =", "object f: TTestForm\n  Caption 'x'\nend", {"'=' expected", "(2)"}},
         {"unterminated string", "object f: TTestForm\n  Caption = 'x\nend", {"Unterminated string", "(2)"}},
         {"missing end", "object f: TTestForm\n  Caption = 'x'\n", {"'end' expected"}},
@@ -148,7 +154,8 @@ TEST(FormText, FailuresNameTheCauseAndLine) {
     };
     for (const Case& k : cases) {
         gLoadedLog.clear();
-        TTestForm form(nullptr);
+        std::unique_ptr<TTestForm> root(k.subForm ? new TTestSubForm(nullptr) : new TTestForm(nullptr));
+        TTestForm& form = *root;
         try {
             ReadComponentDefinition(&form, k.text, "bad.form");
             ADD_FAILURE() << k.what << ": no error";

@@ -97,8 +97,13 @@ TESK_PUBLISHED(TTestForm) {
     TESK_FIELDS(Panel1, Grid1);
 }
 
+TESK_PUBLISHED(TTestSubForm) {
+    TESK_FIELDS(Extra);
+}
+
 void RegisterStreamTestClasses() {
     RegisterClasses({TTestFont::StaticClassInfo(), TTestTitle::StaticClassInfo(), TTestFooter::StaticClassInfo(),
                      TTestColumn::StaticClassInfo(), TTestWrapper::StaticClassInfo(), TTestControl::StaticClassInfo(),
-                     TTestGridControl::StaticClassInfo(), TTestForm::StaticClassInfo()});
+                     TTestGridControl::StaticClassInfo(), TTestForm::StaticClassInfo(),
+                     TTestSubForm::StaticClassInfo()});
 }

@@ -173,5 +173,14 @@ public:
     void Loaded() override;
 };
 
+// A form class of its own over TTestForm: its definition binds the members
+// of both.
+class TTestSubForm : public TTestForm {
+    TESK_CLASS(TTestSubForm, TTestForm)
+public:
+    using TTestForm::TTestForm;
+    TTestControl* Extra = nullptr;
+};
+
 // Makes the classes above known to FindClass; calling it again does nothing.
 void RegisterStreamTestClasses();
