@@ -130,7 +130,8 @@ struct TLineEditNative final : TEditNative {
         } else {
             start = end = e->cursorPosition();
         }
-        // Characters outside the code page are one byte each in ours too.
+        // Positions count the box's characters: a character the code page
+        // lacks is one, as on the screen, though its reference is longer.
     }
     void SetSel(int anchor, int caret) override {
         QLineEdit* e = Edit();
@@ -470,7 +471,7 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
             native->GetSel(s, e);
             int room = maxLength_ - (native->Length() - (e - s));
             if (room <= 0) return;
-            if (static_cast<int>(text.size()) > room) text.resize(static_cast<size_t>(room));
+            text = FirstCharacters(text, static_cast<size_t>(room));
         }
         native->Snapshot(typing);
         native->Insert(text);
