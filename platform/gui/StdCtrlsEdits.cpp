@@ -122,22 +122,42 @@ struct TLineEditNative final : TEditNative {
         Edit()->setText(ToQString(text));
         Edit()->setCursorPosition(0);
     }
+    // Program positions count a character the code page lacks as the bytes
+    // of its reference; the box counts it as one.
+    static bool SamePositions(const QString& text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80 && c != u'&'; });
+    }
+    int ToProgram(int pos) const {
+        const QString text = Edit()->text();
+        return SamePositions(text) ? pos : static_cast<int>(FromQString(text.left(pos)).size());
+    }
+    int FromProgram(int pos) const {
+        const QString text = Edit()->text();
+        if (SamePositions(text) || pos <= 0) return pos;
+        // The box's character whose bytes hold the position, or the end.
+        int bytes = 0;
+        for (qsizetype i = 0; i < text.size();) {
+            const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            bytes += static_cast<int>(FromQString(text.mid(i, n)).size());
+            if (bytes > pos) return static_cast<int>(i);
+            i += n;
+        }
+        return static_cast<int>(text.size());
+    }
     void GetSel(int& start, int& end) const override {
         QLineEdit* e = Edit();
         if (e->hasSelectedText()) {
-            start = e->selectionStart();
-            end = e->selectionEnd();
+            start = ToProgram(e->selectionStart());
+            end = ToProgram(e->selectionEnd());
         } else {
-            start = end = e->cursorPosition();
+            start = end = ToProgram(e->cursorPosition());
         }
-        // Positions count the box's characters: a character the code page
-        // lacks is one, as on the screen, though its reference is longer.
     }
     void SetSel(int anchor, int caret) override {
         QLineEdit* e = Edit();
         int len = static_cast<int>(e->text().size());
-        if (caret < 0 || caret > len) caret = len;
-        anchor = std::clamp(anchor, 0, len);
+        caret = caret < 0 ? len : std::min(FromProgram(caret), len);
+        anchor = std::clamp(FromProgram(anchor), 0, len);
         e->setSelection(anchor, caret - anchor);
         if (anchor == caret) e->setCursorPosition(caret);
     }

@@ -125,17 +125,20 @@ TEST(ForeignLettersImportTest, SpyReportsAndCombatsKeepJoergAndJuergApart) {
     FakeSpyPage spy;
     for (const Position& p : View()) {
         spy.Log.clear();
-        spy.memo = Cp("Intel on " + p.planet + " [2:40:" + std::to_string(p.at) +
-                      "] time 07-23 14:05:09\r\nMetal: 12000\tCrystal: 8000\r\nDeuterium: 3000\tEnergy: "
-                      "150\r\nCounter-espionage chance: 12%");
+        const AnsiString report = Cp("Intel on " + p.planet + " [2:40:" + std::to_string(p.at) +
+                                     "] time 07-23 14:05:09\r\nMetal: 12000\tCrystal: 8000\r\nDeuterium: "
+                                     "3000\tEnergy: 150\r\nCounter-espionage chance: 12%");
+        spy.memo = report;
         spy.player = Cp(p.player);
         spy.alliance = Cp(p.alliance);
         ProcessSpyReports(db.dm(), spy);
         EXPECT_EQ(Bodies(spy.Log), std::vector<std::string>{"Message: Spy report on 2:40:" + std::to_string(p.at) +
                                                             " processed successfully"});
         // The report again finds its owner by the planet.
+        spy.memo = report;
         spy.player = spy.alliance = "";
         PreviewSpyReportOwner(db.dm(), spy);
+        EXPECT_TRUE(spy.found);
         EXPECT_EQ(AnsiToUtf8(spy.player), p.player);
         EXPECT_EQ(AnsiToUtf8(spy.alliance), p.alliance);
     }

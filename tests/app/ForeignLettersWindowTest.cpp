@@ -65,21 +65,26 @@ TEST(ForeignLettersWindowTest, NamesAreShownCopiedAndStoredAsWritten) {
         EXPECT_NE(copied.find(name), std::string::npos) << name << " in " << copied;
     EXPECT_EQ(copied.find("&#"), std::string::npos) << copied;
 
-    // A name another program left a NUL in: the box takes all of it.
-    f.ShowPage(w->tsProcessSpyReports);
-    w->cmbPlayer->SetText("");
-    w->cmbPlayer->SetFocus();
+    // A name another program left a NUL in: "Your ingame name" takes all of it.
+    f.ShowPage(w->tsProcessCombatReports);
+    w->edtPlayerName->SetText("");
+    w->SetActiveControl(w->edtPlayerName);
     Application->ProcessMessages();
+    ASSERT_EQ(GetFocus(), w->edtPlayerName->Handle());
     ClipboardBackend().SetData({{"text/plain", std::string("Søren\0 Café-Müller", 21)}});
-    SimulateKey(w->cmbPlayer->Handle(), 'V', ssCtrl);
+    SimulateKey(w->edtPlayerName->Handle(), 'V', ssCtrl);
     Application->ProcessMessages();
-    EXPECT_EQ(AnsiToUtf8(w->cmbPlayer->Text()), "Søren Café-Müller");
-    EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-foreign-names-spy-page.png"));  // looked at by hand
+    EXPECT_EQ(AnsiToUtf8(w->edtPlayerName->Text()), "Søren Café-Müller");
+    EXPECT_TRUE(SaveWindowImage(w->Handle(), "/tmp/tesk-foreign-names-combat-page.png"));  // looked at by hand
     // And copied from the box again, it is the name as written.
-    SendMessage(w->cmbPlayer->Handle(), EM_SETSEL, 0, -1);
-    SimulateKey(w->cmbPlayer->Handle(), 'C', ssCtrl);
+    SendMessage(w->edtPlayerName->Handle(), EM_SETSEL, 0, -1);
+    SimulateKey(w->edtPlayerName->Handle(), 'C', ssCtrl);
     Application->ProcessMessages();
     EXPECT_EQ(ClipboardText(), "Søren Café-Müller");
+    // A part of it: the box's positions are its characters.
+    w->edtPlayerName->SetSelStart(1);
+    w->edtPlayerName->SetSelLength(static_cast<int>(Utf8ToAnsi("øren").size()));
+    EXPECT_EQ(AnsiToUtf8(w->edtPlayerName->SelText()), "øren");
     EXPECT_TRUE(f.dialogs->Messages.empty());
 }
 

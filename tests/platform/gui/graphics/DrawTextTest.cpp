@@ -307,6 +307,10 @@ TEST_F(DrawTextTest, ALetterThePageLacksIsPaintedAsItself) {
         const auto asReferences = paint(1251, "J&#246;rg Caf&#233;", byDrawText);
         EXPECT_EQ(asReferences.second, asBytes.second);
         EXPECT_TRUE(asReferences.first == asBytes.first);
+        int inked = 0;
+        for (int y = 0; y < asBytes.first.height(); ++y)
+            for (int x = 0; x < asBytes.first.width(); ++x) inked += asBytes.first.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_GT(inked, 20);
     }
     CodePage::SetActive(1251);
     TRect r(0, 0, TextWidthOn(dc, "J&#246;rg") + 2, 20);
