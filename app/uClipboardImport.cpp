@@ -181,7 +181,23 @@ void ClipboardChanged(IClipboardWindow& Window, const AnsiString& Html, const An
     StartImport(Window, ClassifyClipboard(Html, Text), Html, Text);
 }
 
+TPastingCopy::TPastingCopy(TCopyWhileBusy& Kept, const AnsiString& Html, const AnsiString& Text)
+    : kept_(Kept), was_(Kept.Pasting) {
+    std::swap(html_, kept_.PastingHtml);
+    std::swap(text_, kept_.PastingText);
+    kept_.Pasting = true;
+    kept_.PastingHtml = Html;
+    kept_.PastingText = Text;
+}
+
+TPastingCopy::~TPastingCopy() {
+    kept_.Pasting = was_;
+    std::swap(html_, kept_.PastingHtml);
+    std::swap(text_, kept_.PastingText);
+}
+
 bool KeepCopyWhileBusy(TCopyWhileBusy& Kept, const AnsiString& Html, const AnsiString& Text) {
+    if (Kept.Pasting && Kept.PastingText == Text && Kept.PastingHtml == Html) return false;
     const int kind = ClassifyClipboard(Html, Text);
     if (kind == ckNone) return false;
     if (Kept.Kind != ckNone) ++Kept.Earlier;
@@ -193,22 +209,21 @@ bool KeepCopyWhileBusy(TCopyWhileBusy& Kept, const AnsiString& Html, const AnsiS
 
 void StartCopyMadeWhileBusy(IClipboardWindow& Window, TCopyWhileBusy& Kept, bool Closing) {
     TCopyWhileBusy copy;
-    std::swap(copy, Kept);
+    std::swap(copy.Kind, Kept.Kind);
+    std::swap(copy.Html, Kept.Html);
+    std::swap(copy.Text, Kept.Text);
+    std::swap(copy.Earlier, Kept.Earlier);
     if (copy.Kind == ckNone) return;
     if (copy.Earlier > 0)
         Window.AddToLog(Format("%s - Warning: %d earlier %s made while Tesk was busy %s passed over",
                                {LogTimeStamp(), copy.Earlier,
                                 AnsiString(copy.Earlier == 1 ? "copy of a game page" : "copies of game pages"),
                                 AnsiString(copy.Earlier == 1 ? "was" : "were")}));
-    const AnsiString what =
-        Format("A %s copied while Tesk was busy was not imported", {AnsiString(KindName(copy.Kind))});
     if (Closing) {
-        Window.AddToLog(Format("%s - Warning: %s: Tesk was closing", {LogTimeStamp(), what}));
-    } else if (Window.PageHoldsText(copy.Kind)) {
-        Window.AddToLog(Format("%s - Warning: %s: the box it goes into holds what was left there. Copy it again to "
-                               "import it",
-                               {LogTimeStamp(), what}));
+        Window.AddToLog(Format("%s - Warning: A %s copied while Tesk was busy was not imported: Tesk was closing",
+                               {LogTimeStamp(), AnsiString(KindName(copy.Kind))}));
     } else if (WantsClipboardNotice(Window)) {
+        TPastingCopy pasting(Kept, copy.Html, copy.Text);
         StartImport(Window, copy.Kind, copy.Html, copy.Text);
     }
 }

@@ -27,15 +27,12 @@ public:
     // An import, a reprocessing or a database import is running: a notice
     // now must not start a second write inside the first.
     virtual bool Busy() const = 0;
-    // Each shows its page, puts the text into the page's memo (replacing
-    // what was there) and runs the page's import. The spy-report page's
-    // import reads the text as given and leaves in the memo what it did not
-    // store, so that a long copy is not laid out in the box first.
+    // Each shows its page and runs the page's import of Text on its own:
+    // what the page's box holds stays there, and what of Text is not stored
+    // is added after it (the whole of Text when the import refuses it).
     virtual void StartSpyReport(const AnsiString& Text) = 0;
     virtual void StartSolarSystem(const AnsiString& Text) = 0;
     virtual void StartCombatReport(const AnsiString& Text) = 0;
-    // Whether the memo of the kind's page holds text (a start replaces it).
-    virtual bool PageHoldsText(int Kind) const = 0;
 };
 
 // Whether a clipboard change is looked at now: watching is on and nothing runs.
@@ -46,18 +43,35 @@ void ClipboardChanged(IClipboardWindow& Window, const AnsiString& Html, const An
 // A player goes on copying while an import runs. A change noticed while the
 // window is busy is kept when it is a game page, and started once the
 // window is free again, as a change noticed then would be: the last such
-// copy; the ones before it are told as passed over.
+// copy; the ones before it are told as passed over. The copy whose import
+// runs, noticed again (a second Ctrl+C), is passed over without a word.
 struct TCopyWhileBusy {
     int Kind = ckNone;
     AnsiString Html, Text;
     int Earlier = 0;
+    // The copy the watcher started, while its import runs.
+    bool Pasting = false;
+    AnsiString PastingHtml, PastingText;
 };
-// Keeps a copy noticed while busy when it is a game page. Answers whether it was.
+// Marks a copy as the one whose import runs, for the life of the mark.
+class TPastingCopy {
+public:
+    TPastingCopy(TCopyWhileBusy& Kept, const AnsiString& Html, const AnsiString& Text);
+    ~TPastingCopy();
+    TPastingCopy(const TPastingCopy&) = delete;
+    TPastingCopy& operator=(const TPastingCopy&) = delete;
+
+private:
+    TCopyWhileBusy& kept_;
+    bool was_;
+    AnsiString html_, text_;
+};
+// Keeps a copy noticed while busy when it is a game page other than the one
+// being pasted. Answers whether it was kept.
 bool KeepCopyWhileBusy(TCopyWhileBusy& Kept, const AnsiString& Html, const AnsiString& Text);
-// Once the window is free: the kept copy is started, unless its page's memo
-// holds text (what the busy command left there, which the start would
-// replace) or the window is closing; then the log says it was not imported.
-// The kept copy is forgotten either way.
+// Once the window is free: the kept copy is started, unless the window is
+// closing; then the log says it was not imported. The kept copy is
+// forgotten either way.
 void StartCopyMadeWhileBusy(IClipboardWindow& Window, TCopyWhileBusy& Kept, bool Closing);
 
 // The "Paste Alliances" page.

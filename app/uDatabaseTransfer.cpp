@@ -83,14 +83,20 @@ bool IsAttackColumn(const AnsiString& Name) {
     return upper.find("NUMBEROFATTACKS") != AnsiString::npos || upper.find("LASTATTACKED") != AnsiString::npos;
 }
 
+// A row the import creates takes these columns from the file; a row that
+// exists keeps its own.
+void CopyColumns(TDataSet* Source, TDataSet* Row, std::initializer_list<const char*> Columns) {
+    for (const char* column : Columns)
+        if (TField* source = Source->FindField(column)) Row->FieldByName(column)->SetValue(source->Value());
+}
+
 int ImportedAllianceID(TdmMain& Data, TDataSet* Source) {
     AnsiString name = Source->FieldByName("tblalliance.Name")->AsString();
     TDataSet* alliances = Data.qryAlliance;
     if (!Data.FindAllianceByName(name)) {
         alliances->Append();
         alliances->FieldByName("Name")->SetAsString(name);
-        alliances->FieldByName("AverageScore")->SetValue(Source->FieldByName("AverageScore")->Value());
-        alliances->FieldByName("Ranking")->SetValue(Source->FieldByName("Ranking")->Value());
+        CopyColumns(Source, alliances, {"AverageScore", "Ranking", "Members"});
         alliances->Post();
     }
     return alliances->FieldByName("ID")->AsInteger();
@@ -103,6 +109,8 @@ int ImportedPlayerID(TdmMain& Data, TDataSet* Source, int AllianceID) {
         players->Append();
         players->FieldByName("Name")->SetAsString(name);
         players->FieldByName("AllianceID")->SetAsInteger(AllianceID);
+        CopyColumns(Source, players, {"Noob", "Strong", "Banned", "Inactive", "LongInactive", "Vacation", "Rank"});
+        for (const char* column : ResearchColumns) CopyColumns(Source, players, {column});
         players->Post();
     }
     return players->FieldByName("ID")->AsInteger();

@@ -107,12 +107,16 @@ void TfrmFilterEditor::actNewFilterExecute(TObject*) {
     AppendNewRow();
 }
 
+// The new row's name is a placeholder, selected in its box so that typing
+// replaces it; its expression starts empty, so it holds only what is typed.
 void TfrmFilterEditor::AppendNewRow() {
     TValueRestorer<bool> adding(IsAdding, true);
     edtName->SetText(NewFilterName);
-    memFilter->SetText(NewFilterName);
-    CurrentRow = lstFilters->InsertRow(NewFilterName, NewFilterName, true);
+    memFilter->SetText("");
+    CurrentRow = lstFilters->InsertRow(NewFilterName, "", true);
     lstFilters->SetRow(CurrentRow);
+    if (edtName->CanFocus()) edtName->SetFocus();
+    edtName->SelectAll();
 }
 
 void TfrmFilterEditor::actDeleteFilterExecute(TObject*) {

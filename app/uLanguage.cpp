@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/uCaptionFit.h"
 #include "data/uDatamodule.h"
 #include "data/uIniFiles.h"
 #include "data/uSelectDB.h"
@@ -212,6 +213,7 @@ void ApplyLanguageToReportForm(TForm* Form, const AnsiString& Language) {
     t.Hint("cbxCopyToClipboard", "ihfrmShowReportClipBoard");
     t.Caption("btnClose", "ifrmShowReportCancel", "Cancel");
     t.Hint("btnClose", "ihfrmShowReportCancel");
+    FitButtonCaptions(Form);
 }
 
 void ApplyLanguageToFindForm(TForm* Form, const AnsiString& Language) {
@@ -232,6 +234,7 @@ void ApplyLanguageToFindForm(TForm* Form, const AnsiString& Language) {
     t.Hint("btnCancel", "ihfrmFindCancel", "Cancel");
     t.Caption("btnFind", "ifrmFindFind", "Find");
     t.Hint("btnFind", "ihfrmFindFind", "Find");
+    FitButtonCaptions(Form);
 }
 
 void ApplyLanguageToFilterEditor(TForm* Form, const AnsiString& Language) {

@@ -433,7 +433,7 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action);
     void FormDestroy(TObject* Sender);
     void FormResize(TObject* Sender);
-    void FitCombatOptions();
+    void FitPastePanels();
     void ApplicationEvents1Exception(TObject* Sender, Exception* E);
     void actLoadSettingsExecute(TObject* Sender);
     void actSaveSettingsExecute(TObject* Sender);
@@ -459,10 +459,16 @@ public:
     TViewOrder CombatOrder;
     THighlightLimits HighlightLimits{};
     // The report window with Text; afterwards its copy choice is remembered
-    // and, when ticked, the text goes to the clipboard.
-    void ShowReportWindow(const AnsiString& Text, const AnsiString& Caption);
+    // and, when ticked, the text goes to the clipboard. A window that shows
+    // no report (only a note that there is none) leaves the clipboard alone.
+    void ShowReportWindow(const AnsiString& Text, const AnsiString& Caption, bool HoldsReport = true);
     // Our own text on the clipboard, which the watcher leaves alone.
     void CopyToClipboard(const AnsiString& Text);
+    // A report command over the grid's selected rows: Render's text goes to
+    // the clipboard and the log says what it was ("What of N Rows"); the
+    // view keeps its order, its current row and the grid's selection.
+    void CopyReport(TDBGridGx* Grid, const AnsiString& What, const char* Rows,
+                    const std::function<AnsiString()>& Render);
     void actApplyFilterExecute(TObject* Sender);
     void actClearFilterExecute(TObject* Sender);
     void actEditFiltersExecute(TObject* Sender);
@@ -542,6 +548,10 @@ public:
     // itself; the box shows what the import leaves of it (or all of it
     // before a box is shown).
     void ProcessSpyReportCopy(const AnsiString& Text);
+    // The same for a solar-system view and a combat report (uMainSolarSystem,
+    // uMainCombatPaste): what the box held stays, the copy's rest after it.
+    void ProcessSolarSystemCopy(const AnsiString& Text);
+    void ProcessCombatReportCopy(const AnsiString& Text);
     void memSpyExit(TObject* Sender);
     void memSpyKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
 
@@ -585,9 +595,17 @@ private:
     // a paint repeats them many times a second.
     std::vector<AnsiString> planetPaintFaults_;
     // Filters: the text set on the view (a refused text shows the data
-    // layer's message and leaves the view unfiltered); the current planet
-    // row's player or alliance as the filter; the find dialog's search.
-    void SetViewFilter(TDataSet* View, const AnsiString& Filter);
+    // layer's message and leaves the filter in force; false then); the
+    // current planet row's player or alliance as the filter; the find
+    // dialog's search.
+    bool SetViewFilter(TDataSet* View, const AnsiString& Filter);
+    // The commands of a view page that act on its grid's rows: each is
+    // enabled only while its page is shown, so its key (Ctrl+Del, the
+    // ratings) typed in another page's box goes to the box.
+    std::vector<TAction*> PageActions(TTabSheet* Page) const;
+    void PageActionUpdate(TObject* Sender);
+    // Applies the shown page's filter box; false when it was refused.
+    bool ApplyShownPageFilter();
     void FilterByCurrent(const char* Column, const char* FilterColumn);
     // A view page's filter: its text box and view, its saved filters, the
     // data sets whose fields the filter editor lists (with or without their
@@ -598,7 +616,14 @@ private:
         TKeyValueList* Saved;
         std::vector<std::pair<TDataSet*, bool>> FieldSources;
         std::function<void()> Clear;
+        // The saved-filter list and the name of its filter in force (empty: none).
+        TComboBox* List;
+        AnsiString* ListInForce;
     };
+    AnsiString planetListInForce_, combatListInForce_;
+    // A choice in a page's saved-filter list; a refused one leaves the list,
+    // the box and the view on the filter in force.
+    void ApplySavedFilter(const TPageFilter& Filter);
     TPageFilter PlanetPageFilter();  // uMainPlanets
     TPageFilter CombatPageFilter();  // uMainCombats
     // The shown page's filter; none on a page without one.

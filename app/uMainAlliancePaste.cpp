@@ -3,16 +3,20 @@
 #include "app/uClipboardImport.h"
 #include "app/uCommandGuard.h"
 #include "app/uMainPages.h"
+#include "app/uPasteBox.h"
 #include "data/uDatamodule.h"
 
 namespace {
 
 class AlliancePage : public IAlliancePage, public TWindowImportHost {
 public:
-    using TWindowImportHost::TWindowImportHost;
-    AnsiString AllianceText() const override { return form_->memAlliance->Text(); }
-    void SetAllianceText(const AnsiString& Text) override { form_->memAlliance->SetText(Text); }
+    explicit AlliancePage(TfrmMain* Form) : TWindowImportHost(Form), box_(Form->memAlliance) {}
+    AnsiString AllianceText() const override { return box_.Text(); }
+    void SetAllianceText(const AnsiString& Text) override { box_.Leave(Text); }
     void RefillAlliances() override { form_->FillAllianceCombo(); }
+
+private:
+    TPasteBox box_;
 };
 
 }  // namespace

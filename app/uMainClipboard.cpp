@@ -18,33 +18,21 @@ public:
     using TWindowImportHost::TWindowImportHost;
     bool WatchClipboard() const override { return form_->mnuWatchClipboard->Checked(); }
     bool Busy() const override { return CommandRunning(); }
-    // The box lays out and keeps a long copy at a cost that grows with its
-    // lines and the length of the longest: the import reads the copy
-    // itself, and the box takes only what the import leaves.
+    // Each page imports the copy on its own: what its box holds stays, and
+    // what of the copy is not stored goes after it. The spy-report box lays
+    // out a long copy at a cost that grows with its lines, so it takes only
+    // what the import leaves.
     void StartSpyReport(const AnsiString& Text) override {
         form_->pcMain->SetActivePage(form_->tsProcessSpyReports);
-        form_->memSpy->Clear();
         form_->ProcessSpyReportCopy(Text);
     }
     void StartSolarSystem(const AnsiString& Text) override {
         form_->pcMain->SetActivePage(form_->tsSolarSystem);
-        form_->memSolarSystem->Clear();
-        form_->memSolarSystem->SetText(Text);
-        form_->actProcessSolarSystem->Execute();
+        form_->ProcessSolarSystemCopy(Text);
     }
     void StartCombatReport(const AnsiString& Text) override {
         form_->pcMain->SetActivePage(form_->tsProcessCombatReports);
-        form_->memCombat->Clear();
-        form_->memCombat->SetText(Text);
-        form_->actProcessCombatReport->Execute();
-    }
-    bool PageHoldsText(int Kind) const override {
-        switch (Kind) {
-            case ckSpyReport: return !form_->memSpy->Text().empty();
-            case ckSolarSystem: return !form_->memSolarSystem->Text().empty();
-            case ckCombatReport: return !form_->memCombat->Text().empty();
-            default: return false;
-        }
+        form_->ProcessCombatReportCopy(Text);
     }
 };
 
@@ -86,10 +74,14 @@ void TfrmMain::ClipboardChanged(TObject*) {
     Watcher watcher(this);
     // The clipboard's forms are read only when the change will be looked at.
     if (!watcher.WatchClipboard()) return;
-    if (watcher.Busy())
+    if (watcher.Busy()) {
         KeepCopyForLater();
-    else
-        ::ClipboardChanged(watcher, Clipboard->AsHTML(), Clipboard->AsText());
+        return;
+    }
+    if (!copyWhileBusy_) copyWhileBusy_ = std::make_shared<TCopyWhileBusy>();
+    const AnsiString html = Clipboard->AsHTML(), text = Clipboard->AsText();
+    TPastingCopy pasting(*copyWhileBusy_, html, text);
+    ::ClipboardChanged(watcher, html, text);
 }
 
 // A game page copied while a command runs is started when it has ended.

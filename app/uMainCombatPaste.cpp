@@ -4,28 +4,40 @@
 #include "app/uCombatReportImport.h"
 #include "app/uCommandGuard.h"
 #include "app/uMainPages.h"
+#include "app/uPasteBox.h"
 #include "data/uDatamodule.h"
 
 namespace {
 
 class CombatPage : public ICombatReportPage, public TWindowImportHost {
 public:
-    using TWindowImportHost::TWindowImportHost;
-    AnsiString CombatText() const override { return form_->memCombat->Text(); }
-    void SetCombatText(const AnsiString& Text) override { form_->memCombat->SetText(Text); }
+    explicit CombatPage(TfrmMain* Form, const AnsiString* Copy = nullptr)
+        : TWindowImportHost(Form), box_(Form->memCombat, Copy) {}
+    AnsiString CombatText() const override { return box_.Text(); }
+    void SetCombatText(const AnsiString& Text) override { box_.Leave(Text); }
     AnsiString PlayerName() const override { return form_->edtPlayerName->Text(); }
     bool SubtractResources() const override { return form_->cbxSubstractResources->Checked(); }
     bool SubtractDefences() const override { return form_->cbxSubstractDefences->Checked(); }
     bool SubtractFleet() const override { return form_->cbxSubstractFleet->Checked(); }
+
+private:
+    TPasteBox box_;
 };
+
+void RunCombatPaste(TfrmMain* Form, const AnsiString* Copy) {
+    if (CommandRunning()) return;
+    TCommandGuard guard(Form->alMain);
+    CombatPage page(Form, Copy);
+    ProcessCombatReport(dmMain, page);
+}
 
 }  // namespace
 
-void TfrmMain::actProcessCombatReportExecute(TObject*) {
-    if (CommandRunning()) return;
-    TCommandGuard guard(alMain);
-    CombatPage page(this);
-    ProcessCombatReport(dmMain, page);
+void TfrmMain::actProcessCombatReportExecute(TObject*) { RunCombatPaste(this, nullptr); }
+
+// As the page's command would run, were it asked.
+void TfrmMain::ProcessCombatReportCopy(const AnsiString& Text) {
+    if (actProcessCombatReport->Enabled()) RunCombatPaste(this, &Text);
 }
 
 void TfrmMain::memCombatKeyUp(TObject*, WORD& Key, TShiftState) {

@@ -22,7 +22,7 @@ namespace {
 // The three files of a combat template rendered over the selected combats,
 // to the clipboard. A missing file is an error, which is logged and raised
 // before anything reaches the clipboard.
-void CopyCombatReport(TfrmMain* Form, const std::array<AnsiString, 3>& Names) {
+void CopyCombatReport(TfrmMain* Form, const AnsiString& What, const std::array<AnsiString, 3>& Names) {
     std::array<AnsiString, 3> texts;
     try {
         for (size_t i = 0; i < Names.size(); ++i) texts[i] = FileToString(Names[i]);
@@ -30,8 +30,10 @@ void CopyCombatReport(TfrmMain* Form, const std::array<AnsiString, 3>& Names) {
         Form->AddToLog(Format("%s - Error: %s", {LogTimeStamp(), AnsiString(e.what())}));
         throw;
     }
-    Form->CopyToClipboard(RenderTemplate(texts[0], texts[1], texts[2], Form->grdCombat, dmMain->viewCombat,
-                                         ResolveCombatTag, dmMain));
+    Form->CopyReport(Form->grdCombat, What, "combat report(s)", [&] {
+        return RenderTemplate(texts[0], texts[1], texts[2], Form->grdCombat, dmMain->viewCombat, ResolveCombatTag,
+                              dmMain);
+    });
 }
 
 // A sum as the grid shows the column's values; "Overflow" past 64 bits, as
@@ -71,13 +73,15 @@ void TfrmMain::grdCombatGetBtnParams(TObject*, TColumnGx* Column, TFont*, TColor
 
 // ---------------------------------------------------------------- selection
 void TfrmMain::grdCombatDblClick(TObject*) {
-    TBookmarkListGx* selected = grdCombat->SelectedRows();
-    if (selected->Count() == 0) return;
     TADOQuery* view = dmMain->viewCombat;
-    view->GotoBookmark(selected->Items(0));
-    ShowReportWindow(view->FieldByName("tblCombat.Report")->AsString(),
+    const std::vector<TBookmarkStr> rows = RowsToActOn(grdCombat, view);
+    if (rows.empty()) return;
+    view->GotoBookmark(rows[0]);
+    const AnsiString report = view->FieldByName("tblCombat.Report")->AsString();
+    ShowReportWindow(report,
                      ifrmShowReportAttak + " " + view->FieldByName("Galaxy")->AsString() + ":" +
-                         view->FieldByName("SolarSystem")->AsString() + ":" + view->FieldByName("Planet")->AsString());
+                         view->FieldByName("SolarSystem")->AsString() + ":" + view->FieldByName("Planet")->AsString(),
+                     !report.empty());
 }
 
 void TfrmMain::grdCombatCellClick(TColumnGx*) { SumSelectedCombats(); }
@@ -121,13 +125,18 @@ void TfrmMain::SumSelectedCombats() {
 // ---------------------------------------------------------------- delete
 void TfrmMain::actDeleteCombatExecute(TObject*) {
     if (pcMain->ActivePage() != tsViewCombatReports) return;
-    const int count = grdCombat->SelectedRows()->Count();
-    if (count == 0) return;
-    if (MessageDlg(Format("Sure you want to delete %d selected combatreport(s)?", {count}), mtConfirmation,
-                   mbYesNoCancel) != mrYes)
-        return;
+    TADOQuery* view = dmMain->viewCombat;
+    const std::vector<TBookmarkStr> rows = RowsToActOn(grdCombat, view);
+    if (rows.empty()) return;
+    const AnsiString question = DeleteQuestion(
+        Format("Sure you want to delete %d selected combatreport(s)?", {static_cast<int>(rows.size())}), view, rows,
+        [](TDataSet* Row) {
+            return "[" + Row->FieldByName("Galaxy")->AsString() + ":" + Row->FieldByName("SolarSystem")->AsString() +
+                   ":" + Row->FieldByName("Planet")->AsString() + "] " + Row->FieldByName("DateTime")->AsString();
+        });
+    if (MessageDlg(question, mtConfirmation, mbYesNoCancel) != mrYes) return;
     SetQueryStatement(dmMain->qryTmp, {"delete from tblCombat where id=:ID"});
-    DeleteSelectedRows(grdCombat, dmMain->viewCombat, "tblCombat.ID", dmMain->qryTmp);
+    DeleteRows(rows, view, "tblCombat.ID", dmMain->qryTmp);
     dmMain->viewCombat->Close();
     dmMain->viewCombat->Open();
     // The sums would otherwise still count the deleted rows.
@@ -137,15 +146,15 @@ void TfrmMain::actDeleteCombatExecute(TObject*) {
 // ---------------------------------------------------------------- templates
 void TfrmMain::actGenerateCombatSummaryExecute(TObject*) {
     const AnsiString base = ProgramFolder() + "combatsummary1";
-    CopyCombatReport(this, {base + "header.ot", base + "body.ot", base + "footer.ot"});
+    CopyCombatReport(this, "Combat summary", {base + "header.ot", base + "body.ot", base + "footer.ot"});
 }
 
 // The files are those listed, their extensions in any letter case.
 void TfrmMain::CombatTemplateClick(TObject* Sender) {
     if (!dynamic_cast<TMenuItem*>(Sender)) return;
     const AnsiString folder = ProgramFolder(), name = TemplateBase(Sender);
-    CopyCombatReport(this, {FileOfTitle(folder, name, "crh"), FileOfTitle(folder, name, "crb"),
-                            FileOfTitle(folder, name, "crf")});
+    CopyCombatReport(this, name, {FileOfTitle(folder, name, "crh"), FileOfTitle(folder, name, "crb"),
+                                  FileOfTitle(folder, name, "crf")});
 }
 
 void TfrmMain::actPopulateCombatReportsExecute(TObject*) {
@@ -156,17 +165,20 @@ void TfrmMain::actPopulateCombatReportsExecute(TObject*) {
 
 // ---------------------------------------------------------------- filters
 TfrmMain::TPageFilter TfrmMain::CombatPageFilter() {
-    return {edtCombatFilter, dmMain->viewCombat, CombatFilters.get(), {{dmMain->viewCombat, true}}, [this] {
+    return {edtCombatFilter,
+            dmMain->viewCombat,
+            CombatFilters.get(),
+            {{dmMain->viewCombat, true}},
+            [this] {
                 cmbCombatFilter->SetItemIndex(-1);
                 edtCombatFilter->SetText("");
-            }};
+            },
+            cmbCombatFilter,
+            &combatListInForce_};
 }
 
 void TfrmMain::cmbCombatFilterClick(TObject*) {
-    int i = cmbCombatFilter->ItemIndex();
-    if (i < 0) return;
-    edtCombatFilter->SetText(CombatFilters->GetValueByKey(cmbCombatFilter->Items()->Strings(i)));
-    actApplyFilter->Execute();
+    if (pcMain->ActivePage() == tsViewCombatReports) ApplySavedFilter(CombatPageFilter());
 }
 
 // ---------------------------------------------------------------- texts

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "app/uCaptionFit.h"
 #include "app/uLanguage.h"
 #include "app/uMainPages.h"
 #include "app/uVocabulary.h"
@@ -190,6 +191,10 @@ void TfrmMain::ApplyLanguageToMainForm(TMyIniFile& Ini) {
     ifrmShowReportPlanet = ReadInterfaseKey(Ini, "ifrmShowReportPlanet", "Planet");
     ifrmShowReportAttak = ReadInterfaseKey(Ini, "ifrmShowReportAttak", "Attack against");
     iRecord = ReadInterfaseKey(Ini, "iRecord", "Records:");
+
+    // The form file sized the buttons for the English words.
+    FitButtonCaptions(this);
+    FitPastePanels();
 }
 
 // ---------------------------------------------------------------- menus

@@ -3,8 +3,10 @@
 // members (a run of the form's builder, in the page's source), the rows of
 // captions and hints its controls take from the language file, and the
 // placing of the label bars.
+#include <functional>
 #include <initializer_list>
 #include <span>
+#include <vector>
 
 #include "app/uImportHost.h"
 #include "app/uMain.h"
@@ -106,10 +108,19 @@ void PlaceOnBarLine(TControl* Control, int Left, int Line);
 // rows, and the name of the report template a menu item stands for.
 AnsiString DisplayName(TField* Field);
 bool IsCoordinateColumn(const AnsiString& FieldName, std::initializer_list<const char*> Names);
-// Runs Query once per selected row with :ID set to the row's IDField; a row
-// that fails is rolled back and left, the others go on. Then the view moves
-// off the deleted rows.
-void DeleteSelectedRows(TDBGridGx* Grid, TDataSet* View, const char* IDField, TADOQuery* Query);
+// The rows a command for rows acts on: the selected ones, or the current
+// row when none is selected (none in an empty or closed view).
+std::vector<TBookmarkStr> RowsToActOn(TDBGridGx* Grid, TDataSet* View);
+// Makes the current row the only one selected, after a command moved it.
+void SelectOnlyCurrentRow(TDBGridGx* Grid);
+// The delete question, naming the rows (each by Name, up to five, then how
+// many more) after Question.
+AnsiString DeleteQuestion(const AnsiString& Question, TDataSet* View, const std::vector<TBookmarkStr>& Rows,
+                          const std::function<AnsiString(TDataSet*)>& Name);
+// Runs Query once per row with :ID set to the row's IDField; a row that
+// fails is rolled back and left, the others go on. Then the view moves off
+// the deleted rows.
+void DeleteRows(const std::vector<TBookmarkStr>& Rows, TDataSet* View, const char* IDField, TADOQuery* Query);
 // The template's name: the menu item's caption without the hot-key marks
 // ("&&" is a '&' of the name).
 AnsiString TemplateBase(TObject* Sender);

@@ -30,31 +30,35 @@ void ForEachSelectedPlanet(TDBGridGx* Grid, F Each) {
 
 void TfrmMain::actCopyReportPlainTextExecute(TObject*) {
     if (grdPlanet->SelectedRows()->Count() == 0) return;
-    AnsiString text;
-    ForEachSelectedPlanet(grdPlanet, [&](int ID) {
-        text += GenerateEspionageReport(dmMain, ID, dmMain->ProgramVersion) + "\r\n\r\n";
+    CopyReport(grdPlanet, "Spy reports", "planet(s)", [&] {
+        AnsiString text;
+        ForEachSelectedPlanet(grdPlanet, [&](int ID) {
+            text += GenerateEspionageReport(dmMain, ID, dmMain->ProgramVersion) + "\r\n\r\n";
+        });
+        return text;
     });
-    CopyToClipboard(text);
 }
 
 void TfrmMain::actCopyReportEnhancedExecute(TObject*) {
     Screen->SetCursor(crHourGlass);
     TScopeGuard cursor([] { Screen->SetCursor(crDefault); });
-    AnsiString text;
-    bool first = true;
-    ForEachSelectedPlanet(grdPlanet, [&](int ID) {
-        if (!first) text += AnsiString(52, '_') + "\r\n\r\n";
-        first = false;
-        text += GenerateEspionageReportBBCode(dmMain, ID);
+    CopyReport(grdPlanet, "Forum spy reports", "planet(s)", [&] {
+        AnsiString text;
+        bool first = true;
+        ForEachSelectedPlanet(grdPlanet, [&](int ID) {
+            if (!first) text += AnsiString(52, '_') + "\r\n\r\n";
+            first = false;
+            text += GenerateEspionageReportBBCode(dmMain, ID);
+        });
+        return text + GeneratedByFooter(dmMain->ProgramVersion);
     });
-    CopyToClipboard(text + GeneratedByFooter(dmMain->ProgramVersion));
 }
 
 void TfrmMain::actShowGeneratedEspionageReportExecute(TObject*) {
-    TBookmarkListGx* selected = grdPlanet->SelectedRows();
-    if (selected->Count() == 0) return;
     TADOQuery* view = dmMain->viewPlanet;
-    view->GotoBookmark(selected->Items(0));
+    const std::vector<TBookmarkStr> rows = RowsToActOn(grdPlanet, view);
+    if (rows.empty()) return;
+    view->GotoBookmark(rows[0]);
     const AnsiString caption = ifrmShowReportPlanet + " " + PlanetCoordinates(view);
     ShowReportWindow(
         GenerateEspionageReport(dmMain, view->FieldByName("tblplanet.ID")->AsInteger(), dmMain->ProgramVersion),
@@ -62,13 +66,13 @@ void TfrmMain::actShowGeneratedEspionageReportExecute(TObject*) {
 }
 
 void TfrmMain::actShowOriginalEspionageReportExecute(TObject*) {
-    TBookmarkListGx* selected = grdPlanet->SelectedRows();
-    if (selected->Count() == 0) return;
     TADOQuery* view = dmMain->viewPlanet;
-    view->GotoBookmark(selected->Items(0));
-    AnsiString report = view->FieldByName("Report")->AsString();
-    if (report.empty()) report = "No intel available";
-    ShowReportWindow(report, ifrmShowReportPlanet + " " + PlanetCoordinates(view));
+    const std::vector<TBookmarkStr> rows = RowsToActOn(grdPlanet, view);
+    if (rows.empty()) return;
+    view->GotoBookmark(rows[0]);
+    const AnsiString report = view->FieldByName("Report")->AsString();
+    ShowReportWindow(report.empty() ? AnsiString("No intel available") : report,
+                     ifrmShowReportPlanet + " " + PlanetCoordinates(view), !report.empty());
 }
 
 // A missing spy-report template file counts as empty.
@@ -80,8 +84,9 @@ void TfrmMain::EspionageTemplateClick(TObject* Sender) {
     for (int i = 0; i < 3; ++i)
         if (const AnsiString file = FileOfTitle(folder, name, extensions[i]); FileExists(file))
             texts[i] = FileToString(file);
-    CopyToClipboard(
-        RenderTemplate(texts[0], texts[1], texts[2], grdPlanet, dmMain->viewPlanet, ResolveEspionageTag, dmMain));
+    CopyReport(grdPlanet, name, "planet(s)", [&] {
+        return RenderTemplate(texts[0], texts[1], texts[2], grdPlanet, dmMain->viewPlanet, ResolveEspionageTag, dmMain);
+    });
 }
 
 void TfrmMain::actPopulateEspionageReportsExecute(TObject*) {

@@ -17,6 +17,7 @@
 #include "app/uKeyValueList.h"
 #include "app/uLanguage.h"
 #include "app/uMainPages.h"
+#include "app/uSpyReportText.h"
 #include "app/uPower.h"
 #include "app/uViewOrder.h"
 #include "data/uDatamodule.h"
@@ -101,7 +102,6 @@ void TfrmMain::grdPlanetDrawColumnCell(TObject*, const TRect& Rect, int DataCol,
         const TPlanetDrawFields* fields = planetDrawFields_.get();
         TPlanetCell cell;
         cell.Selected = grdPlanet->SelectedRows()->CurrentRowSelected();
-        cell.Highlighted = State.Contains(gdSelected);
         cell.Rating = fields->Rating->AsInteger();
         for (int s = 0; s < psCount; ++s) cell.Status[s] = fields->Status[s]->AsInteger() == 1;
         cell.Limit = LimitOfColumn(Column->FieldName());
@@ -204,25 +204,30 @@ void TfrmMain::grdPlanetDblClick(TObject*) {
 // ---------------------------------------------------------------- deletes
 void TfrmMain::actDeletePlanetExecute(TObject*) {
     if (pcMain->ActivePage() != tsViewSpyReports) return;
-    const int count = grdPlanet->SelectedRows()->Count();
-    if (count == 0) return;
-    if (MessageDlg(Format("Sure you want to delete %d selected planet(s)?", {count}), mtConfirmation,
-                   mbYesNoCancel) != mrYes)
-        return;
+    TADOQuery* view = dmMain->viewPlanet;
+    const std::vector<TBookmarkStr> rows = RowsToActOn(grdPlanet, view);
+    if (rows.empty()) return;
+    const AnsiString question =
+        DeleteQuestion(Format("Sure you want to delete %d selected planet(s)?", {static_cast<int>(rows.size())}),
+                       view, rows, [](TDataSet* Row) {
+                           return Row->FieldByName("PlanetName")->AsString() + " [" + PlanetCoordinates(Row) + "]" +
+                                  (Row->FieldByName("IsMoon")->AsInteger() == 1 ? " moon" : "");
+                       });
+    if (MessageDlg(question, mtConfirmation, mbYesNoCancel) != mrYes) return;
     SetQueryStatement(dmMain->qryTmp, {"delete from tblPlanet where id=:ID"});
-    DeleteSelectedRows(grdPlanet, dmMain->viewPlanet, "tblplanet.ID", dmMain->qryTmp);
+    DeleteRows(rows, view, "tblplanet.ID", dmMain->qryTmp);
     actRefreshPlanetGrid->Execute();
 }
 
 // ---------------------------------------------------------------- ratings
 void TfrmMain::RateSelectedPlanets(BYTE Rating) {
-    TBookmarkListGx* selected = grdPlanet->SelectedRows();
-    if (selected->Count() == 0) return;
     TADOQuery* view = dmMain->viewPlanet;
+    const std::vector<TBookmarkStr> rows = RowsToActOn(grdPlanet, view);
+    if (rows.empty()) return;
     {
         TControlsDisabled<TDataSet> quiet(view);
-        for (int i = 0; i < selected->Count(); ++i) {
-            view->GotoBookmark(selected->Items(i));
+        for (const TBookmarkStr& row : rows) {
+            view->GotoBookmark(row);
             if (!dmMain->FindPlanetByID(view->FieldByName("tblplanet.ID")->AsInteger()))
                 throw ETeskException("Couldn't find planet " + view->FieldByName("PlanetName")->AsString());
             TADOQuery* planet = dmMain->qryPlanet;
@@ -246,15 +251,15 @@ void TfrmMain::RateSelectedPlanets(BYTE Rating) {
 
 namespace {
 
-// The one selected row of the planet grid made current; false (after the
-// warning) unless exactly one row is selected.
+// The one row the command acts on made current (the one selected, or the
+// current row when none is); false (after the warning) for several or none.
 bool GoToTheSelectedPlanet(TDBGridGx* Grid, const char* Warning) {
-    TBookmarkListGx* selected = Grid->SelectedRows();
-    if (selected->Count() != 1) {
+    const std::vector<TBookmarkStr> rows = RowsToActOn(Grid, dmMain->viewPlanet);
+    if (rows.size() != 1) {
         MessageDlg(Warning, mtWarning, MsgDlgButtons({mbOK}));
         return false;
     }
-    dmMain->viewPlanet->GotoBookmark(selected->Items(0));
+    dmMain->viewPlanet->GotoBookmark(rows[0]);
     return true;
 }
 
@@ -339,14 +344,13 @@ TfrmMain::TPageFilter TfrmMain::PlanetPageFilter() {
                 cmbPlanetFilter->SetItemIndex(-1);
                 cmbAge->SetItemIndex(-1);
                 edtPlanetFilter->SetText("");
-            }};
+            },
+            cmbPlanetFilter,
+            &planetListInForce_};
 }
 
 void TfrmMain::cmbPlanetFilterClick(TObject*) {
-    int i = cmbPlanetFilter->ItemIndex();
-    if (i < 0) return;
-    edtPlanetFilter->SetText(PlanetFilters->GetValueByKey(cmbPlanetFilter->Items()->Strings(i)));
-    actApplyFilter->Execute();
+    if (pcMain->ActivePage() == tsViewSpyReports) ApplySavedFilter(PlanetPageFilter());
 }
 
 // An age choice replaces whatever filter the planet view had.
@@ -355,6 +359,7 @@ void TfrmMain::FilterChange(TObject*) {
     view->SetFilter("");
     view->SetFiltered(false);
     cmbPlanetFilter->SetItemIndex(-1);
+    planetListInForce_.clear();
     AnsiString part = AgeFilterText(cmbAge->ItemIndex(), Date(), AccessDateFormat);
     edtPlanetFilter->SetText(part);
     SetViewFilter(view, part);
@@ -366,6 +371,7 @@ void TfrmMain::FilterByCurrent(const char* Column, const char* FilterColumn) {
     AnsiString condition = NameCondition(FilterColumn, name);
     edtPlanetFilter->SetText(IsShiftKeyDown() ? edtPlanetFilter->Text() + " and " + condition : condition);
     actApplyFilter->Execute();
+    SelectOnlyCurrentRow(grdPlanet);
 }
 
 void TfrmMain::actFilterByPlayerExecute(TObject*) { FilterByCurrent("tblplayer.Name", "tblPlayer.Name"); }
@@ -387,7 +393,12 @@ void TfrmMain::actFindExecute(TObject*) {
             pcMainChange(pcMain);
         }
         // A view that cannot open has been reported by the page change.
-        if (!dmMain->viewPlanet->Active() || FindInPlanetView(find.get())) break;
+        if (!dmMain->viewPlanet->Active()) break;
+        if (FindInPlanetView(find.get())) {
+            // The row found is the one the commands for rows act on.
+            SelectOnlyCurrentRow(grdPlanet);
+            break;
+        }
     }
 }
 

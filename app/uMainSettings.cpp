@@ -10,10 +10,12 @@
 #include <memory>
 #include <vector>
 
+#include "app/uCaptionFit.h"
 #include "app/uCommandGuard.h"
 #include "app/uGameText.h"
 #include "app/uKeyValueList.h"
 #include "app/uLanguage.h"
+#include "app/uCaptionFit.h"
 #include "app/uMainPages.h"
 #include "data/uDatamodule.h"
 #include "data/uIniFiles.h"
@@ -220,6 +222,9 @@ void TfrmMain::FormCreate(TObject*) {
     PlanetFilters->SetCombobox(cmbPlanetFilter);
     CombatFilters = std::make_unique<TKeyValueList>();
     CombatFilters->SetCombobox(cmbCombatFilter);
+    for (TAction* action : PageActions(tsViewSpyReports)) action->OnUpdate = TNotifyEvent(this, &TfrmMain::PageActionUpdate);
+    for (TAction* action : PageActions(tsViewCombatReports))
+        action->OnUpdate = TNotifyEvent(this, &TfrmMain::PageActionUpdate);
 }
 
 // A failure ends the first show where it happened; the window stays up with
@@ -333,26 +338,17 @@ void TfrmMain::ClipboardNotice(bool OwnChange) {
 void TfrmMain::FormResize(TObject*) {
     int width = Width();
     if (sbMain->Panels()->Count() > 0) sbMain->Panels()->Items(0)->SetWidth(width - width / 4);
-    // The boxes end short of the window's edge, and no further than their panel's.
-    for (TCheckBox* box : {cbxKeepTech, cbxKeepDefs, cbxKeepBuilds})
-        box->SetWidth(std::min(width, box->Parent() ? box->Parent()->ClientWidth() : width) - box->Left() - 5);
     edtCombatFilter->SetWidth(width - edtCombatFilter->Left() - 25);
-    FitCombatOptions();
+    FitPastePanels();
 }
 
-// The combat page's options show their whole captions in the platform's font:
-// their panel grows to the widest one (the report memo beside it keeps at
-// least a third of the window) and each box fills the panel.
-void TfrmMain::FitCombatOptions() {
-    const std::initializer_list<TCheckBox*> boxes = {cbxSubstractResources, cbxSubstractDefences, cbxSubstractFleet};
-    TWinControl* panel = cbxSubstractResources->Parent();
-    if (!panel) return;
-    constexpr int DesignedWidth = 380, Margin = 8;
-    int need = DesignedWidth;
-    for (TCheckBox* box : boxes) need = std::max(need, box->Left() + box->CaptionFitWidth() + Margin);
-    const int width = std::min(need, std::max(DesignedWidth, ClientWidth() * 2 / 3));
-    if (panel->Width() != width) panel->SetWidth(width);
-    for (TCheckBox* box : boxes) box->SetWidth(width - box->Left() - Margin);
+// The paste pages' options and buttons show their whole captions in the
+// platform's font and the language in force: each page's panel grows to its
+// widest caption (the memo beside it keeps at least a quarter of the window).
+void TfrmMain::FitPastePanels() {
+    constexpr int DesignedWidth = 380;
+    for (TButton* process : {btnProcessSolarSystem, btnProcessSpyReport, btnProcessCombatReport, btnProcessAlliances})
+        FitOptionsPanel(process->Parent(), DesignedWidth, ClientWidth() * 3 / 4);
 }
 
 // The settings stores report a file they had to set aside or could not

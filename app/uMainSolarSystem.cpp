@@ -2,6 +2,7 @@
 // text handed to the solar-system import, on its button and on Enter.
 #include "app/uCommandGuard.h"
 #include "app/uMainPages.h"
+#include "app/uPasteBox.h"
 #include "app/uSolarSystemImport.h"
 #include "data/uDatamodule.h"
 #include "editor/TeEdit.h"
@@ -10,25 +11,33 @@ namespace {
 
 class SolarSystemPage : public ISolarSystemPage, public TWindowImportHost {
 public:
-    using TWindowImportHost::TWindowImportHost;
-    AnsiString SolarSystemText() const override { return form_->memSolarSystem->GetText(); }
+    explicit SolarSystemPage(TfrmMain* Form, const AnsiString* Copy = nullptr)
+        : TWindowImportHost(Form), box_(Form->memSolarSystem, Copy) {}
+    AnsiString SolarSystemText() const override { return box_.Text(); }
     // Through the control's text, as the other boxes: a text the editor
     // holds already is not written again, which would drop the line break
     // Enter typed at its end, the caret's place and the undo history.
-    void SetSolarSystemText(const AnsiString& Text) override {
-        TControl* box = form_->memSolarSystem;
-        box->SetText(Text);
-    }
+    void SetSolarSystemText(const AnsiString& Text) override { box_.Leave(Text); }
     bool DeletePlanets() const override { return form_->cbxDeletePlanets->Checked(); }
+
+private:
+    TPasteBox box_;
 };
+
+void RunSolarSystemPaste(TfrmMain* Form, const AnsiString* Copy) {
+    if (CommandRunning()) return;
+    TCommandGuard guard(Form->alMain);
+    SolarSystemPage page(Form, Copy);
+    ProcessSolarSystem(dmMain, page);
+}
 
 }  // namespace
 
-void TfrmMain::actProcessSolarSystemExecute(TObject*) {
-    if (CommandRunning()) return;
-    TCommandGuard guard(alMain);
-    SolarSystemPage page(this);
-    ProcessSolarSystem(dmMain, page);
+void TfrmMain::actProcessSolarSystemExecute(TObject*) { RunSolarSystemPaste(this, nullptr); }
+
+// As the page's command would run, were it asked.
+void TfrmMain::ProcessSolarSystemCopy(const AnsiString& Text) {
+    if (actProcessSolarSystem->Enabled()) RunSolarSystemPaste(this, &Text);
 }
 
 void TfrmMain::memSolarSystemKeyUp(TObject*, WORD& Key, TShiftState) {

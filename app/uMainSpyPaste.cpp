@@ -9,6 +9,7 @@
 
 #include "app/uCommandGuard.h"
 #include "app/uMainPages.h"
+#include "app/uPasteBox.h"
 #include "app/uProgress.h"
 #include "app/uSpyReportImport.h"
 #include "data/uDatamodule.h"
@@ -166,21 +167,18 @@ private:
 };
 
 // The page's text is the box's, or a copy the watcher hands over: that one
-// reaches the box only as the import leaves it, or whole before a box asks
-// something about it.
+// reaches the box only as the import leaves it, after what the box held, or
+// whole before a box asks something about it.
 class SpyPage : public ISpyReportPage, public TWindowImportHost {
 public:
     explicit SpyPage(TfrmMain* Form, const AnsiString* Copy = nullptr)
         : TWindowImportHost(Form),
-          copy_(Copy),
+          box_(Form->memSpy, Copy),
           players_(Form->cmbPlayer),
           alliances_(Form->cmbAlliance, [Form] { Form->FillAllianceCombo(); }),
           progress_(Form->memSpy) {}
-    AnsiString ReportText() const override { return copy_ ? *copy_ : form_->memSpy->Text(); }
-    void SetReportText(const AnsiString& Text) override {
-        copy_ = nullptr;
-        form_->memSpy->SetText(Text);
-    }
+    AnsiString ReportText() const override { return box_.Text(); }
+    void SetReportText(const AnsiString& Text) override { box_.Leave(Text); }
     AnsiString PlayerText() const override { return players_.Text(); }
     AnsiString AllianceText() const override { return alliances_.Text(); }
     void SelectPlayer(const AnsiString& Name, bool AddWhenMissing) override { players_.Choose(Name, AddWhenMissing); }
@@ -192,7 +190,7 @@ public:
     void MakeWayForBox() override {
         players_.Apply();
         alliances_.Apply();
-        if (copy_) SetReportText(*copy_);
+        if (box_.FromCopy()) box_.Leave(box_.Text());
         TWindowImportHost::MakeWayForBox();
         progress_.MakeWayForBox();
     }
@@ -213,7 +211,7 @@ public:
     bool StopRequested() override { return progress_.Stopped(); }
 
 private:
-    const AnsiString* copy_;
+    TPasteBox box_;
     mutable NamedEntries players_, alliances_;
     PasteProgress progress_;
 };

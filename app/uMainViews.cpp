@@ -4,7 +4,9 @@
 // filter commands of the planet and combat views with their saved filters,
 // and Select All. A view is filtered through its data set's Filter text; a
 // text the data layer refuses is shown with the data layer's message and
-// leaves the view unfiltered.
+// leaves the filter in force. The row commands of a view act only while its
+// page is shown.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -48,12 +50,38 @@ AnsiString DisplayName(TField* Field) {
 }
 
 
-void DeleteSelectedRows(TDBGridGx* Grid, TDataSet* View, const char* IDField, TADOQuery* Query) {
+std::vector<TBookmarkStr> RowsToActOn(TDBGridGx* Grid, TDataSet* View) {
+    std::vector<TBookmarkStr> rows;
     TBookmarkListGx* selected = Grid->SelectedRows();
+    for (int i = 0; i < selected->Count(); ++i) rows.push_back(selected->Items(i));
+    if (rows.empty() && View->Active() && !View->IsEmpty()) rows.push_back(View->Bookmark());
+    return rows;
+}
+
+void SelectOnlyCurrentRow(TDBGridGx* Grid) {
+    TDataSet* view = Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
+    if (!view || !view->Active() || view->IsEmpty()) return;
+    Grid->SelectedRows()->Clear();
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+}
+
+AnsiString DeleteQuestion(const AnsiString& Question, TDataSet* View, const std::vector<TBookmarkStr>& Rows,
+                          const std::function<AnsiString(TDataSet*)>& Name) {
+    constexpr size_t named = 5;
+    AnsiString text = Question + "\r";
+    for (size_t i = 0; i < Rows.size() && i < named; ++i) {
+        View->GotoBookmark(Rows[i]);
+        text += "\r" + Name(View);
+    }
+    if (Rows.size() > named) text += Format("\rand %d more", {static_cast<int>(Rows.size() - named)});
+    return text;
+}
+
+void DeleteRows(const std::vector<TBookmarkStr>& Rows, TDataSet* View, const char* IDField, TADOQuery* Query) {
     TADOConnection* db = dmMain->adoConnection;
-    for (int i = 0; i < selected->Count(); ++i) {
+    for (const TBookmarkStr& row : Rows) {
         try {
-            View->GotoBookmark(selected->Items(i));
+            View->GotoBookmark(row);
             TTransactionScope transaction(db);
             Query->Parameters()->ParamByName("ID")->SetValue(View->FieldByName(IDField)->AsInteger());
             Query->ExecSQL();
@@ -186,33 +214,116 @@ void TfrmMain::actSelectAllExecute(TObject*) {
     }
 }
 
-// ---------------------------------------------------------------- filters
-
-void TfrmMain::actApplyFilterExecute(TObject*) {
-    const std::optional<TPageFilter> filter = ShownPageFilter();
-    if (!filter) return;
-    TEdit* edit = filter->Text;
-    TDataSet* view = filter->View;
-    if (edit->Text().empty()) {
-        view->SetFiltered(false);
-        return;
+// ---------------------------------------------------------------- report commands
+void TfrmMain::CopyReport(TDBGridGx* Grid, const AnsiString& What, const char* Rows,
+                          const std::function<AnsiString()>& Render) {
+    TDataSet* view = Grid->DataSource()->DataSet();
+    TBookmarkListGx* selected = Grid->SelectedRows();
+    const AnsiString sort = view->Sort();
+    const TBookmarkStr current = view->Active() ? view->Bookmark() : TBookmarkStr();
+    std::vector<TBookmarkStr> rows;
+    for (int i = 0; i < selected->Count(); ++i) rows.push_back(selected->Items(i));
+    AnsiString text;
+    {
+        // The rendering walks the selection; the user's view is put back as it was.
+        TScopeGuard keep([&] {
+            if (!view->Active()) return;
+            if (view->Sort() != sort) view->SetSort(sort);
+            bool kept = selected->Count() == static_cast<int>(rows.size());
+            for (int i = 0; kept && i < selected->Count(); ++i) kept = selected->Items(i) == rows[i];
+            if (!kept) {
+                selected->Clear();
+                for (const TBookmarkStr& row : rows)
+                    if (view->BookmarkValid(row)) {
+                        view->GotoBookmark(row);
+                        selected->SetCurrentRowSelected(true);
+                    }
+            }
+            if (!current.empty() && view->BookmarkValid(current)) view->GotoBookmark(current);
+        });
+        text = Render();
     }
-    TFilterLimits limits{edtAP->Text(), edtDP->Text(), edtTotalRes->Text()};
-    SetViewFilter(view, ReplaceFilterVariables(edit->Text(), Date(), AccessDateFormat, limits));
+    CopyToClipboard(text);
+    AddToLog(Format("%s - Message: %s of %d %s copied to the clipboard",
+                    {LogTimeStamp(), What, static_cast<int>(rows.size()), AnsiString(Rows)}));
 }
 
-void TfrmMain::SetViewFilter(TDataSet* View, const AnsiString& Filter) {
+// ---------------------------------------------------------------- page commands
+// Refresh and Find are left out: the importers refresh the planet view
+// behind other pages, and Find shows the planet page itself.
+std::vector<TAction*> TfrmMain::PageActions(TTabSheet* Page) const {
+    if (Page == tsViewSpyReports)
+        return {actDeletePlanet,          actRateRaidable,          actRateNormal,           actRateFriendly,
+                actRateDangerous,         actRateCrashable,         actRatePlayerRaidable,   actRatePlayerNormal,
+                actRatePlayerFriendly,    actRatePlayerDangerous,   actRatePlayerCrashable,  actRateAllianceRaidable,
+                actRateAllianceNormal,    actRateAllianceFriendly,  actRateAllianceDangerous, actRateAllianceCrashable,
+                actFilterByAlliance,      actFilterByPlayer};
+    if (Page == tsViewCombatReports) return {actDeleteCombat};
+    return {};
+}
+
+void TfrmMain::PageActionUpdate(TObject* Sender) {
+    auto* action = dynamic_cast<TAction*>(Sender);
+    if (!action) return;
+    for (TTabSheet* page : {tsViewSpyReports, tsViewCombatReports}) {
+        const std::vector<TAction*> actions = PageActions(page);
+        if (std::find(actions.begin(), actions.end(), action) != actions.end())
+            action->SetEnabled(pcMain->ActivePage() == page);
+    }
+}
+
+// ---------------------------------------------------------------- filters
+
+void TfrmMain::actApplyFilterExecute(TObject*) { ApplyShownPageFilter(); }
+
+bool TfrmMain::ApplyShownPageFilter() {
+    const std::optional<TPageFilter> filter = ShownPageFilter();
+    if (!filter) return false;
+    TEdit* edit = filter->Text;
+    TDataSet* view = filter->View;
+    bool applied = true;
+    if (edit->Text().empty()) {
+        view->SetFiltered(false);
+    } else {
+        TFilterLimits limits{edtAP->Text(), edtDP->Text(), edtTotalRes->Text()};
+        applied = SetViewFilter(view, ReplaceFilterVariables(edit->Text(), Date(), AccessDateFormat, limits));
+    }
+    if (applied) {
+        const int chosen = filter->List->ItemIndex();
+        *filter->ListInForce = chosen >= 0 ? filter->List->Items()->Strings(chosen) : AnsiString();
+    }
+    return applied;
+}
+
+void TfrmMain::ApplySavedFilter(const TPageFilter& Filter) {
+    const int chosen = Filter.List->ItemIndex();
+    if (chosen < 0) return;
+    const AnsiString inForce = Filter.Text->Text();
+    Filter.Text->SetText(Filter.Saved->GetValueByKey(Filter.List->Items()->Strings(chosen)));
+    if (ApplyShownPageFilter()) return;
+    Filter.Text->SetText(inForce);
+    Filter.List->SetItemIndex(Filter.ListInForce->empty() ? -1 : Filter.List->Items()->IndexOf(*Filter.ListInForce));
+}
+
+// A refused text leaves the view as it was: the rows the user looked at stay,
+// and the error says why the new text was not taken.
+bool TfrmMain::SetViewFilter(TDataSet* View, const AnsiString& Filter) {
     SetFilterDateFormat(AccessDateFormat);
+    const AnsiString before = View->Filter();
+    const bool wasFiltered = View->Filtered();
     try {
         View->SetFilter(Filter);
         View->SetFiltered(!Trim(Filter).empty());
+        return true;
     } catch (const Exception& E) {
-        // The view shows every row rather than an old filter the user left.
         try {
-            View->SetFiltered(false);
+            View->SetFilter(before);
+            View->SetFiltered(wasFiltered);
         } catch (...) {
+            View->SetFiltered(false);
         }
         MessageDlg(E.Message(), mtError, MsgDlgButtons({mbOK}));
+        return false;
     }
 }
 

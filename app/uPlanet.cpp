@@ -2,6 +2,7 @@
 
 #include "app/uGameText.h"
 #include "app/uVocabulary.h"
+#include "platform/rtl/ScopeGuard.h"
 
 namespace {
 
@@ -15,6 +16,10 @@ TPlanet::TPlanet(TdmMain* DataModule) : dm_(DataModule) {}
 
 void TPlanet::DoLog(const AnsiString& Text) {
     if (!OnLog) return;
+    if (toldInStore_) {
+        const size_t time = Text.find(" - ");
+        if (!toldInStore_->insert(time == AnsiString::npos ? Text : Text.substr(time)).second) return;
+    }
     if (!dm_) {
         OnLog(this, Text);
         return;
@@ -42,6 +47,8 @@ void TPlanet::Store() {
                      {LogTimeStamp(), PlanetName, Galaxy, SolarSystem, Position}));
         return;
     }
+    toldInStore_.emplace();
+    TScopeGuard told([this] { toldInStore_.reset(); });
     StoreOne("0");
     if (HasMoon)
         StoreOne("1");
@@ -150,15 +157,16 @@ void TPlanet::UpdatePlayerStatus(const AnsiString& Name, bool AStrong, bool ALon
     if (!dm_->FindPlayerByName(Name)) return;
     TADOQuery* player = dm_->qryPlayer;
     player->Edit();
-    player->FieldByName("Rank")->SetAsString(PlayerRank);
+    if (ShowsPlayerRank) player->FieldByName("Rank")->SetAsString(PlayerRank);
+    // The log names a status as the game's legend does, not by the page's mark for it.
     struct Flag {
         const char* Column;
         const AnsiString& Word;
         bool Value;
     };
-    const Flag flags[] = {{"Strong", SSStrong, AStrong},   {"Noob", SSNoob, ANoob},
-                          {"Vacation", SSVacation, AVacation}, {"Banned", SSBanned, ABanned},
-                          {"Inactive", SSInactive, AInactive}, {"LongInactive", SSLongInactive, ALongInactive}};
+    const Flag flags[] = {{"Strong", SSStrongName, AStrong},       {"Noob", SSNoobName, ANoob},
+                          {"Vacation", SSVacationName, AVacation}, {"Banned", SSBannedName, ABanned},
+                          {"Inactive", SSInactiveName, AInactive}, {"LongInactive", SSLongInactiveName, ALongInactive}};
     AnsiString changes;
     for (const Flag& f : flags) {
         TField* column = player->FieldByName(f.Column);

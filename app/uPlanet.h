@@ -4,6 +4,9 @@
 // scan (new or destroyed colonies, renamed players, alliance switches, status
 // changes) as a warning line through OnLog. Each row is written in its own
 // transaction, which an error rolls back before it goes on to the caller.
+#include <optional>
+#include <set>
+
 #include "data/uDatamodule.h"
 
 using TPlanetLogEvent = Delegate<void(TObject* Sender, const AnsiString& Text)>;
@@ -34,6 +37,8 @@ public:
     // False for a view that does not show the alliance's rank and members:
     // the stored ones (from the statistics page) are kept.
     bool ShowsAllianceFigures = true;
+    // False for a view that does not show the owner's rank: the stored one is kept.
+    bool ShowsPlayerRank = true;
     // Digits without thousands separators; empty stores Null.
     AnsiString MetalDebris;
     AnsiString CrystalDebris;
@@ -56,4 +61,7 @@ private:
     AnsiString Owner() const;
     void AppendRow(const AnsiString& IsMoon);
     TdmMain* dm_;
+    // While the planet and its moon are stored: the warnings already told
+    // (without their time), so that the moon does not repeat the planet's.
+    std::optional<std::set<AnsiString>> toldInStore_;
 };

@@ -83,10 +83,14 @@ double Luminance(TColor C) {
     return 0.2126 * channel(C & 0xFF) + 0.7152 * channel((C >> 8) & 0xFF) + 0.0722 * channel((C >> 16) & 0xFF);
 }
 
-// The text colour moved toward black or white (the side the brush leaves
-// room on) just far enough to be read: it keeps as much of its own colour
-// (Friendly grey, a status colour) as it can.
-TColor ReadableOn(TColor Font, TColor Brush) {
+}  // namespace
+
+double ContrastRatio(TColor A, TColor B) {
+    const double a = Luminance(A), b = Luminance(B);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+TColor ReadableTextColor(TColor Font, TColor Brush) {
     if (ContrastRatio(Font, Brush) >= MinimumTextContrast) return Font;
     const double brush = Luminance(Brush);
     const int target = (brush + 0.05) / 0.05 >= 1.05 / (brush + 0.05) ? 0x00 : 0xFF;
@@ -100,13 +104,6 @@ TColor ReadableOn(TColor Font, TColor Brush) {
         if (ContrastRatio(mixed, Brush) >= MinimumTextContrast) return mixed;
     }
     return target ? 0xFFFFFF : 0x000000;
-}
-
-}  // namespace
-
-double ContrastRatio(TColor A, TColor B) {
-    const double a = Luminance(A), b = Luminance(B);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
 std::optional<TLimit> LimitOfColumn(const AnsiString& FieldName) {
@@ -151,7 +148,8 @@ TCellLook PlanetCellLook(const TPlanetCell& Cell, const THighlightLimits& Limits
         ApplyRatingAndStatus(Cell, Look);
     }
     if (Cell.IsLastScanned) Look.Brush = ReportAgeColor(Cell.AgeDays, Bands);
-    // The rows the user picked stay readable on every colour the rules give them.
-    if (Cell.Selected || Cell.Highlighted) Look.FontColor = ReadableOn(Look.FontColor, Look.Brush);
+    // The rules' colours are hues: every row's text stays readable on its cell
+    // (long-inactive bisque and Friendly grey would vanish on white).
+    Look.FontColor = ReadableTextColor(Look.FontColor, Look.Brush);
     return Look;
 }

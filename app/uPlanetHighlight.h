@@ -39,8 +39,6 @@ enum TPlayerStatus { psBanned, psVacation, psInactive, psLongInactive, psStrong,
 
 struct TPlanetCell {
     bool Selected = false;
-    // Drawn in the grid's highlight (the current row).
-    bool Highlighted = false;
     int Rating = 0;
     std::array<bool, psCount> Status{};
     // The cell's column and its value (Null counts as 0).
@@ -61,11 +59,15 @@ struct TCellLook {
 
 // The contrast of two RGB colours, 1 (the same) to 21 (black on white).
 double ContrastRatio(TColor A, TColor B);
-// The least contrast of the text of a selected or highlighted row with its cell.
-constexpr double MinimumTextContrast = 3.0;
+// The least contrast of a row's text with its cell, whatever colours the rules give.
+constexpr double MinimumTextContrast = 4.5;
+// Font moved toward black or white (the side the brush leaves room on) just
+// far enough to reach MinimumTextContrast on Brush: its channels keep their
+// proportions, so a colour keeps its hue and a grey stays grey.
+TColor ReadableTextColor(TColor Font, TColor Brush);
 
 // Applies the rules to a look that starts as the grid's own (RGB colours);
-// the text of a selected or highlighted row keeps at least
-// MinimumTextContrast with its brush.
+// the text keeps at least MinimumTextContrast with its brush, its colour
+// darkened or lightened no further than that (so it keeps its hue).
 TCellLook PlanetCellLook(const TPlanetCell& Cell, const THighlightLimits& Limits, const TReportAgeBands& Bands,
                          TCellLook Look);

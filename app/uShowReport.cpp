@@ -30,7 +30,7 @@ void TfrmShowReport::actSelectAllExecute(TObject*) {
     memReport->SelectAll();
 }
 
-void TfrmMain::ShowReportWindow(const AnsiString& Text, const AnsiString& Caption) {
+void TfrmMain::ShowReportWindow(const AnsiString& Text, const AnsiString& Caption, bool HoldsReport) {
     std::unique_ptr<TfrmShowReport, TFormFree> report(CreateForm<TfrmShowReport>(this));
     ApplyLanguageToReportForm(report.get(), ActiveLanguage());
     report->memReport->SetText(Text);
@@ -38,7 +38,7 @@ void TfrmMain::ShowReportWindow(const AnsiString& Text, const AnsiString& Captio
     report->cbxCopyToClipboard->SetChecked(AutoCopyReportToClipboard);
     report->ShowModal();
     AutoCopyReportToClipboard = report->cbxCopyToClipboard->Checked();
-    if (AutoCopyReportToClipboard) CopyToClipboard(report->memReport->Text());
+    if (AutoCopyReportToClipboard && HoldsReport) CopyToClipboard(report->memReport->Text());
 }
 
 void TfrmMain::CopyToClipboard(const AnsiString& Text) {

@@ -419,9 +419,10 @@ void ProcessSolarSystemText(TdmMain* dm, ISolarSystemPage& Page, const AnsiStrin
             planet.SolarSystem = system;
             AnsiString activity;
             if (p.HasPlanet) SplitStatusSuffix(p.Name, planet.PlanetName, activity);
-            // A line whose name cell is empty shows no planet, as in the HTML form.
+            // A line whose name cell is empty shows no planet, as in the HTML
+            // form, and the same box decides whether that deletes what is stored.
             if (Trim(planet.PlanetName).empty()) {
-                planet.CheckDestroyedColony();
+                if (Page.DeletePlanets()) planet.CheckDestroyedColony();
                 continue;
             }
             planet.HasMoon = p.Moon == " ";
@@ -439,7 +440,9 @@ void ProcessSolarSystemText(TdmMain* dm, ISolarSystemPage& Page, const AnsiStrin
             const AnsiString& alliance = p.Alliance;
             const bool marked = alliance.size() >= 4 && alliance.compare(alliance.size() - 4, 4, " (*)") == 0;
             planet.AllianceName = Trim(marked ? alliance.substr(0, alliance.size() - 4) : alliance);
+            // The text form shows no rank: the ones stored stay.
             planet.ShowsAllianceFigures = false;
+            planet.ShowsPlayerRank = false;
             planet.Store();
         }
         Page.AddToLog(

@@ -11,7 +11,8 @@ class ISolarSystemPage : public virtual IImportHost {
 public:
     virtual AnsiString SolarSystemText() const = 0;
     virtual void SetSolarSystemText(const AnsiString& Text) = 0;
-    // "Delete planets which do not longer exist" (HTML form only).
+    // "Delete planets which do not longer exist": whether a position that
+    // shows no planet deletes what is stored there (either form).
     virtual bool DeletePlanets() const = 0;
 };
 

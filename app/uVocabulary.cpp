@@ -105,6 +105,12 @@ TNoCaseWord SSLongInactive;
 TNoCaseWord SSVacation;
 TNoCaseWord SSBanned;
 // The six status letters live in the data module, whose status column shows them.
+TNoCaseWord SSNoobName;
+TNoCaseWord SSStrongName;
+TNoCaseWord SSInactiveName;
+TNoCaseWord SSLongInactiveName;
+TNoCaseWord SSVacationName;
+TNoCaseWord SSBannedName;
 TNoCaseWord SSPlanet;
 TNoCaseWord SSDebris;
 TNoCaseWord SSPlayerNameOnRank;
@@ -112,7 +118,7 @@ TNoCaseWord SSAllianceNameOnRankWithMembers;
 
 namespace {
 
-const std::array<TVocabularyEntry, 110> Entries = {{
+const std::array<TVocabularyEntry, 116> Entries = {{
     {"EspionageIdentifiers", "ESMetal", "", &ESMetal},
     {"EspionageIdentifiers", "ESCrystal", "", &ESCrystal},
     {"EspionageIdentifiers", "ESDeuterium", "", &ESDeuterium},
@@ -219,6 +225,12 @@ const std::array<TVocabularyEntry, 110> Entries = {{
     {"SolarSystemIdentifiers", "SSLongInactiveIndicator", "I", &SSLongInactiveIndicator},
     {"SolarSystemIdentifiers", "SSVacationIndicator", "v", &SSVacationIndicator},
     {"SolarSystemIdentifiers", "SSBannedIndicator", "b", &SSBannedIndicator},
+    {"SolarSystemIdentifiers", "SSNoobName", "noob", &SSNoobName},
+    {"SolarSystemIdentifiers", "SSStrongName", "strong", &SSStrongName},
+    {"SolarSystemIdentifiers", "SSInactiveName", "inactive", &SSInactiveName},
+    {"SolarSystemIdentifiers", "SSLongInactiveName", "long inactive", &SSLongInactiveName},
+    {"SolarSystemIdentifiers", "SSVacationName", "vacation", &SSVacationName},
+    {"SolarSystemIdentifiers", "SSBannedName", "banned", &SSBannedName},
     {"SolarSystemIdentifiers", "SSPlanet", "", &SSPlanet},
     {"SolarSystemIdentifiers", "SSDebris", "", &SSDebris},
     {"SolarSystemIdentifiers", "SSPlayerNameOnRank", "", &SSPlayerNameOnRank},

@@ -120,6 +120,13 @@ extern TNoCaseWord SSInactiveIndicator;
 extern TNoCaseWord SSLongInactiveIndicator;
 extern TNoCaseWord SSVacationIndicator;
 extern TNoCaseWord SSBannedIndicator;
+// The statuses as the game's legend names them, for the log.
+extern TNoCaseWord SSNoobName;
+extern TNoCaseWord SSStrongName;
+extern TNoCaseWord SSInactiveName;
+extern TNoCaseWord SSLongInactiveName;
+extern TNoCaseWord SSVacationName;
+extern TNoCaseWord SSBannedName;
 extern TNoCaseWord SSPlanet;
 extern TNoCaseWord SSDebris;
 extern TNoCaseWord SSPlayerNameOnRank;
@@ -134,7 +141,7 @@ struct TVocabularyEntry {
     TNoCaseWord* Value;
 };
 
-// The 110 words in the order the language load reads them.
+// The 116 words in the order the language load reads them.
 std::span<const TVocabularyEntry> GameVocabulary();
 // Fills every word from a language file, in that order (through the file's own
 // reader, so the settings reader writes back and lists what is missing).

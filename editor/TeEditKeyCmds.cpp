@@ -204,8 +204,10 @@ const TDefaultBinding DefaultKeyMap[] = {
     {ecColumnSelect, 'C', ssCtrlShift},
     {ecLineSelect, 'L', ssCtrlShift},
     {ecMatchBracket, 'B', ssCtrlShift},
+    // As in every text box of the system: the rest of the word after the caret.
+    {ecDeleteWord, VK_DELETE, ssCtrl},
 };
-static_assert(std::size(DefaultKeyMap) == 82);
+static_assert(std::size(DefaultKeyMap) == 83);
 
 // Clears a re-entry flag however the chain is left.
 class ReentryGuard {

@@ -318,8 +318,9 @@ bool TCustomActionList::IsShortCut(TMessage& Message) {
     for (TContainedAction* a : actions) {
         auto* action = dynamic_cast<TCustomAction*>(a);
         if (!action || !action->IsShortCut(shortCut)) continue;
-        // The first action with the key takes it, run or not.
-        return action->Execute();
+        // The first action with the key that runs takes it; a disabled one
+        // leaves it to another action with the key, else to the focused control.
+        if (action->Execute()) return true;
     }
     return false;
 }

@@ -665,13 +665,14 @@ bool TMenu::IsShortCut(TMessage& Message) {
         return false;
     TShortCut shortCut = ShortCutFromMessage(Message);
     if (shortCut == 0) return false;
-    TMenuItem* item = nullptr;
+    // A disabled item leaves the key to the focused control.
     for (int tries = 0; tries < 8; ++tries) {
-        item = FindItem(shortCut, fkShortCut);
+        TMenuItem* item = FindItem(shortCut, fkShortCut);
         if (!item) return false;
-        if (ClickChain(item, shortCut, true) != crShortCutMoved) break;
+        const TClickResult result = ClickChain(item, shortCut, true);
+        if (result != crShortCutMoved) return result == crClicked;
     }
-    return item != nullptr;
+    return true;
 }
 
 // ---------------------------------------------------------------- TMainMenu

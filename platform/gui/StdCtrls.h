@@ -158,6 +158,9 @@ public:
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool Value);
     void Click() override;
+    // The width that shows the button (its box, for a check box) and its
+    // whole caption on one line, in the control's font.
+    int CaptionFitWidth() const;
 
 protected:
     TButtonControl(TComponent* AOwner, TNativeWidget* Native);
@@ -222,10 +225,6 @@ public:
     void SetChecked(bool Value) override { SetState(Value ? cbChecked : cbUnchecked); }
     // What a click by the user does: unchecked -> (grayed ->) checked -> unchecked.
     virtual void Toggle();
-    // The width that shows the box and its whole caption on one line, in the
-    // control's font.
-    int CaptionFitWidth() const;
-
     void Dispatch(TMessage& Message) override;
     void CMDialogChar(TMessage& Message) override;
 

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -79,6 +80,20 @@ void TButtonControl::Notification(TComponent* AComponent, TOperation Operation) 
 }
 
 void TButtonControl::SetWordWrap(bool Value) { wordWrap_ = Value; }
+
+// A push button's own size hint has a least width that short captions never
+// need; what matters here is the caption with the frame and margins around it.
+int TButtonControl::CaptionFitWidth() const {
+    QWidget* widget = native_ ? native_->Widget.data() : nullptr;
+    if (!widget) return Width();
+    if (auto* push = qobject_cast<QPushButton*>(widget)) {
+        const QStyle* style = push->style();
+        const int text = push->fontMetrics().size(Qt::TextShowMnemonic, push->text()).width();
+        return text + style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, push) +
+               2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, push) + 4;
+    }
+    return widget->sizeHint().width();
+}
 
 void TButtonControl::Click() {
     // An OnClick of its own goes first; otherwise the action runs.
@@ -245,10 +260,6 @@ void TCustomCheckBox::Toggle() {
     }
 }
 
-int TCustomCheckBox::CaptionFitWidth() const {
-    auto* box = static_cast<QCheckBox*>(native_->Widget.data());
-    return box ? box->sizeHint().width() : Width();
-}
 
 void TCustomCheckBox::CMDialogChar(TMessage& Message) {
     if (IsAccel(Message.WParam, Caption()) && CanFocus()) {

@@ -115,11 +115,9 @@ public:
     void StartSpyReport(const AnsiString& Text) override { started.push_back("spy:" + Text); }
     void StartSolarSystem(const AnsiString& Text) override { started.push_back("solar:" + Text); }
     void StartCombatReport(const AnsiString& Text) override { started.push_back("combat:" + Text); }
-    bool PageHoldsText(int Kind) const override { return Kind == filledPage; }
     void AddToLog(const AnsiString& Line) override { RecordingHost::AddToLog(Line); }
     void Beep(UINT SoundType) override { RecordingHost::Beep(SoundType); }
     bool watch = true, busy = false;
-    int filledPage = ckNone;
     std::vector<std::string> started;
 };
 
@@ -146,39 +144,39 @@ TEST_F(ClipboardTest, TheWatcherStartsTheImportOfTheRecognisedKind) {
 }
 
 // Copies noticed while the window was busy, looked at once it is free: the
-// last game page among them starts, unless its page's box holds text or the
-// window closes; what is not started is told.
+// last game page among them starts, unless the window closes; what is not
+// started is told. The copy being pasted, copied again, is passed over.
 TEST_F(ClipboardTest, TheLastGamePageCopiedWhileBusyStartsOnceTheWindowIsFree) {
     const std::string notImported = "Warning: A spy report copied while Tesk was busy was not imported";
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, std::string>> copies;  // HTML and text, in their order
-        int filledPage;
         bool closing;
         std::vector<std::string> started, log;
     } const cases[] = {
-        {"one report", {{kSpyHtml, kSpyText}}, ckNone, false, {"spy:" + std::string(kSpyText)}, {}},
-        {"chat after it", {{kSpyHtml, kSpyText}, {"", "a line of chat"}}, ckNone, false,
-         {"spy:" + std::string(kSpyText)}, {}},
+        {"one report", {{kSpyHtml, kSpyText}}, false, {"spy:" + std::string(kSpyText)}, {}},
+        {"chat after it", {{kSpyHtml, kSpyText}, {"", "a line of chat"}}, false, {"spy:" + std::string(kSpyText)}, {}},
         {"the last of three",
-         {{kCombatHtml, kCombatText}, {kSpyHtml, kSpyText}, {kCombatHtml, "They clashed on 07-24"}}, ckNone, false,
+         {{kCombatHtml, kCombatText}, {kSpyHtml, kSpyText}, {kCombatHtml, "They clashed on 07-24"}}, false,
          {"combat:They clashed on 07-24"},
          {"Warning: 2 earlier copies of game pages made while Tesk was busy were passed over"}},
-        {"the other page's box filled", {{kSpyHtml, kSpyText}}, ckCombatReport, false,
+        {"the copy being pasted, twice", {{kSolarHtml, kSolarText}, {kSolarHtml, kSolarText}}, false, {}, {}},
+        {"the copy being pasted, then another",
+         {{kSolarHtml, kSolarText}, {kSpyHtml, kSpyText}, {kSolarHtml, kSolarText}}, false,
          {"spy:" + std::string(kSpyText)}, {}},
-        {"its box filled", {{kCombatHtml, kCombatText}, {kSpyHtml, kSpyText}}, ckSpyReport, false, {},
-         {"Warning: 1 earlier copy of a game page made while Tesk was busy was passed over",
-          notImported + ": the box it goes into holds what was left there. Copy it again to import it"}},
-        {"closing", {{kSpyHtml, kSpyText}}, ckNone, true, {}, {notImported + ": Tesk was closing"}},
-        {"no game page", {{"", kSpyText}, {"<p>chat</p>", "chat"}}, ckNone, false, {}, {}},
+        {"closing", {{kSpyHtml, kSpyText}}, true, {}, {notImported + ": Tesk was closing"}},
+        {"no game page", {{"", kSpyText}, {"<p>chat</p>", "chat"}}, false, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeWindow w;
         w.busy = true;
-        w.filledPage = c.filledPage;
         TCopyWhileBusy kept;
-        for (const auto& [html, text] : c.copies) KeepCopyWhileBusy(kept, html, text);
+        {
+            TPastingCopy pasting(kept, kSolarHtml, kSolarText);
+            for (const auto& [html, text] : c.copies) KeepCopyWhileBusy(kept, html, text);
+        }
+        EXPECT_FALSE(kept.Pasting);
         w.busy = false;
         StartCopyMadeWhileBusy(w, kept, c.closing);
         EXPECT_EQ(w.started, c.started);

@@ -89,12 +89,13 @@ TEST_F(TransferTest, ImportTakesNewerRowsMatchesNamesAndLeavesAttackData) {
     EXPECT_EQ(Planets(local.File()),
               "Home:100:3:2024-07-02 10:00:00:vega | Moon:200:-:-:vega | Far:2:0:-:Altair | Rig:3:0:-:Rigel | "
               "Den:500:-:-:Deneb");
-    // Names are matched without regard to case; the new ones are added once.
+    // Names are matched without regard to case; the new ones are added once,
+    // with the figures the file holds.
     EXPECT_EQ(local.Query("SELECT count(*) FROM tblPlayer"), "4");
     EXPECT_EQ(local.Query("SELECT group_concat(Name) FROM tblAlliance"), "<none>,EVIL,Nova");
     EXPECT_EQ(local.Query("SELECT AverageScore || '/' || Ranking || '/' || ifnull(Members, '-') FROM tblAlliance"
                           " WHERE Name = 'Nova'"),
-              "700/2/-");
+              "700/2/5");
     EXPECT_EQ(local.Query("SELECT a.Name FROM tblPlayer p JOIN tblAlliance a ON a.ID = p.AllianceID"
                           " WHERE p.Name = 'Deneb'"),
               "Nova");

@@ -116,7 +116,6 @@ public:
         ProcessSolarSystem(dm_, solar);
     }
     void StartCombatReport(const AnsiString&) override { ADD_FAILURE() << "no combat report was copied"; }
-    bool PageHoldsText(int) const override { return false; }
     void AddToLog(const AnsiString& Line) override { RecordingHost::AddToLog(Line); }
     void Beep(UINT SoundType) override { RecordingHost::Beep(SoundType); }
     FakeSolarPage solar;

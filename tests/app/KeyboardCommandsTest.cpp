@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/uFilterEditor.h"
 #include "app/uKeyValueList.h"
+#include "editor/TeEdit.h"
 #include "platform/gui/InputSimulation.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -64,6 +66,71 @@ TEST(AltLetters, ALetterTypedWithAltLeavesTheFocusedBoxAsItWas) {
     }
 }
 
+// The planet view's keys typed in a paste page's box: the box does with them
+// what a text box does (Ctrl+Del deletes the word after the caret,
+// Shift+Ctrl+1 types nothing), and no planet, rating or message of the
+// planet view is touched.
+TEST(PageKeys, AViewsKeysTypedInAPasteBoxGoToTheBox) {
+    MainWindowFixture f;
+    TfrmMain* w = f.ShowOn(
+        "INSERT INTO tblAlliance (ID, Name) VALUES (1, '<none>');"
+        "INSERT INTO tblPlayer (ID, Name, AllianceID) VALUES (1, 'Vega', 1);"
+        "INSERT INTO tblPlanet (ID, GalaxyID, SolarsystemID, PlanetID, IsMoon, PlanetName, PlayerID, Rating)"
+        " VALUES (1, 1, 2, 3, 0, 'Home', 1, 0);");
+    const std::string db = f.folder.File("Tesk.mdb");
+    struct Box {
+        const char* Name;
+        TTabSheet* Page;
+        TWinControl* Control;
+        std::function<AnsiString()> Text;
+        std::function<void(const AnsiString&)> Start;
+    };
+    auto edit = [](TCustomEdit* E) {
+        return std::make_pair(std::function<AnsiString()>([E] { return E->Text(); }),
+                              std::function<void(const AnsiString&)>([E](const AnsiString& T) {
+                                  E->SetText(T);
+                                  E->SetSelStart(0);
+                              }));
+    };
+    TTeMemo* solar = w->memSolarSystem;
+    const Box boxes[] = {
+        {"solar system", w->tsSolarSystem, solar, [solar] { return solar->Text(); },
+         [solar](const AnsiString& T) {
+             solar->SetText(T);
+             solar->SetSelStart(0);
+         }},
+        {"spy reports", w->tsProcessSpyReports, w->memSpy, edit(w->memSpy).first, edit(w->memSpy).second},
+        {"combat reports", w->tsProcessCombatReports, w->memCombat, edit(w->memCombat).first,
+         edit(w->memCombat).second},
+        {"alliances", w->tsParseAlliances, w->memAlliance, edit(w->memAlliance).first, edit(w->memAlliance).second},
+    };
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(b.Name);
+        f.ShowPage(b.Page);
+        b.Control->SetFocus();
+        b.Start("alpha beta");
+        Application->ProcessMessages();
+        const std::string log = w->memLog->Text();
+        Press(b.Control->Handle(), VK_DELETE, ssCtrl);
+        const std::string after = b.Text();
+        EXPECT_EQ(after.find("alpha"), std::string::npos) << after;
+        EXPECT_NE(after.find("beta"), std::string::npos) << after;
+        Press(b.Control->Handle(), '1', ssCtrl | ssShift);
+        EXPECT_EQ(b.Text(), after);
+        EXPECT_TRUE(f.dialogs->Messages.empty());
+        EXPECT_EQ(w->memLog->Text(), log);
+        EXPECT_EQ(QuerySql(db, "SELECT count(*) || ' ' || Rating FROM tblPlanet"), "1 0");
+        b.Start("");
+    }
+    // Shown again, the page's keys act on its rows.
+    f.ShowPage(w->tsViewSpyReports);
+    w->grdPlanet->SetFocus();
+    w->grdPlanet->SelectedRows()->SetCurrentRowSelected(true);
+    Application->ProcessMessages();
+    Press(w->grdPlanet->Handle(), '1', ssCtrl);
+    EXPECT_EQ(QuerySql(db, "SELECT Rating FROM tblPlanet"), "1");
+}
+
 TEST(AltLetters, AltAndTheUnderlinedLetterPressesTheButtonOfEditFilters) {
     MainWindowFixture f;
     TfrmMain* w = f.ShowOn("");
@@ -84,7 +151,7 @@ TEST(AltLetters, AltAndTheUnderlinedLetterPressesTheButtonOfEditFilters) {
     w->actEditFilters->Execute();
     EXPECT_EQ(driver.StepsRun(), 1u);
     EXPECT_EQ(after, before + 1);
-    EXPECT_EQ(memo, "<New filter>");
+    EXPECT_EQ(memo, "");  // a new filter's expression starts empty
     EXPECT_EQ(w->PlanetFilters->Count(), 1);
 }
 

@@ -129,7 +129,7 @@ TEST_F(FilterWindowTest, ExpressionsWithEachVariableAndOperator) {
     EXPECT_TRUE(dmMain->viewCombat->Filtered());
 }
 
-TEST_F(FilterWindowTest, RefusedExpressionShowsTheErrorAndLeavesTheViewUnfiltered) {
+TEST_F(FilterWindowTest, RefusedExpressionShowsTheErrorAndKeepsTheFilterInForce) {
     // 16,000 nested brackets typed into the filter edit.
     const std::string deep = std::string(16000, '(') + "Metal > 1" + std::string(16000, ')');
     for (const std::string& bad : {std::string("Metal >"), std::string("Nonsense = 1"), std::string("(Metal > 1"), deep}) {
@@ -140,8 +140,10 @@ TEST_F(FilterWindowTest, RefusedExpressionShowsTheErrorAndLeavesTheViewUnfiltere
         ASSERT_EQ(f.dialogs->Messages.size(), 1u) << bad.substr(0, 20);
         EXPECT_EQ(f.dialogs->Messages[0].Type, mtError);
         EXPECT_FALSE(f.dialogs->Messages[0].Text.empty());
-        EXPECT_FALSE(dmMain->viewPlanet->Filtered()) << bad.substr(0, 20);
-        EXPECT_EQ(Shown(), kAll) << bad.substr(0, 20);
+        // The rows stay those of the filter in force; the box keeps the text to mend.
+        EXPECT_TRUE(dmMain->viewPlanet->Filtered()) << bad.substr(0, 20);
+        EXPECT_EQ(Shown(), "Ace,Bay,Cove") << bad.substr(0, 20);
+        EXPECT_EQ(Records(), "Records: 3");
         EXPECT_TRUE(w->edtPlanetFilter->Text() == bad) << bad.substr(0, 20);
     }
     // A saved filter of 100,000 nested brackets, chosen in the list.
@@ -150,7 +152,48 @@ TEST_F(FilterWindowTest, RefusedExpressionShowsTheErrorAndLeavesTheViewUnfiltere
     f.dialogs->Messages.clear();
     w->cmbPlanetFilterClick(nullptr);
     EXPECT_EQ(f.dialogs->Messages.size(), 1u);
+    EXPECT_EQ(Shown(), "Ace,Bay,Cove");
+}
+
+// A saved filter that does not parse, chosen after one that works: the error
+// is shown and the grid, the count, the list and the box all stay on the
+// working one, on either view page.
+TEST_F(FilterWindowTest, ABrokenSavedFilterLeavesTheWorkingOneChosen) {
+    w->PlanetFilters->AddKeyValue("Nothing", "Metal < 0");
+    w->PlanetFilters->AddKeyValue("Broken", "Metal >> 5 AND (");
+    const int nothing = w->cmbPlanetFilter->Items()->IndexOf("Nothing");
+    w->cmbPlanetFilter->SetItemIndex(nothing);
+    w->cmbPlanetFilterClick(nullptr);
+    ASSERT_EQ(Shown(), "");
+    ASSERT_TRUE(f.dialogs->Messages.empty());
+    w->cmbPlanetFilter->SetItemIndex(w->cmbPlanetFilter->Items()->IndexOf("Broken"));
+    w->cmbPlanetFilterClick(nullptr);
+    ASSERT_EQ(f.dialogs->Messages.size(), 1u);
+    EXPECT_EQ(f.dialogs->Messages[0].Type, mtError);
+    EXPECT_EQ(Shown(), "");
+    EXPECT_EQ(Records(), "Records: ");
+    EXPECT_EQ(w->cmbPlanetFilter->ItemIndex(), nothing);
+    EXPECT_EQ(w->cmbPlanetFilter->Text(), "Nothing");
+    EXPECT_EQ(w->edtPlanetFilter->Text(), "Metal < 0");
+    // Cleared first: the list shows no choice again.
+    w->actClearFilter->Execute();
+    w->cmbPlanetFilter->SetItemIndex(w->cmbPlanetFilter->Items()->IndexOf("Broken"));
+    w->cmbPlanetFilterClick(nullptr);
+    EXPECT_EQ(w->cmbPlanetFilter->ItemIndex(), -1);
     EXPECT_EQ(Shown(), kAll);
+
+    dmMain->viewCombat->Open();
+    w->pcMain->SetActivePage(w->tsViewCombatReports);
+    w->CombatFilters->AddKeyValue("Raids", "MetalRaided > 0");
+    w->CombatFilters->AddKeyValue("Broken", "MetalRaided >> 5 AND (");
+    const int raids = w->cmbCombatFilter->Items()->IndexOf("Raids");
+    w->cmbCombatFilter->SetItemIndex(raids);
+    w->cmbCombatFilterClick(nullptr);
+    w->cmbCombatFilter->SetItemIndex(w->cmbCombatFilter->Items()->IndexOf("Broken"));
+    w->cmbCombatFilterClick(nullptr);
+    EXPECT_EQ(w->cmbCombatFilter->ItemIndex(), raids);
+    EXPECT_EQ(dmMain->viewCombat->Filter(), "MetalRaided > 0");
+    EXPECT_TRUE(dmMain->viewCombat->Filtered());
 }
 
 // A saved filter longer than an edit box's usual 32,767 characters is applied
@@ -307,6 +350,37 @@ TEST_F(FilterWindowTest, EditorCopyNewDeleteAndTheUniqueNameWarning) {
     // The first of the namesakes stays.
     EXPECT_EQ(w->PlanetFilters->Count(), 2);
     EXPECT_EQ(w->PlanetFilters->GetValueByKey("<New filter>"), "Metal > 25000");
+}
+
+// "&New" in the editor: the name box holds its placeholder selected and has
+// the focus, the expression box is empty, so what the user types is all
+// either holds.
+TEST_F(FilterWindowTest, ANewFilterHoldsOnlyWhatIsTyped) {
+    w->PlanetFilters->AddKeyValue("Rich", "Metal > 25000");
+    ModalDriver<TfrmFilterEditor> driver({
+        [&](TfrmFilterEditor* e) {
+            TButton* add = e->btnNew;
+            SimulateClick(add->Handle(), add->Width() / 2, add->Height() / 2);
+            Application->ProcessMessages();
+            EXPECT_EQ(e->memFilter->Text(), "");
+            EXPECT_EQ(e->edtName->Text(), "<New filter>");
+            EXPECT_TRUE(e->edtName->Focused());
+            SimulateTyping(GetFocus(), "Big");
+            Application->ProcessMessages();
+            e->memFilter->SetFocus();
+            Application->ProcessMessages();
+            SimulateTyping(GetFocus(), "Metal > 500000");
+            Application->ProcessMessages();
+            EXPECT_EQ(e->edtName->Text(), "Big");
+            EXPECT_EQ(e->memFilter->Text(), "Metal > 500000");
+            SaveWindowImage(e->Handle(), "/tmp/tesk-filter-editor-new.png");
+            e->actOK->Execute();
+        },
+    });
+    w->actEditFilters->Execute();
+    EXPECT_TRUE(f.dialogs->Messages.empty());
+    EXPECT_EQ(w->PlanetFilters->GetValueByKey("Big"), "Metal > 500000");
+    EXPECT_EQ(w->PlanetFilters->IndexOf("<New filter>"), -1);
 }
 
 TEST_F(FilterWindowTest, EditorInsertsFieldsAndOperatorsAndCancelKeepsTheList) {

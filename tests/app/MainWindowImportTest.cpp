@@ -4,6 +4,7 @@
 // the alliance statistics, and a second import refused while one runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "app/uCommandGuard.h"
 #include "app/uFind.h"
 #include "app/uProgress.h"
+#include "app/uShowReport.h"
 #include "editor/TeEdit.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/InputSimulation.h"
@@ -641,9 +643,9 @@ TEST(MainWindowImportTest, LogLinesOfAPasteAreInThePaneBeforeItsBox) {
 }
 
 // A copy taken by the clipboard watcher is in the spy memo whenever the
-// window can be seen during its import: behind the box a refused report
-// shows, the memo holds the whole copy; after the paste it holds what was not
-// taken. A copy taken whole leaves the memo empty.
+// window can be seen during its import, after what the memo held: behind the
+// box a refused report shows, the memo holds the whole copy; after the paste
+// it holds what was not taken. A copy taken whole leaves the memo as it was.
 TEST(MainWindowImportTest, WatchedCopyIsInTheMemoBehindABoxAndItsRestAfterwards) {
     MainWindowFixture f;
     TfrmMain* w = StartOnDatabase(f);
@@ -678,13 +680,13 @@ TEST(MainWindowImportTest, WatchedCopyIsInTheMemoBehindABoxAndItsRestAfterwards)
     w->memSpy->SetText("what the user left");
     copy(pasted);
     ASSERT_EQ(probe->memoBehindBoxes.size(), 1u);
-    EXPECT_EQ(probe->memoBehindBoxes[0], pasted);
+    EXPECT_EQ(probe->memoBehindBoxes[0], "what the user left\r\n" + pasted);
     EXPECT_TRUE(probe->spyPageShown);
     // The refused report's coordinates cannot be read, so the paste stops
     // there and says so.
     std::string rest = refused + "\r\n" + SpyOn(2, "07-23 14:05:09");
     rest.erase(rest.size() - 2);
-    EXPECT_EQ(w->memSpy->Text(), rest);
+    EXPECT_EQ(w->memSpy->Text(), "what the user left\r\n" + rest);
     EXPECT_EQ(LogLines(w).back(),
               "Error processing spy report: This spy report is incomplete or badly formatted. Make sure you copy from "
               "\"Intel on ... \" untill \"... Counter-espionage chance:xx%\"");
@@ -695,7 +697,7 @@ TEST(MainWindowImportTest, WatchedCopyIsInTheMemoBehindABoxAndItsRestAfterwards)
     copy(SpyOn(3, "07-23 14:05:09") + SpyOn(4, "07-23 14:05:09"));
     SetDialogService(f.dialogs);
     EXPECT_EQ(probe->memoBehindBoxes.size(), 1u);
-    EXPECT_EQ(w->memSpy->Text(), "");
+    EXPECT_EQ(w->memSpy->Text(), "what the user left");
     EXPECT_EQ(QuerySql(db, "SELECT group_concat(PlanetID || ':' || IFNULL(Metal, '-'), ' ') FROM tblPlanet"),
               "1:12000 2:- 3:12000 4:12000 5:-");
 }
@@ -893,16 +895,18 @@ TEST(MainWindowImportTest, AReportCopiedWhileALongPasteRunsIsStoredOnceThePasteE
     EXPECT_TRUE(w->actProcessSpyReport->Enabled());
 }
 
-// The copy made during a paste that was stopped would replace the reports
-// the paste left in the box: it is told, not imported, and the box keeps
-// them. Of several copies made meanwhile only the last is looked at, and
-// the others are told.
-TEST(MainWindowImportTest, ACopyThatWouldReplaceWhatAStoppedPasteLeftIsToldAndTheBoxKept) {
+// A copy made during a paste that is then stopped is imported on its own
+// once the paste has ended, and so is a copy made after the stop: every
+// report the stop left stays in the box, and the log tells both. Of several
+// copies made meanwhile only the last is looked at, and the others are told.
+TEST(MainWindowImportTest, CopiesDuringAndAfterAStoppedPasteAreImportedAndTheBoxKeepsWhatTheStopLeft) {
     MainWindowFixture f;
     TfrmMain* w = StartOnDatabase(f);
     const std::string db = f.folder.File("Tesk.mdb");
     w->mnuWatchClipboard->SetChecked(true);
     const std::vector<std::string> reports = StoreLongPaste(db, 400);
+    ExecSql(db, "INSERT INTO tblPlanet (GalaxyID, SolarsystemID, PlanetID, IsMoon, PlanetName, PlayerID) VALUES "
+                "(1, 234, 8, 0, 'P', 1), (1, 234, 7, 0, 'P', 1);");
     std::string paste;
     for (const std::string& r : reports) paste += r;
     int posted = 0;
@@ -920,17 +924,97 @@ TEST(MainWindowImportTest, ACopyThatWouldReplaceWhatAStoppedPasteLeftIsToldAndTh
         CopyFromGame(w, paste);
     }
 
-    ASSERT_LT(posted, 400);
-    const std::vector<std::string> lines = LogLines(w);
-    ASSERT_EQ(lines.size(), static_cast<size_t>(posted) + 3);
-    EXPECT_EQ(lines[lines.size() - 3], "Message: Stopped after " + std::to_string(posted) +
+    ASSERT_LT(posted, 401);
+    const int stored = posted - 1;
+    std::string left;
+    for (size_t i = static_cast<size_t>(stored); i < reports.size(); ++i) left += reports[i];
+    left = Trim(left);
+    std::vector<std::string> lines = LogLines(w);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(posted) + 2);
+    EXPECT_EQ(lines[lines.size() - 3], "Message: Stopped after " + std::to_string(stored) +
                                            " of 400 spy reports; the others are left in the box");
     EXPECT_EQ(lines[lines.size() - 2],
               "Warning: 2 earlier copies of game pages made while Tesk was busy were passed over");
-    EXPECT_EQ(lines.back(), "Warning: A spy report copied while Tesk was busy was not imported: the box it goes into "
-                            "holds what was left there. Copy it again to import it");
-    EXPECT_EQ(w->memSpy->Text().rfind(reports[static_cast<size_t>(posted)], 0), 0u);
-    EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblPlanet WHERE Metal IS NOT NULL"), std::to_string(posted));
+    EXPECT_EQ(lines.back(), "Message: Spy report on 1:234:8 processed successfully");
+    EXPECT_EQ(w->memSpy->Text(), left);
+
+    // After the stop: a copy is imported and the box still holds every report left.
+    CopyFromGame(w, SpyOn(7, "07-23 15:00:00"));
+    EXPECT_EQ(LogLines(w).back(), "Message: Spy report on 1:234:7 processed successfully");
+    EXPECT_EQ(w->memSpy->Text(), left);
+    EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblPlanet WHERE Metal IS NOT NULL"), std::to_string(stored + 2));
+    // The page with the box and the log, looked at by hand.
+    Application->ProcessMessages();
+    SaveWindowImage(w->Handle(), "/tmp/tesk-copy-after-stop.png");
+
+    // The box's reports are still there to be pasted: Enter in the box imports them.
+    w->memSpy->SetFocus();
+    SimulateClick(w->memSpy->Handle(), 5, 5);
+    SimulateKey(w->memSpy->Handle(), VK_RETURN);
+    EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblPlanet WHERE Metal IS NOT NULL"), "402");
+    EXPECT_EQ(w->memSpy->Text(), "");
+}
+
+// The copy being pasted, copied again while its paste runs (a second
+// Ctrl+C), is passed over: the reports are imported once.
+TEST(MainWindowImportTest, TheCopyBeingPastedCopiedAgainIsImportedOnce) {
+    MainWindowFixture f;
+    TfrmMain* w = StartOnDatabase(f);
+    const std::string db = f.folder.File("Tesk.mdb");
+    w->mnuWatchClipboard->SetChecked(true);
+    std::string paste;
+    for (const std::string& r : StoreLongPaste(db, 300)) paste += r;
+    int posted = 0;
+    {
+        AfterEachStoredPlanet hook([&] {
+            if (++posted == 50) CopyFromGame(w, paste);
+        });
+        w->memLog->Lines()->Clear();
+        CopyFromGame(w, paste);
+    }
+    EXPECT_EQ(posted, 300);
+    const std::vector<std::string> lines = LogLines(w);
+    EXPECT_EQ(lines.size(), 300u);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("already been processed") != l.npos; }),
+              0);
+    EXPECT_EQ(w->memSpy->Text(), "");
+}
+
+// A copy the watcher recognises but its page's import refuses stays in the
+// box, after what the box held, on each watched page.
+TEST(MainWindowImportTest, ARefusedCopyStaysInItsBoxAfterWhatTheBoxHeld) {
+    MainWindowFixture f;
+    TfrmMain* w = StartOnDatabase(f);
+    w->mnuWatchClipboard->SetChecked(true);
+    struct Case {
+        TTabSheet* page;
+        TControl* box;
+        std::string copy, kept;
+    } const cases[] = {
+        // The header line ends right after its word: no report begins.
+        {w->tsProcessSpyReports, w->memSpy, "Intel on \r\nHomeworld [1:234:5] time 07-23 14:05:09\r\nMetal: 1", ""},
+        {w->tsProcessSpyReports, w->memSpy, "Intel on \r\nHomeworld [1:234:5] time 07-23 14:05:09\r\nMetal: 1",
+         "Intel on Farm [1:234:6] time 07-23 14:05:09"},
+        {w->tsSolarSystem, w->memSolarSystem, "Solar system 1:234\r\n3 \t \tA line without its layout", ""},
+        {w->tsSolarSystem, w->memSolarSystem, "Solar system 1:234\r\n3 \t \tA line without its layout",
+         "a note typed here"},
+        {w->tsProcessCombatReports, w->memCombat, "The following fleets clashed at 07-24 10:00:00:\r\nAttacker", ""},
+        {w->tsProcessCombatReports, w->memCombat, "The following fleets clashed at 07-24 10:00:00:\r\nAttacker",
+         "a report mended by hand"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.copy + " / " + c.kept);
+        c.box->SetText(c.kept);
+        w->memLog->Lines()->Clear();
+        CopyFromGame(w, c.copy);
+        EXPECT_EQ(w->pcMain->ActivePage(), c.page);
+        ASSERT_FALSE(LogLines(w).empty());
+        EXPECT_EQ(LogLines(w).back().rfind("Error processing ", 0), 0u) << LogLines(w).back();
+        const std::string copy = c.box == w->memSolarSystem ? "<pre>" + c.copy + "</pre>" : c.copy;
+        EXPECT_EQ(std::string(c.box->Text()), c.kept.empty() ? copy : c.kept + "\r\n" + copy);
+        c.box->SetText("");
+    }
 }
 
 // A paste of a few reports that take long each (long reports, a slow disk)
@@ -1046,6 +1130,84 @@ TEST(MainWindowImportTest, AStoppedPasteLeavesTheBoxFromTheFirstReportNotStored)
     EXPECT_EQ(box.substr(0, box.find("\r\n")), first.substr(0, first.find("\r\n")));
     EXPECT_EQ(box.find("[1:100:1]"), AnsiString::npos);
     EXPECT_NE(box.find(reports.back().substr(0, 40)), AnsiString::npos);
+}
+
+// A spy report that Tesk generates, taken from the report window as a player
+// hands it to an ally, reads back in through Paste Spy Reports: on a file
+// that lacks the planet and its owner's research it is stored with the values
+// it was generated from.
+TEST(MainWindowImportTest, AGeneratedSpyReportReadsBack) {
+    MainWindowFixture f;
+    TfrmMain* w = OpenOnDatabase(f);
+    const std::string db = f.folder.File("Tesk.mdb");
+    const char* const game =
+        "Intel on Homeworld [1:234:5] time 07-23 14:05:09\r\nMetal: 12000\tCrystal: 8000\r\n"
+        "Deuterium: 3000\tEnergy: 150\r\nFleet\r\nLarge Cargo Ship 5\tLight Fighter 50\r\nDeath Star 1\r\n"
+        "Defence\r\nMissile Launcher 10\tPlasma Cannon 1\r\nInterplanetary Missile 2\r\n"
+        "Buildings\r\nMetal Mine 20\tCrystal Mine 18\r\nJump Gate 1\r\n"
+        "Research\r\nWeapon Technology 7\tArmour Technology 8\r\nIntergalactic Research Network 2\r\n"
+        "Counter-espionage chance: 12%";
+    auto paste = [&](const AnsiString& Report) {
+        w->pcMain->SetActivePage(w->tsProcessSpyReports);
+        w->memSpy->SetText(Report);
+        w->cmbPlayer->SetText("Bravo");
+        w->actProcessSpyReport->Execute();
+        EXPECT_EQ(w->memSpy->Text(), "") << Report;
+    };
+    // Each column's value quoted (NULL as such), joined.
+    auto row = [](const std::string& Columns, const std::string& From) {
+        std::string sql;
+        size_t at = 0;
+        while (at < Columns.size()) {
+            size_t comma = Columns.find(',', at);
+            if (comma == std::string::npos) comma = Columns.size();
+            sql += (sql.empty() ? "" : " || '|' || ") + std::string("quote(") + Columns.substr(at, comma - at) + ")";
+            at = comma + 1;
+        }
+        return "SELECT " + sql + " FROM " + From;
+    };
+    const std::string planetColumns = row(
+        "GalaxyID,SolarsystemID,PlanetID,IsMoon,PlanetName,LastScanned,Metal,Crystal,Deuterium,Energy,"
+        "TotalResources,SmallCargoShip,LargeCargoShip,LightFighter,HeavyFighter,Cruiser,BattleShip,Recycler,"
+        "EspionageProbe,Bomber,SolarSatellite,Destroyer,DeathStar,AssaultPower,MissileLauncher,SmallLaser,"
+        "HeavyLaser,GaussCannon,IonCannon,PlasmaCannon,SmallShieldDome,LargeShieldDome,"
+        "\"Anti-ballisticMissile\",InterplanetaryMissile,DefencePower,MetalMine,CrystalMine,"
+        "DeuteriumSynthesizer,SolarPlant,FusionPlant,RoboticFactory,NaniteFactory,ShipYard,MetalStorage,"
+        "CrystalStorage,DeuteriumTank,ResearchLab,RocketSilo,Terraformer,LunarBase,SensorPhalanx,JumpGate,"
+        "CounterEspionage",
+        "tblPlanet");
+    const std::string research = row(
+        "EspionageTechnology,ComputerTechnology,WeaponTechnology,ShieldingTechnology,ArmourTechnology,"
+        "EnergyTechnology,HyperspaceTechnology,CombustionEngine,ImpulseEngine,HyperspaceEngine,"
+        "LaserTechnology,IonTechnology,PlasmaTechnology,GravitonTechnology,IntergalacticResearchNetwork",
+        "tblPlayer WHERE Name = 'Bravo'");
+    paste(game);
+    const std::string planet = QuerySql(db, planetColumns), levels = QuerySql(db, research);
+    ASSERT_NE(planet.find("Homeworld"), std::string::npos) << planet;
+
+    // The report window's text, as the player copies it.
+    w->pcMain->SetActivePage(w->tsViewSpyReports);
+    w->pcMainChange(nullptr);
+    dmMain->viewPlanet->First();
+    w->grdPlanet->SelectedRows()->SetCurrentRowSelected(true);
+    AnsiString generated;
+    ModalDriver<TfrmShowReport> driver({[&](TfrmShowReport* r) {
+        generated = r->memReport->Text();
+        r->actClose->Execute();
+    }});
+    w->actShowGeneratedEspionageReport->Execute();
+    ASSERT_NE(generated.find("Generated by Tesk"), AnsiString::npos) << generated;
+
+    // The ally's file knows the owner, not the planet nor the research.
+    w->pcMain->SetActivePage(w->tsProcessSpyReports);
+    w->pcMainChange(nullptr);
+    ExecSql(db, "DELETE FROM tblPlanet; UPDATE tblPlayer SET EspionageTechnology = NULL, WeaponTechnology = NULL,"
+                " ArmourTechnology = NULL, IntergalacticResearchNetwork = NULL");
+    paste(generated);
+    EXPECT_EQ(QuerySql(db, planetColumns), planet);
+    EXPECT_EQ(QuerySql(db, research), levels);
+    EXPECT_NE(w->memLog->Text().find("Spy report on 1:234:5 processed successfully"), AnsiString::npos);
+    EXPECT_EQ(w->memLog->Text().find("incomplete or badly formatted"), AnsiString::npos) << w->memLog->Text();
 }
 
 }  // namespace

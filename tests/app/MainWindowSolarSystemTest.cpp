@@ -230,6 +230,7 @@ TEST_F(MainWindowSolarSystemTest, TheWatcherStoresACopiedView) {
     EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblPlanet"), "0");
     EXPECT_EQ(w->pcMain->ActivePage(), w->tsViewSpyReports);
 
+    // What the user left in the box stays there: the copy is imported on its own.
     w->mnuWatchClipboard->SetChecked(true);
     w->memSolarSystem->SetText("what the user left");
     w->ClipboardChanged(nullptr);
@@ -237,7 +238,7 @@ TEST_F(MainWindowSolarSystemTest, TheWatcherStoresACopiedView) {
     EXPECT_EQ(LastLog(w), "Message: Solar system 2:345 processed successfully");
     EXPECT_EQ(QuerySql(db, kPlanets), "1:Harbour:0 1:Harbour:1 3:Dacha:0");
     EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblPlayer WHERE Name='\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD'"), "1");
-    EXPECT_EQ(w->memSolarSystem->GetText(), "");
+    EXPECT_EQ(w->memSolarSystem->GetText(), "what the user left");
 }
 
 
@@ -336,6 +337,40 @@ TEST(MainWindowSolarSystemTextTest, PastedTextViewsAndTheRowsTheyLeave) {
         // A refused view stays in the editor for mending.
         EXPECT_EQ(w->memSolarSystem->GetText(), c.log.back().starts_with("Error") ? c.view : AnsiString());
     }
+}
+
+// A text view of a system a browser copy stored before shows no ranks: the
+// players' and alliances' ranks stay as stored. With "Delete planets which
+// do not longer exist" unticked, a position the text shows empty keeps its
+// planet, as it does in the browser's form.
+TEST(MainWindowSolarSystemTextTest, ATextViewKeepsTheRanksAndTheDeleteBoxGovernsIt) {
+    MainWindowFixture f;
+    const std::string db = f.folder.File("Tesk.mdb");
+    WriteFile(f.folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n");
+    TfrmMain* w = f.Start();
+    w->mnuWatchClipboard->SetChecked(true);
+    PutOnClipboard(w, kView, kViewText);
+    w->ClipboardChanged(nullptr);
+    ASSERT_EQ(QuerySql(db, kPlanets), "1:Harbour:0 1:Harbour:1 3:Dacha:0");
+    ExecSql(db, "UPDATE tblPlayer SET Rank=2871 WHERE Name<>'Bravo';");
+    const char* const ranks = "SELECT group_concat(Name||':'||IFNULL(Rank,'-'), ' ') FROM "
+                              "(SELECT Name, Rank FROM tblPlayer ORDER BY Name)";
+    const std::string before = QuerySql(db, ranks);
+    ASSERT_NE(before.find("Bravo:42"), std::string::npos);
+
+    // The box unticked by a click, the text view pasted with Ctrl+V and stored with Enter.
+    ASSERT_TRUE(w->cbxDeletePlanets->Checked());
+    SimulateClick(w->cbxDeletePlanets->Handle(), 5, 5);
+    ASSERT_FALSE(w->cbxDeletePlanets->Checked());
+    w->mnuWatchClipboard->SetChecked(false);
+    PutOnClipboard(w, "", TextView("1 | |Harbour| | |Bravo|ABC| |\n2|||||||\n3|||||||\n"));
+    w->memSolarSystem->SetFocus();
+    SimulateKey(w->memSolarSystem->Handle(), 'V', ssCtrl);
+    SimulateKey(w->memSolarSystem->Handle(), VK_RETURN);
+    EXPECT_EQ(LastLog(w), "Message: Solar system 2:345 processed successfully");
+    EXPECT_EQ(QuerySql(db, ranks), before);
+    EXPECT_EQ(QuerySql(db, "SELECT Ranking||'/'||Members FROM tblAlliance WHERE Name='ABC'"), "5/10");
+    EXPECT_EQ(QuerySql(db, kPlanets), "1:Harbour:0 1:Harbour:1 3:Dacha:0");
 }
 
 // Answers the next popup menu as a user does: once it is open, its items are

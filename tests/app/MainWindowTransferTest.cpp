@@ -155,6 +155,49 @@ TEST_F(TransferWindowTest, ExportSaysWhatItWroteWarnsOnTheDatabaseItselfAndShows
     EXPECT_FALSE(std::filesystem::exists(nowhere));
 }
 
+// A backup and its restore: the file exported, the database cleared and the
+// file imported give back every player's status, rank and research and
+// every alliance's figures. A player or alliance that is stored already
+// keeps its own.
+TEST_F(TransferWindowTest, ExportClearImportGivesBackPlayersAndAlliancesAsTheyWere) {
+    ExecSql(db(),
+            "INSERT INTO tblAlliance (ID, Name, AverageScore, Ranking, Members) VALUES (1, 'Evil', 900, 7, 12),"
+            " (2, 'Good', 50, 80, 3);"
+            "INSERT INTO tblPlayer (ID, Name, AllianceID, Inactive, Vacation, LongInactive, Noob, Strong, Banned,"
+            " Rank, WeaponTechnology, IntergalacticResearchNetwork) VALUES"
+            " (1, 'Rigel', 1, 1, 0, 0, 0, 0, 0, 7609, 12, 3), (2, 'Vega', 2, 0, 1, 0, 0, 1, 0, 2871, NULL, NULL);"
+            "INSERT INTO tblPlanet (GalaxyID, SolarsystemID, PlanetID, IsMoon, PlanetName, PlayerID, LastScanned)"
+            " VALUES (4, 212, 7, 0, 'Zurich', 1, '2026-07-23 14:05:09'), (4, 212, 9, 0, 'Farm', 2, NULL);");
+    const char* const players =
+        "SELECT group_concat(Name||' '||IFNULL(Inactive,'-')||IFNULL(Vacation,'-')||IFNULL(Strong,'-')||' '||"
+        "IFNULL(Rank,'-')||' '||IFNULL(WeaponTechnology,'-')||'/'||IFNULL(IntergalacticResearchNetwork,'-'), ', ')"
+        " FROM (SELECT * FROM tblPlayer ORDER BY Name)";
+    const char* const alliances =
+        "SELECT group_concat(Name||' '||AverageScore||'/'||Ranking||'/'||Members, ', ')"
+        " FROM (SELECT * FROM tblAlliance ORDER BY Name)";
+    const std::string playersBefore = QuerySql(db(), players), alliancesBefore = QuerySql(db(), alliances);
+    ASSERT_EQ(playersBefore, "Rigel 100 7609 12/3, Vega 011 2871 -/-");
+
+    const std::string backup = f.folder.File("Backup.mdb");
+    f.dialogs->QueueFile(backup);
+    w->actExportData->Execute();
+    f.dialogs->QueueAnswer(mrYes);
+    w->actClearDB->Execute();
+    ASSERT_EQ(QuerySql(db(), "SELECT count(*) FROM tblPlayer"), "0");
+    f.dialogs->QueueFile(backup);
+    w->actImportData->Execute();
+    EXPECT_EQ(QuerySql(db(), players), playersBefore);
+    EXPECT_EQ(QuerySql(db(), alliances), alliancesBefore);
+
+    // Stored ones keep their own columns.
+    ExecSql(db(), "UPDATE tblPlayer SET Rank=1, Inactive=0 WHERE Name='Rigel'; UPDATE tblAlliance SET Members=40"
+                  " WHERE Name='Evil'; DELETE FROM tblPlanet;");
+    f.dialogs->QueueFile(backup);
+    w->actImportData->Execute();
+    EXPECT_EQ(QuerySql(db(), "SELECT Rank||Inactive FROM tblPlayer WHERE Name='Rigel'"), "10");
+    EXPECT_EQ(QuerySql(db(), "SELECT Members FROM tblAlliance WHERE Name='Evil'"), "40");
+}
+
 TEST_F(TransferWindowTest, ReprocessingRunsWithItsOwnCaption) {
     SetRegistryFolderForTests(f.folder.File(""));
     ExecSql(db(),

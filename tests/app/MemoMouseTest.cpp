@@ -179,7 +179,10 @@ TEST(MemoMouseTest, TheFilterEditorsExpressionTakesTheCaretWhereClicked) {
             e->actNewFilter->Execute();
             TMemo* memo = e->memFilter;
             TWinControl* elsewhere = e->edtName;
-            ASSERT_EQ(memo->Text(), NewFilterName);
+            // A new filter's expression starts empty; a field put in it, as a double click does.
+            ASSERT_EQ(memo->Text(), "");
+            memo->SetText("Metal");
+            Application->ProcessMessages();
             const TPaintedText painted = ReadPaintedText(memo, elsewhere);
             ASSERT_EQ(painted.Lines.size(), 1u);
             const auto& line = painted.Lines[0];
@@ -196,8 +199,8 @@ TEST(MemoMouseTest, TheFilterEditorsExpressionTakesTheCaretWhereClicked) {
     });
     w->actEditFilters->Execute();
     EXPECT_EQ(driver.StepsRun(), 1u);
-    EXPECT_EQ(typed, std::string(NewFilterName) + " > 5");
-    EXPECT_EQ(selected, std::string(NewFilterName) + " > 5");
+    EXPECT_EQ(typed, "Metal > 5");
+    EXPECT_EQ(selected, "Metal > 5");
 }
 
 }  // namespace

@@ -92,23 +92,20 @@ TEST_F(PlanetTest, DecisionRowsAndTheirWarnings) {
         {{"5", "Homeworld", "Charlie", ""},
          {"Warning: Planet Homeworld [1:234:5] has been destroyed",
           "Warning: Player Charlie (<none>) established a colony at [1:234:5]",
-          "Warning: Status of player Charlie (<none>) changed to status_inactive",
-          "Warning: Moon [1:234:5] has been destroyed",
-          "Warning: Player Charlie (<none>) established a colony at [1:234:5]"},
+          "Warning: Status of player Charlie (<none>) changed to inactive",
+          "Warning: Moon [1:234:5] has been destroyed"},
          "Homeworld/Charlie/<none>/null"},
         // Another name and another player.
         {{"5", "Outpost", "Dora", "XYZ"},
          {"Warning: Planet Homeworld [1:234:5] has been destroyed",
           "Warning: Player Dora (XYZ) established the colony \"Outpost\" at [1:234:5]",
-          "Warning: Status of player Dora (XYZ) changed to status_inactive",
-          "Warning: Moon [1:234:5] has been destroyed",
-          "Warning: Player Dora (XYZ) established the colony \"Outpost\" at [1:234:5]"},
+          "Warning: Status of player Dora (XYZ) changed to inactive",
+          "Warning: Moon [1:234:5] has been destroyed"},
          "Outpost/Dora/XYZ/null"},
         // A position seen for the first time.
         {{"7", "Fresh", "Dora", "XYZ"},
          {"Warning: Player Dora (XYZ) established the colony \"Fresh\" at [1:234:7]",
-          "Warning: Status of player Dora (XYZ) changed to status_inactive",
-          "Warning: Player Dora (XYZ) established the colony \"Fresh\" at [1:234:7]"},
+          "Warning: Status of player Dora (XYZ) changed to inactive"},
          "Fresh/Dora/XYZ/null"},
     };
     for (const Case& c : cases) {
@@ -136,16 +133,15 @@ TEST_F(PlanetTest, TheDefaultNameNeverCountsAsTheSamePlanet) {
     EXPECT_EQ(Bodies(host.Log),
               (std::vector<std::string>{"Warning: Planet Colony [1:234:5] has been destroyed",
                                         "Warning: Player Charlie (<none>) established the colony \"Colony\" at [1:234:5]",
-          "Warning: Status of player Charlie (<none>) changed to status_inactive",
-                                        "Warning: Moon [1:234:5] has been destroyed",
-                                        "Warning: Player Charlie (<none>) established the colony \"Colony\" at [1:234:5]"}));
+          "Warning: Status of player Charlie (<none>) changed to inactive",
+                                        "Warning: Moon [1:234:5] has been destroyed"}));
     EXPECT_EQ(Row("5"), "Colony/Charlie/<none>/null");
 }
 
 TEST_F(PlanetTest, StatusChangesNameEveryChangedFlagOnce) {
     Store({"5", "Homeworld", "Bravo", "ABC"}, true, false);
     EXPECT_EQ(Bodies(host.Log),
-              (std::vector<std::string>{"Warning: Status of player Bravo (ABC) changed to status_inactive"}));
+              (std::vector<std::string>{"Warning: Status of player Bravo (ABC) changed to inactive"}));
     host.Log.clear();
     // The same page again: nothing to report, only scan, debris and rank written.
     Store({"5", "Homeworld", "Bravo", "ABC"}, true, false);

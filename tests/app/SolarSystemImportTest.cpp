@@ -105,13 +105,12 @@ TEST_F(SolarSystemImportTest, TheHtmlFormWithTheClipboardHeader) {
     EXPECT_EQ(Rows(), kHtmlRows);
     EXPECT_EQ(Bodies(page.Log), (std::vector<std::string>{
                                     "Warning: Player Bravo (ABC) established the colony \"Homeworld\" at [1:234:1]",
-                                    "Warning: Status of player Bravo (ABC) changed to status_inactive",
-                                    "Warning: Player Bravo (ABC) established the colony \"Homeworld\" at [1:234:1]",
+                                    "Warning: Status of player Bravo (ABC) changed to inactive",
                                     "Warning: Player Zed (<none>) has destroyed colony [1:234:2]",
                                     "Warning: Planet Gone [1:234:2] has been destroyed",
                                     "Warning: Moon [1:234:2] has been destroyed",
                                     "Warning: Player Charlie (XYZ) established the colony \"Out-post\" at [1:234:3]",
-                                    "Warning: Status of player Charlie (XYZ) changed to status_vacation, status_banned",
+                                    "Warning: Status of player Charlie (XYZ) changed to vacation, banned",
                                     "Warning: Player \xC8\xE2\xE0\xED (DEF) established the colony \"Dacha\" at [1:234:4]",
                                     "Message: Solar system 1:234 processed successfully",
                                 }));
@@ -179,20 +178,19 @@ TEST_F(SolarSystemImportTest, ThePlainTextFormAfterTheHtmlForm) {
     EXPECT_EQ(Bodies(page.Log),
               (std::vector<std::string>{
                   "Warning: Player Bravo switched from alliance ABC to alliance XYZ",
-                  "Warning: Status of player Bravo (XYZ) changed to status_inactive, status_longinactive",
+                  "Warning: Status of player Bravo (XYZ) changed to inactive, long inactive",
                   "Warning: Moon [1:234:1] has been destroyed",
                   "Warning: Player Dora established the colony \"Newtown\" at [1:234:2]",
-                  "Warning: Status of player Dora changed to status_inactive",
-                  "Warning: Player Dora established the colony \"Newtown\" at [1:234:2]",
+                  "Warning: Status of player Dora changed to inactive",
                   "Warning: Player Charlie (XYZ) has destroyed colony [1:234:3]",
                   "Warning: Planet Out-post [1:234:3] has been destroyed",
                   "Warning: Player renamed himself from \xC8\xE2\xE0\xED to Ivan",
                   "Message: Solar system 1:234 processed successfully",
               }));
     EXPECT_TRUE(page.Beeps.empty());
-    // Debris and the player's rank are not in this form: they become Null;
-    // the alliances keep the rank and members the HTML form stored.
-    EXPECT_EQ(Rows(), "1 Homeworld Bravo [- I] XYZ 7/3 -/- | 2 Newtown Dora [- i] <none> -/- -/- | "
+    // Debris is not in this form: it becomes Null; the player keeps the rank
+    // and the alliances the rank and members the HTML form stored.
+    EXPECT_EQ(Rows(), "1 Homeworld Bravo [42 I] XYZ 7/3 -/- | 2 Newtown Dora [- i] <none> -/- -/- | "
                       "2m Newtown Dora [- i] <none> -/- -/- | 4 Dacha Ivan [- ] DEF 9/4 -/-");
     // A missing header is logged with the error sound.
     Run("no view here");

@@ -112,7 +112,9 @@ TEST(PlanetHighlightTest, RulesInTheirOrder) {
     for (const auto& c : cases) {
         TCellLook look = PlanetCellLook(c.Cell, limits, bands, grid);
         EXPECT_EQ(look.Brush, c.Brush) << c.What;
-        EXPECT_EQ(look.FontColor, c.Font) << c.What;
+        // The rule's colour, made readable on the brush where it is not.
+        EXPECT_EQ(look.FontColor, ReadableTextColor(c.Font, c.Brush)) << c.What;
+        EXPECT_GE(ContrastRatio(look.FontColor, look.Brush), MinimumTextContrast) << c.What;
         EXPECT_EQ(look.Bold, c.Bold) << c.What;
         EXPECT_EQ(look.MayDrawArrow, c.Arrow) << c.What;
     }
@@ -121,21 +123,26 @@ TEST(PlanetHighlightTest, RulesInTheirOrder) {
     TPlanetCell friendly = cell("Metal", 500);
     friendly.Rating = 2;
     friendly.Status[psStrong] = true;
-    TCellLook look = PlanetCellLook(friendly, limits, bands, grid);
-    EXPECT_EQ(look.Brush, 0xFFFFFF);
-    EXPECT_EQ(look.FontColor, 0xCFD1CF);
-    EXPECT_FALSE(look.MayDrawArrow);
-    // Selected, the grey is darkened just enough to be read on the selection's brush.
+    // On white and on the selection's brush alike, the grey is darkened just
+    // enough to be read, and stays grey.
+    for (bool selected : {false, true}) {
+        friendly.Selected = selected;
+        TCellLook look = PlanetCellLook(friendly, limits, bands, grid);
+        EXPECT_EQ(look.Brush, selected ? 0xFFFF00 : 0xFFFFFF);
+        EXPECT_GE(ContrastRatio(look.FontColor, look.Brush), MinimumTextContrast);
+        EXPECT_LT(ContrastRatio(look.FontColor, look.Brush), MinimumTextContrast + 0.5);
+        const int red = look.FontColor & 0xFF, green = (look.FontColor >> 8) & 0xFF, blue = (look.FontColor >> 16) & 0xFF;
+        EXPECT_LE(std::abs(red - green), 4);
+        EXPECT_LE(std::abs(blue - green), 4);
+        EXPECT_LT(green, 0xD1);
+        EXPECT_FALSE(look.MayDrawArrow);
+    }
     friendly.Selected = true;
-    look = PlanetCellLook(friendly, limits, bands, grid);
-    EXPECT_EQ(look.Brush, 0xFFFF00);
-    EXPECT_GE(ContrastRatio(look.FontColor, look.Brush), MinimumTextContrast);
-    EXPECT_LT(ContrastRatio(look.FontColor, look.Brush), MinimumTextContrast + 0.5);
-    const int red = look.FontColor & 0xFF, green = (look.FontColor >> 8) & 0xFF, blue = (look.FontColor >> 16) & 0xFF;
-    EXPECT_LE(std::abs(red - green), 4);
-    EXPECT_LE(std::abs(blue - green), 4);
-    EXPECT_LT(green, 0xD1);
-    EXPECT_FALSE(look.MayDrawArrow);
+    // Long-inactive bisque on white keeps its hue: each channel darkened in proportion.
+    const TColor bisque = ReadableTextColor(0xC4E4FF, 0xFFFFFF);
+    EXPECT_GE(ContrastRatio(bisque, 0xFFFFFF), MinimumTextContrast);
+    EXPECT_NEAR(double(bisque & 0xFF) / ((bisque >> 16) & 0xFF), double(0xFF) / 0xC4, 0.05);
+    EXPECT_NEAR(double((bisque >> 8) & 0xFF) / ((bisque >> 16) & 0xFF), double(0xE4) / 0xC4, 0.05);
     // The contrast: 21 for black on white, 1 for a colour on itself, the same either way round.
     EXPECT_NEAR(ContrastRatio(0x000000, 0xFFFFFF), 21.0, 1e-9);
     EXPECT_NEAR(ContrastRatio(0xFFFF00, 0xFFFF00), 1.0, 1e-9);
@@ -147,7 +154,7 @@ TEST(PlanetHighlightTest, RulesInTheirOrder) {
 
     TPlanetCell selected;
     selected.Selected = true;
-    look = PlanetCellLook(selected, limits, bands, grid);
+    const TCellLook look = PlanetCellLook(selected, limits, bands, grid);
     EXPECT_EQ(look.Brush, 0xFFFF00);
     EXPECT_EQ(look.FontColor, 0x000000);
 }

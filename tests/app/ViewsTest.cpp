@@ -4,19 +4,24 @@
 // power page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <set>
 
+#include "app/uFind.h"
 #include "app/uPlanetHighlight.h"
+#include "app/uShowReport.h"
+#include "app/uSpyReportText.h"
 #include "app/uReportTemplates.h"
 #include "data/uDeleteMasterRecord.h"
 #include "platform/gui/InputSimulation.h"
 #include "platform/gui/RecordingDevice.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/platform/gui/windows/NativeLoopSupport.h"
 #include "text/uHtmlClipbrd.h"
 
 using namespace apptest;
@@ -699,19 +704,20 @@ TEST_F(ViewsTest, PlanetRowsAreDrawnByTheirRules) {
     };
     // Limits: Forge's metal 90000 > 10000 (rating brush lost), abyss's fighters and assault power.
     EXPECT_EQ(look(2, "Metal").Fill, 0xC0DCC0u);
-    EXPECT_EQ(look(3, "LightFighter").Text, 0x0000FFu);
-    EXPECT_EQ(look(3, "AssaultPower").Text, 0x0000FFu);
+    EXPECT_EQ(look(3, "LightFighter").Text, ReadableTextColor(0x0000FF, look(3, "LightFighter").Fill));
+    EXPECT_EQ(look(3, "AssaultPower").Text, ReadableTextColor(0x0000FF, look(3, "AssaultPower").Fill));
     EXPECT_GE(look(3, "AssaultPower").Weight, 700);
     EXPECT_LT(look(3, "LightFighter").Weight, 700);
     // Rating: Forge raidable on its other cells, Colony crashable, Moon dangerous, Zenith friendly.
     EXPECT_EQ(look(2, "PlanetName").Fill, 0xAACD66u);
     EXPECT_EQ(look(4, "PlanetName").Fill, 0xF0CAA6u);
     EXPECT_EQ(look(6, "PlanetName").Fill, 0x7F7FFFu);
-    EXPECT_EQ(look(5, "PlanetName").Text, 0xCFD1CFu);
+    EXPECT_EQ(look(5, "PlanetName").Text, ReadableTextColor(0xCFD1CF, look(5, "PlanetName").Fill));
+    // Each text in its rule's colour, darkened where the colour would not be read.
     // Status: abyss's owner inactive, Colony's banned before inactive, Delta's noob.
-    EXPECT_EQ(look(3, "PlanetName").Text, 0x13458Bu);
-    EXPECT_EQ(look(4, "PlanetName").Text, 0xFF0000u);
-    EXPECT_EQ(look(8, "PlanetName").Text, 0x008000u);
+    EXPECT_EQ(look(3, "PlanetName").Text, ReadableTextColor(0x13458B, look(3, "PlanetName").Fill));
+    EXPECT_EQ(look(4, "PlanetName").Text, ReadableTextColor(0xFF0000, look(4, "PlanetName").Fill));
+    EXPECT_EQ(look(8, "PlanetName").Text, ReadableTextColor(0x008000, look(8, "PlanetName").Fill));
     // Report age: hours, two days, four, eight, thirty (friendly too), never scanned.
     const std::pair<int, COLORREF> ages[] = {{1, 0x70B2FC}, {2, 0x9EF4A4}, {3, 0xB3F7C0}, {4, 0xE1FDE5},
                                              {5, 0xE0E0E0}, {6, 0xE0E0E0}, {7, 0x6FED6F}};
@@ -719,10 +725,10 @@ TEST_F(ViewsTest, PlanetRowsAreDrawnByTheirRules) {
     DeleteDC(dc);
 }
 
-// The text of selected rows (Friendly ones among them) and of the current
-// row keeps a contrast of at least 3:1 with its cell on every rating, status,
-// limit and report-age colour, whether or not the grid has the focus.
-TEST_F(ViewsTest, SelectedAndCurrentRowsStayReadableOnEveryColour) {
+// The text of every row, plain, selected (Friendly ones among them) or
+// current, keeps a contrast of at least 4.5:1 with its cell on every rating,
+// status, limit and report-age colour, whether or not the grid has the focus.
+TEST_F(ViewsTest, EveryRowStaysReadableOnEveryColour) {
     w->edtMetal->SetText("10000");
     w->edtEnergy->SetText("45");
     w->edtLF->SetText("5000");
@@ -775,11 +781,13 @@ TEST_F(ViewsTest, SelectedAndCurrentRowsStayReadableOnEveryColour) {
             EXPECT_GE(current.first, MinimumTextContrast) << current.second;
         }
     }
-    // Rows neither selected nor current keep their colours as the rules give them.
+    // Rows neither selected nor current: readable too, Friendly's grey still a grey.
     view->First();
     g->SelectedRows()->Clear();
     w->edtMetal->SetFocus();
     Application->ProcessMessages();
+    auto plain = leastContrast({2, 3, 4, 5, 6, 7, 8});
+    EXPECT_GE(plain.first, MinimumTextContrast) << plain.second;
     TRecordingDevice* rec = nullptr;
     HDC dc = CreateRecordingDC(&rec, TSize(1100, 600));
     g->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
@@ -787,8 +795,159 @@ TEST_F(ViewsTest, SelectedAndCurrentRowsStayReadableOnEveryColour) {
     COLORREF friendly = 0;
     for (const TGdiCall& c : rec->Calls(TGdiCallKind::ExtTextOut))
         if (c.Text == "Zenith" && c.Rect.Top >= zenith.Top && c.Rect.Bottom <= zenith.Bottom) friendly = c.Color;
-    EXPECT_EQ(friendly, 0xCFD1CFu);
+    EXPECT_EQ(friendly, ReadableTextColor(0xCFD1CF, 0xFFFFFF));
     DeleteDC(dc);
+}
+
+// The rows as the user sees them, measured from the grid's pixels: the
+// long-inactive owner's rows on white and on each rating's brush, a Friendly
+// row, plain, all selected, and each current in turn. A cell's fill is its
+// commonest pixel, its text the pixel that stands out most from it. The
+// pictures are kept for a look.
+TEST_F(ViewsTest, RowTextContrastMeasuredFromThePixels) {
+    ExecSql(db, "UPDATE tblPlayer SET Banned = 0, Inactive = 0, LongInactive = 1 WHERE Name IN ('Vega', 'Lone')");
+    TDBGridGx* g = PlanetsByIdShowing({"PlanetName", "tblplayer.Name", "Metal", "LastScanned"});
+    ASSERT_FALSE(HasFailure());
+    TADOQuery* view = dmMain->viewPlanet;
+    const int column = ColumnOf(g, "PlanetName")->Index() + 1;
+    auto measured = [&](int Record) {
+        // The name's part of the cell, clear of the cell's lines.
+        const TRect cell = g->CellRect(column, Record);
+        std::map<COLORREF, int> counts;
+        for (int y = cell.Top + 2; y < cell.Bottom - 2; ++y)
+            for (int x = cell.Left + 2; x < std::min(cell.Right - 2, cell.Left + 60); ++x)
+                ++counts[GetWindowPixel(g->Handle(), x, y)];
+        COLORREF fill = 0, text = 0;
+        int most = 0;
+        for (auto [colour, n] : counts)
+            if (n > most) most = n, fill = colour;
+        text = fill;
+        for (auto [colour, n] : counts)
+            if (ContrastRatio(colour, fill) > ContrastRatio(text, fill)) text = colour;
+        char where[160];
+        std::snprintf(where, sizeof where, "row %d (x %d-%d, y %d-%d): text %06X on %06X, %.2f:1", Record, cell.Left,
+                      cell.Right, cell.Top, cell.Bottom, static_cast<unsigned>(text), static_cast<unsigned>(fill),
+                      ContrastRatio(text, fill));
+        return std::make_pair(ContrastRatio(text, fill), std::string(where));
+    };
+    // Home and Forge (long inactive, plain and raidable), Colony and Moon (long
+    // inactive, crashable and dangerous), Zenith (Friendly).
+    const int rows[] = {1, 2, 4, 5, 6};
+    auto check = [&](const char* State, std::initializer_list<int> Records) {
+        for (int record : Records) {
+            auto [ratio, where] = measured(record);
+            std::printf("%s %s\n", State, where.c_str());
+            EXPECT_GE(ratio, MinimumTextContrast) << State << " " << where;
+        }
+    };
+    w->edtMetal->SetFocus();
+    Application->ProcessMessages();
+    check("plain", {2, 4, 5, 6});
+    EXPECT_TRUE(SaveWindowImage(g->Handle(), "/tmp/tesk-rows-plain.png"));
+
+    g->SetFocus();
+    for (view->First(); !view->Eof(); view->Next()) g->SelectedRows()->SetCurrentRowSelected(true);
+    view->First();
+    Application->ProcessMessages();
+    check("selected", {1, 2, 4, 5, 6});
+    EXPECT_TRUE(SaveWindowImage(g->Handle(), "/tmp/tesk-rows-selected.png"));
+
+    g->SelectedRows()->Clear();
+    for (int record : rows) {
+        view->First();
+        view->MoveBy(record - 1);
+        Application->ProcessMessages();
+        check("current", {record});
+        if (record == 2) {
+            EXPECT_TRUE(SaveWindowImage(g->Handle(), "/tmp/tesk-rows-current-forge.png"));
+        }
+    }
+}
+
+// Report commands over four planets picked with the mouse in a grid sorted
+// by name, Target list chosen from the grid's menu as a user does: the view
+// keeps its order, its current row and the four selected rows, and the log
+// tells what went to the clipboard. The combat summary tells it too.
+TEST_F(ViewsTest, ReportCommandsKeepTheViewAndTellTheLog) {
+    for (const char* name : {"Target list.erh", "Target list.erb", "Target list.erf", "combatsummary1header.ot",
+                             "combatsummary1body.ot", "combatsummary1footer.ot"})
+        WriteFile(f.folder.File(name), ShippedFile(std::string("templates/") + name));
+    w->actPopulateEspionageReports->Execute();
+    TDBGridGx* g = w->grdPlanet;
+    TADOQuery* view = dmMain->viewPlanet;
+    w->actRefreshPlanetGrid->Execute();
+    w->grdPlanetTitleClick(ColumnOf(g, "PlanetName"));
+    view->First();
+    Application->ProcessMessages();
+    ClickCell(g, "PlanetName", 1);
+    for (int record : {2, 4, 3}) ClickCell(g, "PlanetName", record, ssCtrl);
+    ASSERT_EQ(g->SelectedRows()->Count(), 4);
+    // What the user sees: the current row, the picked rows, the order.
+    auto state = [&] {
+        std::string seen = "current " + std::string(view->FieldByName("PlanetName")->AsString()) + "; picked";
+        TBookmarkListGx* picked = g->SelectedRows();
+        std::vector<std::string> names;
+        for (int i = 0; i < picked->Count(); ++i) {
+            view->GotoBookmark(picked->Items(i));
+            names.push_back(view->FieldByName("PlanetName")->AsString());
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& n : names) seen += " " + n;
+        return seen + "; order " + Order(view, "tblplanet.ID") + "; sort " + std::string(view->Sort());
+    };
+    auto restore = [&](const std::string& Current) {
+        ASSERT_TRUE(view->Locate("PlanetName", Variant(AnsiString(Current)), {}));
+    };
+    const std::string current = view->FieldByName("PlanetName")->AsString();
+    const std::string before = state();
+    restore(current);
+    EXPECT_EQ(before.substr(0, before.find(';')), "current " + current);
+
+    const int col = ColumnOf(g, "PlanetName")->Index() + g->IndicatorOffset();
+    // On the current row: a right click moves the current row, as it does in every grid.
+    const TRect cell = g->CellRect(col, g->TitleOffset() + 3);
+    const TPoint at((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+    bool chosen = false;
+    PollWhileRunning(
+        [&] {
+            if (OpenMenuItems().empty()) return false;
+            SaveOpenMenuImage("/tmp/tesk-planet-menu-target-list.png");
+            chosen = SimulateOpenMenuClick("Target list");
+            return true;
+        },
+        [&] {
+            ResetDoubleClick();
+            SimulateMouseMove(g->Handle(), at.X, at.Y);
+            SimulateClick(g->Handle(), at.X, at.Y, 0, TSimButton::Right);
+        },
+        [&] { SimulateKey(GetFocus(), VK_ESCAPE); });
+    Application->ProcessMessages();
+    ASSERT_TRUE(chosen);
+    const AnsiString targets = w->Clipboard->AsText();
+    EXPECT_EQ(targets.rfind("[b]Targets[/b]", 0), 0u) << targets;
+    const std::string afterTargets = state();
+    EXPECT_EQ(afterTargets, before);
+    restore(current);
+    EXPECT_NE(w->memLog->Text().find("Message: Target list of 4 planet(s) copied to the clipboard"), std::string::npos)
+        << w->memLog->Text();
+
+    w->actCopyReportPlainText->Execute();
+    EXPECT_EQ(state(), before);
+    restore(current);
+    EXPECT_NE(w->memLog->Text().find("Message: Spy reports of 4 planet(s) copied to the clipboard"), std::string::npos);
+    w->actCopyReportEnhanced->Execute();
+    EXPECT_EQ(state(), before);
+    EXPECT_NE(w->memLog->Text().find("Message: Forum spy reports of 4 planet(s) copied to the clipboard"),
+              std::string::npos);
+
+    Show(w->tsViewCombatReports);
+    for (dmMain->viewCombat->First(); !dmMain->viewCombat->Eof(); dmMain->viewCombat->Next())
+        w->grdCombat->SelectedRows()->SetCurrentRowSelected(true);
+    w->actGenerateCombatSummary->Execute();
+    EXPECT_EQ(w->grdCombat->SelectedRows()->Count(), 2);
+    EXPECT_NE(w->memLog->Text().find("Message: Combat summary of 2 combat report(s) copied to the clipboard"),
+              std::string::npos)
+        << w->memLog->Text();
 }
 
 // Neither a count past 32 bits nor a row whose colours cannot be worked out
@@ -897,7 +1056,8 @@ TEST_F(ViewsTest, DeletesAskAndRemoveTheSelectedRows) {
     }
     f.dialogs->QueueAnswer(mrNo);
     w->actDeletePlanet->Execute();
-    EXPECT_EQ(f.dialogs->Messages.back().Text, "Sure you want to delete 2 selected planet(s)?");
+    EXPECT_EQ(f.dialogs->Messages.back().Text,
+              "Sure you want to delete 2 selected planet(s)?\r\rForge [1:100:9]\rZenith [3:1:1]");
     EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblPlanet"), "8");
     f.dialogs->QueueAnswer(mrYes);
     w->actDeletePlanet->Execute();
@@ -911,10 +1071,101 @@ TEST_F(ViewsTest, DeletesAskAndRemoveTheSelectedRows) {
     w->grdCombat->SelectedRows()->SetCurrentRowSelected(true);
     f.dialogs->QueueAnswer(mrYes);
     w->actDeleteCombat->Execute();
-    EXPECT_EQ(f.dialogs->Messages.back().Text, "Sure you want to delete 1 selected combatreport(s)?");
+    EXPECT_EQ(f.dialogs->Messages.back().Text.rfind("Sure you want to delete 1 selected combatreport(s)?\r\r[2:5:7] ", 0),
+              0u);
     EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblCombat"), "1");
     // Forge, the other combat's defender, went above: the view shows none.
     EXPECT_EQ(dmMain->viewCombat->RecordCount(), 0);
+}
+
+// Find moves the grid off the row clicked before it: the row found is then
+// the only one selected, Ctrl+Del asks about it by name and deletes it, not
+// the row clicked. With no row selected the commands for rows act on the
+// current row: rating its alliance, showing its generated report, and the
+// combat page's Delete.
+TEST_F(ViewsTest, CommandsForRowsActOnTheRowFindMovedToOrTheCurrentOne) {
+    w->grdPlanetTitleClick(ColumnOf(w->grdPlanet, "tblplanet.ID"));
+    TADOQuery* view = dmMain->viewPlanet;
+    ClickCell(w->grdPlanet, "PlanetName", 0);
+    ASSERT_EQ(view->FieldByName("PlanetName")->AsString(), "Home");
+    ASSERT_TRUE(w->grdPlanet->SelectedRows()->CurrentRowSelected());
+
+    ModalDriver<TfrmFind> find({[](TfrmFind* d) {
+        d->grpField->SetItemIndex(1);
+        d->edtValue->SetFocus();
+        SimulateTyping(d->edtValue->Handle(), "Deneb");
+        SimulateKey(d->edtValue->Handle(), VK_RETURN);
+    }});
+    SimulateKey(w->grdPlanet->Handle(), 'F', ssCtrl);
+    Application->ProcessMessages();
+    ASSERT_EQ(find.StepsRun(), 1u);
+    ASSERT_EQ(view->FieldByName("tblplayer.Name")->AsString(), "Deneb");
+    const std::string found = view->FieldByName("PlanetName")->AsString();
+    const std::string place = "[" + std::string(PlanetCoordinates(view)) + "]";
+    EXPECT_EQ(w->grdPlanet->SelectedRows()->Count(), 1);
+    EXPECT_TRUE(w->grdPlanet->SelectedRows()->CurrentRowSelected());
+    Application->ProcessMessages();
+    SaveWindowImage(w->Handle(), "/tmp/tesk-found-row-selected.png");
+
+    f.dialogs->QueueAnswer(mrYes);
+    w->grdPlanet->SetFocus();
+    SimulateKey(w->grdPlanet->Handle(), VK_DELETE, ssCtrl);
+    Application->ProcessMessages();
+    ASSERT_FALSE(f.dialogs->Messages.empty());
+    EXPECT_EQ(f.dialogs->Messages.back().Text, "Sure you want to delete 1 selected planet(s)?\r\r" + found + " " + place);
+    EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblPlanet WHERE PlanetName='Home'"), "1");
+    EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblPlanet WHERE PlanetName='" + found + "'"), "0");
+
+    // None selected: the current row is the one acted on.
+    w->grdPlanet->SelectedRows()->Clear();
+    ASSERT_TRUE(view->Locate("PlanetName", AnsiString("abyss"), TLocateOptions()));
+    const size_t messages = f.dialogs->Messages.size();
+    w->actRateAllianceDangerous->Execute();
+    EXPECT_EQ(f.dialogs->Messages.size(), messages);
+    EXPECT_EQ(QuerySql(db, "SELECT group_concat(Rating, '') FROM (SELECT Rating FROM tblPlanet WHERE PlayerID IN "
+                           "(1, 2) ORDER BY ID)"),
+              "3333");
+    ASSERT_TRUE(view->Locate("PlanetName", AnsiString("abyss"), TLocateOptions()));
+    AnsiString caption;
+    ModalDriver<TfrmShowReport> report({[&](TfrmShowReport* r) {
+        caption = r->Caption();
+        r->actClose->Execute();
+    }});
+    w->actShowGeneratedEspionageReport->Execute();
+    EXPECT_EQ(report.StepsRun(), 1u);
+    EXPECT_EQ(caption, "Planet 2:5:1");
+
+    // A filter by the current row's player moves the grid as Find does.
+    for (const char* name : {"Home", "abyss"}) {
+        ASSERT_TRUE(view->Locate("PlanetName", AnsiString(name), TLocateOptions()));
+        w->grdPlanet->SelectedRows()->SetCurrentRowSelected(true);
+    }
+    w->actFilterByPlayer->Execute();
+    EXPECT_EQ(view->FieldByName("tblplayer.Name")->AsString(), "Altair");
+    EXPECT_EQ(w->grdPlanet->SelectedRows()->Count(), 1);
+    EXPECT_TRUE(w->grdPlanet->SelectedRows()->CurrentRowSelected());
+
+    Show(w->tsViewCombatReports);
+    ASSERT_EQ(w->grdCombat->SelectedRows()->Count(), 0);
+    const std::string combat = dmMain->viewCombat->FieldByName("tblCombat.ID")->AsString();
+    f.dialogs->QueueAnswer(mrYes);
+    ClickAt(w->btnDeleteCombat, TPoint(w->btnDeleteCombat->Width() / 2, w->btnDeleteCombat->Height() / 2));
+    EXPECT_EQ(f.dialogs->Messages.back().Text.rfind("Sure you want to delete 1 selected combatreport(s)?\r\r[", 0),
+              0u);
+    EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblCombat WHERE ID=" + combat), "0");
+}
+
+// The delete question names five rows, then how many more.
+TEST_F(ViewsTest, TheDeleteQuestionNamesFiveRowsThenHowManyMore) {
+    w->grdPlanetTitleClick(ColumnOf(w->grdPlanet, "tblplanet.ID"));
+    for (int record = 0; record < 7; ++record) ClickCell(w->grdPlanet, "PlanetName", record, ssCtrl);
+    ASSERT_EQ(w->grdPlanet->SelectedRows()->Count(), 7);
+    f.dialogs->QueueAnswer(mrNo);
+    w->actDeletePlanet->Execute();
+    EXPECT_EQ(f.dialogs->Messages.back().Text,
+              "Sure you want to delete 7 selected planet(s)?\r\rHome [1:200:4]\rForge [1:100:9]\rabyss [2:5:1]\r"
+              "Colony [1:100:3]\rZenith [3:1:1]\rand 2 more");
+    EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblPlanet"), "8");
 }
 
 // The status bar counts the combats left after the page's Delete button, with
@@ -930,7 +1181,8 @@ TEST_F(ViewsTest, DeletingCombatsCountsTheRowsLeft) {
         ClickAt(w->btnDeleteCombat, TPoint(w->btnDeleteCombat->Width() / 2, w->btnDeleteCombat->Height() / 2));
     };
     deleteTheFirstRow();
-    ASSERT_EQ(f.dialogs->Messages.back().Text, "Sure you want to delete 1 selected combatreport(s)?");
+    ASSERT_EQ(f.dialogs->Messages.back().Text.rfind("Sure you want to delete 1 selected combatreport(s)?\r\r[", 0),
+              0u);
     ASSERT_EQ(QuerySql(db, "SELECT count(*) FROM tblCombat"), "3");
     EXPECT_EQ(w->sbMain->Panels()->Items(1)->Text(), "Records: 3");
 

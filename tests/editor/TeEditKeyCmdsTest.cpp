@@ -103,7 +103,7 @@ TEST(EditKeyStrokes, StreamedWithCommandNames) {
     reader.ReadCollection(&read);
     ASSERT_EQ(read.Count(), strokes.Count());
     for (int i = 0; i < read.Count(); ++i) EXPECT_EQ(Binding(read.Items(i)), Binding(strokes.Items(i))) << i;
-    EXPECT_EQ(Binding(read.Items(82)), "1006=Ctrl+Q,W");
+    EXPECT_EQ(Binding(read.Items(83)), "1006=Ctrl+Q,W");
 }
 
 TEST(EditKeyStrokes, DefaultKeyMap) {
@@ -131,9 +131,9 @@ TEST(EditKeyStrokes, DefaultKeyMap) {
         "ecSetMarker6=Shift+Ctrl+6", "ecSetMarker7=Shift+Ctrl+7", "ecSetMarker8=Shift+Ctrl+8",
         "ecSetMarker9=Shift+Ctrl+9",
         "ecNormalSelect=Shift+Ctrl+N", "ecColumnSelect=Shift+Ctrl+C", "ecLineSelect=Shift+Ctrl+L",
-        "ecMatchBracket=Shift+Ctrl+B",
+        "ecMatchBracket=Shift+Ctrl+B", "ecDeleteWord=Ctrl+Del",
     };
-    ASSERT_EQ(expected.size(), 82u);
+    ASSERT_EQ(expected.size(), 83u);
 
     TTeEditKeyStrokes strokes(nullptr);
     strokes.AddKey(ecUserFirst, VK_F5, 0);  // replaced by the defaults
@@ -199,8 +199,8 @@ TEST(EditKeyStrokes, TwoKeyBindingsAndTranslation) {
     k->SetShortCut(ShortCut('Q', ssCtrl));
     k->SetShortCut2(ShortCut('B', 0));
     EXPECT_EQ(strokes.FindKeycode('Q', ssCtrl), -1);
-    EXPECT_EQ(strokes.FindKeycode2('Q', ssCtrl, 'B', 0), 82);
-    EXPECT_EQ(strokes.FindShortcut2(ShortCut('Q', ssCtrl), ShortCut('B', 0)), 82);
+    EXPECT_EQ(strokes.FindKeycode2('Q', ssCtrl, 'B', 0), 83);
+    EXPECT_EQ(strokes.FindShortcut2(ShortCut('Q', ssCtrl), ShortCut('B', 0)), 83);
 
     WORD lastKey = 0;
     TShiftState lastShift = 0;
