@@ -604,6 +604,8 @@ private:
     // ratings) typed in another page's box goes to the box.
     std::vector<TAction*> PageActions(TTabSheet* Page) const;
     void PageActionUpdate(TObject* Sender);
+    // At once on a page change, not only when the loop next idles.
+    void EnableShownPageActions();
     // Applies the shown page's filter box; false when it was refused.
     bool ApplyShownPageFilter();
     void FilterByCurrent(const char* Column, const char* FilterColumn);

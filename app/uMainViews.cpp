@@ -135,6 +135,7 @@ void TfrmMain::BindViewsToData() {
 }
 
 void TfrmMain::pcMainChange(TObject*) {
+    EnableShownPageActions();
     struct TView {
         TDataSet* DataSet;
         AnsiString& Sort;
@@ -260,6 +261,11 @@ std::vector<TAction*> TfrmMain::PageActions(TTabSheet* Page) const {
                 actFilterByAlliance,      actFilterByPlayer};
     if (Page == tsViewCombatReports) return {actDeleteCombat};
     return {};
+}
+
+void TfrmMain::EnableShownPageActions() {
+    for (TTabSheet* page : {tsViewSpyReports, tsViewCombatReports})
+        for (TAction* action : PageActions(page)) action->SetEnabled(pcMain->ActivePage() == page);
 }
 
 void TfrmMain::PageActionUpdate(TObject* Sender) {
