@@ -151,7 +151,7 @@ void StartImport(IClipboardWindow& Window, int Kind, const AnsiString& Html, con
             const AnsiString pattern = SolarSystemHeaderPattern();
             // The HTML form is UTF-8 whenever it is valid UTF-8, so names keep
             // their letters; the probe only decides for other bytes.
-            AnsiString page = IsValidUtf8(Html) ? Utf8ToAnsi(Html)
+            AnsiString page = IsValidUtf8(Html) ? Utf8MarkupToAnsi(Html)
                                                 : ConvertByEncoding(Html, MatchInAnyEncoding(Html, pattern));
             if (page.empty()) page = ConvertByEncoding(Text, MatchInAnyEncoding(Text, pattern));
             Window.StartSolarSystem(page);

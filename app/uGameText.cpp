@@ -121,18 +121,49 @@ struct NamedEntity {
     const char* Name;
     char32_t Code;
 };
-// The entities a browser writes for names, and the common typographic ones.
+// The entities a browser writes for names: the Latin-1 letters and signs,
+// the Greek letters and the common typographic ones.
 const NamedEntity kEntities[] = {
-    {"amp", '&'},      {"lt", '<'},       {"gt", '>'},       {"quot", '"'},     {"apos", '\''},
-    {"nbsp", ' '},     {"copy", 0xA9},    {"reg", 0xAE},     {"trade", 0x2122}, {"laquo", 0xAB},
-    {"raquo", 0xBB},   {"ndash", 0x2013}, {"mdash", 0x2014}, {"hellip", 0x2026}, {"euro", 0x20AC},
-    {"middot", 0xB7},  {"bull", 0x2022},  {"deg", 0xB0},     {"sect", 0xA7},    {"para", 0xB6},
-    {"plusmn", 0xB1},  {"times", 0xD7},   {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"sbquo", 0x201A},
-    {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"bdquo", 0x201E}, {"dagger", 0x2020}, {"permil", 0x2030},
+    {"amp", '&'},       {"lt", '<'},        {"gt", '>'},        {"quot", '"'},      {"apos", '\''},
+    {"nbsp", ' '},      {"iexcl", 0xA1},    {"cent", 0xA2},     {"pound", 0xA3},    {"curren", 0xA4},
+    {"yen", 0xA5},      {"brvbar", 0xA6},   {"sect", 0xA7},     {"uml", 0xA8},      {"copy", 0xA9},
+    {"ordf", 0xAA},     {"laquo", 0xAB},    {"not", 0xAC},      {"shy", 0xAD},      {"reg", 0xAE},
+    {"macr", 0xAF},     {"deg", 0xB0},      {"plusmn", 0xB1},   {"sup2", 0xB2},     {"sup3", 0xB3},
+    {"acute", 0xB4},    {"micro", 0xB5},    {"para", 0xB6},     {"middot", 0xB7},   {"cedil", 0xB8},
+    {"sup1", 0xB9},     {"ordm", 0xBA},     {"raquo", 0xBB},    {"frac14", 0xBC},   {"frac12", 0xBD},
+    {"frac34", 0xBE},   {"iquest", 0xBF},   {"Agrave", 0xC0},   {"Aacute", 0xC1},   {"Acirc", 0xC2},
+    {"Atilde", 0xC3},   {"Auml", 0xC4},     {"Aring", 0xC5},    {"AElig", 0xC6},    {"Ccedil", 0xC7},
+    {"Egrave", 0xC8},   {"Eacute", 0xC9},   {"Ecirc", 0xCA},    {"Euml", 0xCB},     {"Igrave", 0xCC},
+    {"Iacute", 0xCD},   {"Icirc", 0xCE},    {"Iuml", 0xCF},     {"ETH", 0xD0},      {"Ntilde", 0xD1},
+    {"Ograve", 0xD2},   {"Oacute", 0xD3},   {"Ocirc", 0xD4},    {"Otilde", 0xD5},   {"Ouml", 0xD6},
+    {"times", 0xD7},    {"Oslash", 0xD8},   {"Ugrave", 0xD9},   {"Uacute", 0xDA},   {"Ucirc", 0xDB},
+    {"Uuml", 0xDC},     {"Yacute", 0xDD},   {"THORN", 0xDE},    {"szlig", 0xDF},    {"agrave", 0xE0},
+    {"aacute", 0xE1},   {"acirc", 0xE2},    {"atilde", 0xE3},   {"auml", 0xE4},     {"aring", 0xE5},
+    {"aelig", 0xE6},    {"ccedil", 0xE7},   {"egrave", 0xE8},   {"eacute", 0xE9},   {"ecirc", 0xEA},
+    {"euml", 0xEB},     {"igrave", 0xEC},   {"iacute", 0xED},   {"icirc", 0xEE},    {"iuml", 0xEF},
+    {"eth", 0xF0},      {"ntilde", 0xF1},   {"ograve", 0xF2},   {"oacute", 0xF3},   {"ocirc", 0xF4},
+    {"otilde", 0xF5},   {"ouml", 0xF6},     {"divide", 0xF7},   {"oslash", 0xF8},   {"ugrave", 0xF9},
+    {"uacute", 0xFA},   {"ucirc", 0xFB},    {"uuml", 0xFC},     {"yacute", 0xFD},   {"thorn", 0xFE},
+    {"yuml", 0xFF},     {"OElig", 0x152},   {"oelig", 0x153},   {"Scaron", 0x160},  {"scaron", 0x161},
+    {"Yuml", 0x178},    {"fnof", 0x192},    {"circ", 0x2C6},    {"tilde", 0x2DC},   {"Alpha", 0x391},
+    {"Beta", 0x392},    {"Gamma", 0x393},   {"Delta", 0x394},   {"Epsilon", 0x395}, {"Zeta", 0x396},
+    {"Eta", 0x397},     {"Theta", 0x398},   {"Iota", 0x399},    {"Kappa", 0x39A},   {"Lambda", 0x39B},
+    {"Mu", 0x39C},      {"Nu", 0x39D},      {"Xi", 0x39E},      {"Omicron", 0x39F}, {"Pi", 0x3A0},
+    {"Rho", 0x3A1},     {"Sigma", 0x3A3},   {"Tau", 0x3A4},     {"Upsilon", 0x3A5}, {"Phi", 0x3A6},
+    {"Chi", 0x3A7},     {"Psi", 0x3A8},     {"Omega", 0x3A9},   {"alpha", 0x3B1},   {"beta", 0x3B2},
+    {"gamma", 0x3B3},   {"delta", 0x3B4},   {"epsilon", 0x3B5}, {"zeta", 0x3B6},    {"eta", 0x3B7},
+    {"theta", 0x3B8},   {"iota", 0x3B9},    {"kappa", 0x3BA},   {"lambda", 0x3BB},  {"mu", 0x3BC},
+    {"nu", 0x3BD},      {"xi", 0x3BE},      {"omicron", 0x3BF}, {"pi", 0x3C0},      {"rho", 0x3C1},
+    {"sigmaf", 0x3C2},  {"sigma", 0x3C3},   {"tau", 0x3C4},     {"upsilon", 0x3C5}, {"phi", 0x3C6},
+    {"chi", 0x3C7},     {"psi", 0x3C8},     {"omega", 0x3C9},   {"ensp", 0x2002},   {"emsp", 0x2003},
+    {"thinsp", 0x2009}, {"ndash", 0x2013},  {"mdash", 0x2014},  {"lsquo", 0x2018},  {"rsquo", 0x2019},
+    {"sbquo", 0x201A},  {"ldquo", 0x201C},  {"rdquo", 0x201D},  {"bdquo", 0x201E},  {"dagger", 0x2020},
+    {"Dagger", 0x2021}, {"bull", 0x2022},   {"hellip", 0x2026}, {"permil", 0x2030}, {"prime", 0x2032},
+    {"Prime", 0x2033},  {"lsaquo", 0x2039}, {"rsaquo", 0x203A}, {"euro", 0x20AC},   {"trade", 0x2122},
 };
 
 // The entity at Text[i] ('&'): its character and length, or false.
-bool ReadEntity(const AnsiString& Text, size_t i, char& Out, size_t& Length) {
+bool ReadEntity(const AnsiString& Text, size_t i, char32_t& Out, size_t& Length) {
     // Entities are short: a "&" with no ";" soon after is text.
     size_t semi = i + 1;
     while (semi < Text.size() && semi - i <= 12 && Text[semi] != ';') ++semi;
@@ -158,7 +189,7 @@ bool ReadEntity(const AnsiString& Text, size_t i, char& Out, size_t& Length) {
             code = code * (hex ? 16 : 10) + digit;
             if (code > 0x10FFFF) return false;
         }
-        if (code == 0) return false;
+        if (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) return false;
     } else {
         const NamedEntity* found = nullptr;
         for (const NamedEntity& e : kEntities)
@@ -167,7 +198,7 @@ bool ReadEntity(const AnsiString& Text, size_t i, char& Out, size_t& Length) {
         code = found->Code;
     }
     // A no-break space is a blank to the reader: a cell of only it shows nothing.
-    Out = code == 0xA0 ? ' ' : static_cast<char>(CodePage::Active().FromUnicode(code));
+    Out = code == 0xA0 ? U' ' : code;
     Length = semi - i + 1;
     return true;
 }
@@ -234,26 +265,48 @@ int LineEndFrom(const AnsiString& Text, int From) {
     return end == AnsiString::npos ? static_cast<int>(Text.size()) + 1 : static_cast<int>(end) + 1;
 }
 
+namespace {
+
+// Decoded markup text: a character the page lacks becomes its reference, and
+// a "&" of the page's text is kept apart from one (see EscapeAmpersands).
+class TDecodedText {
+public:
+    explicit TDecodedText(size_t Size) { text_.reserve(Size); }
+    void Add(char c) {
+        if (c == '&') ampersands_.push_back(text_.size());
+        text_ += c;
+    }
+    void Add(char32_t u) {
+        if (u == '&') ampersands_.push_back(text_.size());
+        AppendCharacter(text_, u);
+    }
+    AnsiString Text() const { return ampersands_.empty() ? text_ : EscapeAmpersands(text_, ampersands_); }
+
+private:
+    AnsiString text_;
+    std::vector<size_t> ampersands_;
+};
+
+}  // namespace
+
 AnsiString DecodeHtmlEntities(const AnsiString& Html) {
     if (Html.find('&') == AnsiString::npos) return Html;
-    AnsiString out;
-    out.reserve(Html.size());
+    TDecodedText out(Html.size());
     for (size_t i = 0; i < Html.size();) {
-        char decoded;
+        char32_t decoded;
         size_t length;
         if (Html[i] == '&' && ReadEntity(Html, i, decoded, length)) {
-            out += decoded;
+            out.Add(decoded);
             i += length;
         } else {
-            out += Html[i++];
+            out.Add(Html[i++]);
         }
     }
-    return out;
+    return out.Text();
 }
 
 AnsiString HtmlText(const AnsiString& Html) {
-    AnsiString out;
-    out.reserve(Html.size());
+    TDecodedText out(Html.size());
     for (size_t i = 0; i < Html.size();) {
         const char c = Html[i];
         if (c == '<') {
@@ -262,22 +315,22 @@ AnsiString HtmlText(const AnsiString& Html) {
                 continue;
             }
         } else if (c == '&') {
-            char decoded;
+            char32_t decoded;
             size_t length;
             if (ReadEntity(Html, i, decoded, length)) {
-                out += decoded;
+                out.Add(decoded);
                 i += length;
                 continue;
             }
         } else if (static_cast<unsigned char>(c) == 0xA0 && CodePage::Active().ToUnicode(0xA0) == 0xA0) {
-            out += ' ';
+            out.Add(' ');
             ++i;
             continue;
         }
-        out += c;
+        out.Add(c);
         ++i;
     }
-    return Trim(out);
+    return Trim(out.Text());
 }
 
 AnsiString NormaliseGameText(const AnsiString& Text) {

@@ -54,8 +54,9 @@ int LineEndFrom(const AnsiString& Text, int From);
 
 // What a piece of a page's HTML shows as text: tags (with their quoted
 // attribute values) and comments removed, character entities decoded
-// (named ones the code page can hold, decimal and hex ones; an unknown "&"
-// stays as it is), no-break spaces as blanks, outer blanks trimmed.
+// (named, decimal and hex ones, a character the code page lacks as its
+// reference; an unknown "&" stays as it is), no-break spaces as blanks, outer
+// blanks trimmed.
 AnsiString HtmlText(const AnsiString& Html);
 // The end (past its '>') of the tag that opens at Html[i], quoted attribute
 // values skipped; Html's size when it does not close.

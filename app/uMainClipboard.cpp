@@ -55,7 +55,7 @@ void TfrmMain::actPasteExecute(TObject*) {
     if (active == memSolarSystem) {
         if (!Clipboard) return;
         AnsiString page = Clipboard->AsHTML();
-        if (IsValidUtf8(page)) page = Utf8ToAnsi(page);
+        if (IsValidUtf8(page)) page = Utf8MarkupToAnsi(page);
         // A copy without an HTML form still holds the page as text, which the
         // import reads too; replacing the editor's text by nothing would only
         // lose what was there.

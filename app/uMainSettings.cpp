@@ -243,6 +243,7 @@ void SaveFilters(TIniFile& Ini, const char* Section, TKeyValueList* List) {
 // abandons the update, and so leaves the file as it was.
 void WriteSettings(TfrmMain& W, const AnsiString& FileName) {
     TIniFile ini(FileName);
+    ini.SetDetectUtf8(true);  // written back in the form it was read
     TIniFileUpdate update(ini);
     ini.WriteString("DataBase", "ActiveGroup", ActiveGroup);
     ini.WriteBool("General", "ShowHints", W.ShowHint());
@@ -505,6 +506,8 @@ void TfrmMain::AppMessage(TMsg& Msg, bool& Handled) {
 // ---------------------------------------------------------------- settings
 void TfrmMain::actLoadSettingsExecute(TObject*) {
     TMyIniFile ini(SettingsPath());
+    // The groups are made by hand, in an editor that may save UTF-8.
+    ini.SetDetectUtf8(true);
     // Keys the file lacks and cannot take back (a full disk, a file that
     // cannot be replaced) are told once; the load goes on with the defaults.
     AnsiString eraseFailure;

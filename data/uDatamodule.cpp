@@ -884,6 +884,7 @@ bool TdmMain::LoadGroups(const AnsiString& Section) {
     viewGroup->Close();
     viewGroup->Open();
     TIniFile ini(ProgramFolder() + "Tesk.ini");
+    ini.SetDetectUtf8(true);  // a group made in a text editor that saves UTF-8
     TStringList keys;
     ini.ReadSection(Section, &keys);
     TField* name = viewGroup->FieldByName("GroupName");

@@ -325,13 +325,13 @@ bool TIniFile::Utf8(const TParsedFile& f) const { return detectUtf8_ && f.HoldsU
 // The caller's text as the file holds it: the text itself, or its UTF-8 form
 // kept in Scratch.
 std::string_view TIniFile::ToFile(const TParsedFile& f, const AnsiString& Text, AnsiString& Scratch) const {
-    if (!Utf8(f) || IsAscii(Text)) return Text;
+    if (!Utf8(f) || CrossesEdgesAsItStands(Text)) return Text;
     Scratch = AnsiToUtf8(Text);
     return Scratch;
 }
 
 AnsiString TIniFile::FromFile(const TParsedFile& f, std::string_view Text) const {
-    if (!Utf8(f) || IsAscii(Text)) return AnsiString(Text);
+    if (!Utf8(f) || CrossesEdgesAsItStands(Text)) return AnsiString(Text);
     bool lost = false;
     return Utf8ToAnsi(Text, lost);
 }

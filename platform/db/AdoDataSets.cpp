@@ -77,7 +77,7 @@ void BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
     const int n = static_cast<int>(text.size());
     // ASCII reads the same in UTF-8 on every page: bound as it stands, with
     // no converted copy of a long report per write. An empty text is "", not NULL.
-    if (IsAscii(text)) {
+    if (CrossesEdgesAsItStands(text)) {
         sqlite3_bind_text(stmt, index, n ? text.data() : "", n, SQLITE_TRANSIENT);
         return;
     }
@@ -344,7 +344,7 @@ void TCustomADODataSet::Fetch(bool describe) {
                 } else {
                     const unsigned char* text = sqlite3_column_text(h, src);
                     int n = sqlite3_column_bytes(h, src);
-                    if (IsAscii(std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(n))))
+                    if (CrossesEdgesAsItStands(std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(n))))
                         col.texts.emplace_back(reinterpret_cast<const char*>(text), static_cast<size_t>(n));
                     else
                         col.texts.push_back(

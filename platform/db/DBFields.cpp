@@ -453,7 +453,10 @@ TStringField::TStringField(TComponent* AOwner) : TField(AOwner) {
 
 void TStringField::PrepareWrite(TDbValue& Value) const {
     TField::PrepareWrite(Value);
-    if (!Value.null && Size() > 0 && Value.s.size() > static_cast<size_t>(Size())) Value.s.resize(static_cast<size_t>(Size()));
+    // The column's size counts characters as the file stores them: a
+    // character the code page lacks is one, however long its reference.
+    if (!Value.null && Size() > 0 && Value.s.size() > static_cast<size_t>(Size()))
+        Value.s = FirstCharacters(Value.s, static_cast<size_t>(Size()));
 }
 
 int TStringField::DefaultWidth() const { return Size() > 0 ? Size() : 20; }

@@ -174,7 +174,10 @@ void TClipboard::SetBuffer(TClipboardFormat Format, const void* Buffer, size_t S
 AnsiString TClipboard::AsText() {
     std::string text;
     if (!GetBuffer(CF_TEXT, text)) return AnsiString();
-    return CutAtZero(text);
+    // Another program's text may hold a NUL, which no page shows: it is
+    // dropped rather than ending the text there.
+    std::erase(text, '\0');
+    return text;
 }
 
 void TClipboard::SetAsText(const AnsiString& Value) { SetBuffer(CF_TEXT, Value.c_str(), Value.size() + 1); }

@@ -170,6 +170,8 @@ ABC TFontFace::Abc(unsigned char c) const {
 
 bool TFontFace::InkWithin(const char* text, size_t length, const int* dx, int x, int y, const TRect& r) const {
     if (page_ != CodePage::Active().Number()) Fill();
+    // The outlines of characters outside the page are not measured: clipped.
+    if (std::string_view(text, length).find('&') != std::string_view::npos) return false;
     for (size_t i = 0; i < length; x += dx[i], ++i) {
         const TRect& ink = ink_[static_cast<unsigned char>(text[i])];
         if (ink.Left == ink.Right) continue;  // nothing drawn
@@ -181,9 +183,68 @@ bool TFontFace::InkWithin(const char* text, size_t length, const int* dx, int x,
 
 int TFontFace::TextWidth(const char* text, int length, int charExtra) const {
     if (page_ != CodePage::Active().Number()) Fill();
+    const std::string_view s(text, static_cast<size_t>(std::max(length, 0)));
+    const bool references = s.find('&') != std::string_view::npos;
     int w = 0;
-    for (int i = 0; i < length; ++i) w += advance_[static_cast<unsigned char>(text[i])] + charExtra;
+    for (size_t i = 0; i < s.size(); ++i)
+        w += references ? AdvanceAt(s, i, charExtra) : advance_[static_cast<unsigned char>(s[i])] + charExtra;
     return w;
+}
+
+bool ReferenceAround(std::string_view Text, size_t i, size_t& Start, char32_t& u) {
+    // A reference is "&#", at most seven digits and ";": its "&" is close before.
+    const char c = Text[i];
+    if (c != '&' && c != '#' && c != ';' && (c < '0' || c > '9')) return false;
+    for (size_t back = 0; back <= 9 && back <= i; ++back) {
+        const size_t at = i - back;
+        if (Text[at] != '&') continue;
+        size_t length;
+        if (!ReadCharacterReference(Text, at, u, length) || i >= at + length) return false;
+        Start = at;
+        return true;
+    }
+    return false;
+}
+
+const TFontFace::TCharacter& TFontFace::Character(char32_t u) const {
+    auto it = characters_.find(u);
+    if (it != characters_.end()) return it->second;
+    TCharacter c;
+    char16_t units[2];
+    int n = 1;
+    if (u >= 0x10000) {
+        units[0] = static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10));
+        units[1] = static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF));
+        n = 2;
+    } else {
+        units[0] = static_cast<char16_t>(u);
+    }
+    const QString text(reinterpret_cast<const QChar*>(units), n);
+    const QList<quint32> g = Raw.isValid() ? Raw.glyphIndexesForString(text) : QList<quint32>();
+    if (!g.isEmpty() && g[0]) {
+        c.Glyph = g[0];
+        const QList<QPointF> a = Raw.advancesForGlyphIndexes(QList<quint32>{g[0]});
+        c.Advance = a.isEmpty() ? QFontMetrics(Font).horizontalAdvance(text) : static_cast<int>(std::lround(a[0].x()));
+    } else {
+        // The face lacks it (an emoji, most often): the width another face
+        // would give it, so that the text after it keeps its place.
+        c.Advance = QFontMetrics(Font).horizontalAdvance(text);
+    }
+    return characters_.emplace(u, c).first->second;
+}
+
+int TFontFace::AdvanceAt(std::string_view Text, size_t i, int CharExtra) const {
+    size_t start;
+    char32_t u;
+    if (!ReferenceAround(Text, i, start, u)) return Advance(static_cast<unsigned char>(Text[i])) + CharExtra;
+    return start == i ? Character(u).Advance + CharExtra : 0;
+}
+
+quint32 TFontFace::GlyphAt(std::string_view Text, size_t i) const {
+    size_t start;
+    char32_t u;
+    if (!ReferenceAround(Text, i, start, u)) return Glyph(static_cast<unsigned char>(Text[i]));
+    return start == i ? Character(u).Glyph : 0;
 }
 
 const TFontFace& FontFace(const LOGFONT& lf) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/gui/GdiInternal.h"
+#include "platform/rtl/CodePage.h"
 
 HGDIOBJ StockGdiObject(int index);  // GdiDevice.cpp
 
@@ -333,8 +334,11 @@ bool ExtTextOut(HDC dc, int x, int y, UINT options, const TRect* rect, const cha
     AnsiString s(text ? text : "", text ? length : 0);
     std::vector<int> advances(s.size());
     int width = 0;
+    const bool references = !dx && s.find('&') != AnsiString::npos;
     for (size_t i = 0; i < s.size(); ++i) {
-        advances[i] = dx ? dx[i] : face.Advance(static_cast<unsigned char>(s[i])) + st.CharExtra;
+        advances[i] = dx           ? dx[i]
+                      : references ? face.AdvanceAt(s, i, st.CharExtra)
+                                   : face.Advance(static_cast<unsigned char>(s[i])) + st.CharExtra;
         width += advances[i];
     }
     // The box the glyph cells cover, in logical coordinates.
@@ -406,17 +410,22 @@ public:
     TTextLayout(const TFontFace& face, int charExtra, UINT format, int tabWidth)
         : face_(face), extra_(charExtra), format_(format), tabWidth_(tabWidth) {}
 
-    // Advance of byte c when the line so far is x wide.
-    int Advance(char c, int x) const {
+    // Advance of byte s[i] when the line so far is x wide; References tells
+    // whether s may hold a character reference.
+    int Advance(const AnsiString& s, size_t i, int x, bool References) const {
+        const char c = s[i];
         if (c == '\t' && (format_ & DT_EXPANDTABS) && tabWidth_ > 0) return tabWidth_ - (x % tabWidth_);
+        if (References) return face_.AdvanceAt(s, i, extra_);
         return face_.Advance(static_cast<unsigned char>(c)) + extra_;
     }
+    static bool MayHoldReferences(const AnsiString& s) { return s.find('&') != AnsiString::npos; }
 
     int Measure(const AnsiString& s, std::vector<int>* dx = nullptr) const {
         int x = 0;
         if (dx) dx->clear();
-        for (char c : s) {
-            int a = Advance(c, x);
+        const bool references = MayHoldReferences(s);
+        for (size_t i = 0; i < s.size(); ++i) {
+            int a = Advance(s, i, x, references);
             if (dx) dx->push_back(a);
             x += a;
         }
@@ -428,7 +437,13 @@ public:
         static const AnsiString dots = "...";
         int dotsWidth = Measure(dots);
         size_t keep = line.Text.size();
-        while (keep > 0 && Measure(line.Text.substr(0, keep)) + dotsWidth > width) --keep;
+        while (keep > 0 && Measure(line.Text.substr(0, keep)) + dotsWidth > width) {
+            --keep;
+            // Never inside a character reference: the whole of it goes.
+            size_t start;
+            char32_t u;
+            if (keep > 0 && ReferenceAround(line.Text, keep, start, u)) keep = start;
+        }
         line.Text = line.Text.substr(0, keep) + dots;
         line.Underline.resize(keep);
         line.Underline.resize(line.Text.size(), false);
@@ -445,6 +460,7 @@ public:
             out.push_back(TTextLine());
             return;
         }
+        const bool references = MayHoldReferences(para);
         while (pos < n) {
             size_t i = pos, end = n, breakAt = std::string::npos;
             int x = 0;
@@ -453,11 +469,11 @@ public:
                 char c = para[i];
                 if (blank(c)) {
                     if (i == pos || !blank(para[i - 1])) breakAt = i;
-                    x += Advance(c, x);
+                    x += Advance(para, i, x, references);
                     ++i;
                     continue;
                 }
-                int a = Advance(c, x);
+                int a = Advance(para, i, x, references);
                 if (x + a > width && i > pos) {
                     if (breakAt != std::string::npos && breakAt > pos) {
                         end = breakAt;
@@ -522,6 +538,15 @@ int DrawTextEx(HDC dc, const char* text, int length, TRect* rect, UINT format, D
     for (int i = 0; i < length; ++i) {
         char c = text[i];
         if (c == '\0') break;
+        char32_t u;
+        size_t reference;
+        if (c == '&' && ReadCharacterReference(std::string_view(text, static_cast<size_t>(length)), i, u, reference)) {
+            // A character the code page lacks, not a prefix.
+            shown.append(text + i, reference);
+            marks.resize(shown.size(), false);
+            i += static_cast<int>(reference) - 1;
+            continue;
+        }
         if (c == '&' && !(format & DT_NOPREFIX) && i + 1 < length) {
             ++i;
             shown += text[i];

@@ -6,6 +6,8 @@
 #include <QRawFont>
 #include <QRegion>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/gui/GdiDevice.h"
 
@@ -52,6 +54,11 @@ public:
 
     int Advance(unsigned char c) const;
     quint32 Glyph(unsigned char c) const;
+    // The same for Text[i], where a character reference (a character the
+    // code page lacks) draws as its character: its advance and glyph on the
+    // "&", nothing on its other bytes (CharExtra included).
+    int AdvanceAt(std::string_view Text, size_t i, int CharExtra = 0) const;
+    quint32 GlyphAt(std::string_view Text, size_t i) const;
     ABC Abc(unsigned char c) const;
     int TextWidth(const char* text, int length, int charExtra = 0) const;
     // Whether the glyphs of text, their cells starting at (x, y) and advancing
@@ -67,7 +74,18 @@ private:
     mutable int right_[256] = {};
     // Each glyph's outline box from its cell's top-left, widened to whole pixels.
     mutable TRect ink_[256] = {};
+    // Characters outside the code page, as references ask for them.
+    struct TCharacter {
+        int Advance = 0;
+        quint32 Glyph = 0;
+    };
+    const TCharacter& Character(char32_t u) const;
+    mutable std::unordered_map<char32_t, TCharacter> characters_;
 };
+
+// The character reference that covers Text[i]: true with its start and
+// character. Text without "&" holds none.
+bool ReferenceAround(std::string_view Text, size_t i, size_t& Start, char32_t& u);
 
 // The realised font for a description; cached for the life of the process.
 const TFontFace& FontFace(const LOGFONT& lf);

@@ -9,6 +9,7 @@
 
 #include "platform/gui/GdiInternal.h"
 #include "platform/gui/QtGraphics.h"
+#include "platform/rtl/CodePage.h"
 
 namespace {
 
@@ -95,6 +96,18 @@ public:
         p.drawEllipse(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
     }
 
+    // Whether Text[i] belongs to a character reference laid out as its
+    // character: the reference's other bytes take no room. (A caller that
+    // gives every byte a cell of its own, as the editor does, sees the bytes.)
+    static bool DrawnAsCharacter(const TTextRun& run, size_t i) {
+        size_t start, length;
+        char32_t u;
+        if (!ReferenceAround(run.Text, i, start, u) || !ReadCharacterReference(run.Text, start, u, length)) return false;
+        for (size_t k = start + 1; k < start + length; ++k)
+            if (k < run.Dx.size() && run.Dx[k] != 0) return false;
+        return true;
+    }
+
     void Glyphs(const TTextRun& run, const TGdiPaint& paint) override {
         if (run.Text.empty()) return;
         const TFontFace& face = *run.Face;
@@ -105,13 +118,14 @@ public:
         glyphs_.clear();
         positions_.clear();
         int x = 0;
+        const bool references = run.Text.find('&') != AnsiString::npos;
         for (size_t i = 0; i < run.Text.size(); ++i) {
             auto c = static_cast<unsigned char>(run.Text[i]);
-            if (quint32 g = face.Glyph(c)) {
+            if (quint32 g = references && DrawnAsCharacter(run, i) ? face.GlyphAt(run.Text, i) : face.Glyph(c)) {
                 glyphs_.push_back(g);
                 positions_.push_back(QPointF(x, face.Ascent));
             }
-            x += i < run.Dx.size() ? run.Dx[i] : face.Advance(c);
+            x += i < run.Dx.size() ? run.Dx[i] : references ? face.AdvanceAt(run.Text, i) : face.Advance(c);
         }
         if (runFace_ != &face) {
             run_.setRawFont(face.Raw);

@@ -122,21 +122,42 @@ struct TLineEditNative final : TEditNative {
         Edit()->setText(ToQString(text));
         Edit()->setCursorPosition(0);
     }
+    // Program positions count a character the code page lacks as the bytes
+    // of its reference; the box counts it as one.
+    static bool SamePositions(const QString& text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80 && c != u'&'; });
+    }
+    int ToProgram(int pos) const {
+        const QString text = Edit()->text();
+        return SamePositions(text) ? pos : static_cast<int>(FromQString(text.left(pos)).size());
+    }
+    int FromProgram(int pos) const {
+        const QString text = Edit()->text();
+        if (SamePositions(text) || pos <= 0) return pos;
+        // The box's character whose bytes hold the position, or the end.
+        int bytes = 0;
+        for (qsizetype i = 0; i < text.size();) {
+            const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            bytes += static_cast<int>(FromQString(text.mid(i, n)).size());
+            if (bytes > pos) return static_cast<int>(i);
+            i += n;
+        }
+        return static_cast<int>(text.size());
+    }
     void GetSel(int& start, int& end) const override {
         QLineEdit* e = Edit();
         if (e->hasSelectedText()) {
-            start = e->selectionStart();
-            end = e->selectionEnd();
+            start = ToProgram(e->selectionStart());
+            end = ToProgram(e->selectionEnd());
         } else {
-            start = end = e->cursorPosition();
+            start = end = ToProgram(e->cursorPosition());
         }
-        // Characters outside the code page are one byte each in ours too.
     }
     void SetSel(int anchor, int caret) override {
         QLineEdit* e = Edit();
         int len = static_cast<int>(e->text().size());
-        if (caret < 0 || caret > len) caret = len;
-        anchor = std::clamp(anchor, 0, len);
+        caret = caret < 0 ? len : std::min(FromProgram(caret), len);
+        anchor = std::clamp(FromProgram(anchor), 0, len);
         e->setSelection(anchor, caret - anchor);
         if (anchor == caret) e->setCursorPosition(caret);
     }
@@ -470,7 +491,7 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
             native->GetSel(s, e);
             int room = maxLength_ - (native->Length() - (e - s));
             if (room <= 0) return;
-            if (static_cast<int>(text.size()) > room) text.resize(static_cast<size_t>(room));
+            text = FirstCharacters(text, static_cast<size_t>(room));
         }
         native->Snapshot(typing);
         native->Insert(text);

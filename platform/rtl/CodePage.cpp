@@ -176,27 +176,144 @@ void AppendUtf8(std::string& out, char32_t u) {
 
 }  // namespace
 
+namespace {
+
+// A character the page has no byte for, or the value no byte stands for.
+constexpr int kNoByte = -1;
+
+int ByteOf(const CodePage& cp, char32_t u) {
+    if (u == '?') return '?';
+    const unsigned char b = cp.FromUnicode(u);
+    return b == '?' ? kNoByte : b;
+}
+
+void AppendReference(AnsiString& out, char32_t u) {
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u);
+    out += "&#";
+    while (n) out += digits[--n];
+    out += ';';
+}
+
+// UTF-8 onto the program's text; each malformed byte is one "?".
+template <bool EscapeAmpersand>
+void ConvertUtf8(std::string_view utf8, AnsiString& out, bool& Lost) {
+    Lost = false;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            char32_t u;
+            size_t length;
+            // The text after "&" is ASCII, the same in both forms.
+            if (EscapeAmpersand && c == '&' && ReadCharacterReference(utf8, i, u, length))
+                AppendReference(out, '&');
+            else
+                out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        char32_t u;
+        if (!DecodeUtf8Char(utf8, i, u) || (u >= 0xD800 && u <= 0xDFFF)) {
+            Lost = true;
+            out += '?';
+            continue;
+        }
+        AppendCharacter(out, u);
+    }
+}
+
+}  // namespace
+
+bool ReadCharacterReference(std::string_view Text, size_t i, char32_t& u, size_t& Length) {
+    // "&#" digits ";" as AppendReference writes it: at most seven digits.
+    if (i + 3 >= Text.size() || Text[i] != '&' || Text[i + 1] != '#' || Text[i + 2] < '1' || Text[i + 2] > '9')
+        return false;
+    char32_t value = 0;
+    size_t k = i + 2;
+    for (; k < Text.size() && k - i <= 8 && Text[k] >= '0' && Text[k] <= '9'; ++k) value = value * 10 + (Text[k] - '0');
+    if (k >= Text.size() || Text[k] != ';' || k - i > 9) return false;
+    if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+    if (value != '&' && ByteOf(CodePage::Active(), value) != kNoByte) return false;
+    u = value;
+    Length = k - i + 1;
+    return true;
+}
+
+void AppendCharacter(AnsiString& Out, char32_t u) {
+    if (u < 0x80) {
+        Out += static_cast<char>(u);
+        return;
+    }
+    const int b = ByteOf(CodePage::Active(), u);
+    if (b == kNoByte)
+        AppendReference(Out, u);
+    else
+        Out += static_cast<char>(b);
+}
+
+AnsiString EscapeAmpersands(const AnsiString& Text, const std::vector<size_t>& Ampersands) {
+    AnsiString out;
+    out.reserve(Text.size());
+    size_t from = 0;
+    for (size_t at : Ampersands) {
+        char32_t u;
+        size_t length;
+        if (at < from || at >= Text.size() || Text[at] != '&' || !ReadCharacterReference(Text, at, u, length))
+            continue;
+        out.append(Text, from, at - from);
+        AppendReference(out, '&');
+        from = at + 1;
+    }
+    out.append(Text, from, AnsiString::npos);
+    return out;
+}
+
+namespace {
+
+// The end of the first Count characters of Text, and how many there were.
+size_t CharactersEnd(std::string_view Text, size_t Count, size_t& Counted) {
+    size_t i = 0;
+    for (Counted = 0; i < Text.size() && Counted < Count; ++Counted) {
+        char32_t u;
+        size_t length;
+        i += Text[i] == '&' && ReadCharacterReference(Text, i, u, length) ? length : 1;
+    }
+    return i;
+}
+
+}  // namespace
+
+size_t CharacterCount(std::string_view Text) {
+    size_t n;
+    CharactersEnd(Text, Text.size(), n);
+    return n;
+}
+
+AnsiString FirstCharacters(std::string_view Text, size_t Count) {
+    size_t n;
+    return AnsiString(Text.substr(0, CharactersEnd(Text, Count, n)));
+}
+
 AnsiString Utf8ToAnsi(const std::string& utf8) {
     bool lost;
     return Utf8ToAnsi(std::string_view(utf8), lost);
 }
 
 AnsiString Utf8ToAnsi(std::string_view utf8, bool& Lost) {
-    const CodePage& cp = CodePage::Active();
-    Lost = false;
-    // Never longer than its source: written in place, cut at the end. A
-    // malformed byte becomes "?", as a character the code page lacks does.
-    AnsiString out(utf8.size(), '\0');
-    size_t n = 0;
-    for (size_t i = 0; i < utf8.size();) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) { out[n++] = static_cast<char>(c); ++i; continue; }
-        char32_t u;
-        const unsigned char b = DecodeUtf8Char(utf8, i, u) ? cp.FromUnicode(u) : '?';
-        if (b == '?') Lost = true;
-        out[n++] = static_cast<char>(b);
-    }
-    out.resize(n);
+    AnsiString out;
+    ConvertUtf8<true>(utf8, out, Lost);
+    return out;
+}
+
+AnsiString Utf8MarkupToAnsi(std::string_view utf8) {
+    AnsiString out;
+    bool lost;
+    ConvertUtf8<false>(utf8, out, lost);
     return out;
 }
 
@@ -248,18 +365,28 @@ AnsiString FileNameAsText(const AnsiString& FileName) {
     return Utf8ToAnsi(FileName);
 }
 
-std::string AnsiToUtf8(const AnsiString& ansi) {
+std::string AnsiToUtf8(std::string_view ansi) {
     const CodePage& cp = CodePage::Active();
-    // Every page here holds ASCII as Unicode does: such runs are copied whole.
+    // Every page here holds ASCII as Unicode does: runs without a reference
+    // are copied whole.
     std::string out;
     out.reserve(ansi.size() * 2);
     size_t i = 0;
     while (i < ansi.size()) {
         size_t ascii = i;
-        while (ascii < ansi.size() && static_cast<unsigned char>(ansi[ascii]) < 0x80) ++ascii;
+        while (ascii < ansi.size() && static_cast<unsigned char>(ansi[ascii]) < 0x80 && ansi[ascii] != '&') ++ascii;
         out.append(ansi, i, ascii - i);
-        for (i = ascii; i < ansi.size() && static_cast<unsigned char>(ansi[i]) >= 0x80; ++i)
-            AppendUtf8(out, cp.ToUnicode(static_cast<unsigned char>(ansi[i])));
+        for (i = ascii; i < ansi.size() && (static_cast<unsigned char>(ansi[i]) >= 0x80 || ansi[i] == '&'); ++i) {
+            char32_t u;
+            size_t length;
+            if (ansi[i] != '&')
+                AppendUtf8(out, cp.ToUnicode(static_cast<unsigned char>(ansi[i])));
+            else if (ReadCharacterReference(ansi, i, u, length)) {
+                AppendUtf8(out, u);
+                i += length - 1;
+            } else
+                out += '&';
+        }
     }
     return out;
 }
@@ -268,21 +395,35 @@ WideString AnsiToWide(const AnsiString& ansi) {
     const CodePage& cp = CodePage::Active();
     WideString out;
     out.reserve(ansi.size());
-    for (char c : ansi) out += cp.ToUnicode(static_cast<unsigned char>(c));
+    for (size_t i = 0; i < ansi.size(); ++i) {
+        char32_t u;
+        size_t length;
+        if (ansi[i] == '&' && ReadCharacterReference(ansi, i, u, length)) {
+            i += length - 1;
+            if (u >= 0x10000) {
+                out += static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10));
+                out += static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF));
+            } else {
+                out += static_cast<char16_t>(u);
+            }
+            continue;
+        }
+        out += cp.ToUnicode(static_cast<unsigned char>(ansi[i]));
+    }
     return out;
 }
 
 AnsiString WideToAnsi(const WideString& wide) {
-    const CodePage& cp = CodePage::Active();
-    AnsiString out;
-    out.reserve(wide.size());
+    // Through UTF-8, so that "&" is kept apart from a reference the same way.
+    std::string utf8;
+    utf8.reserve(wide.size() * 3);
     for (size_t i = 0; i < wide.size(); ++i) {
         char32_t u = wide[i];
         if (u >= 0xD800 && u < 0xDC00 && i + 1 < wide.size()) {
             char32_t lo = wide[i + 1];
             if (lo >= 0xDC00 && lo < 0xE000) { u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00); ++i; }
         }
-        out += static_cast<char>(cp.FromUnicode(u));
+        AppendUtf8(utf8, u >= 0xD800 && u < 0xE000 ? U'?' : u);
     }
-    return out;
+    return Utf8ToAnsi(utf8);
 }

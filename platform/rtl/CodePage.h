@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using AnsiString = std::string;
 using WideString = std::u16string;
@@ -91,20 +92,51 @@ bool IsValidUtf8(std::string_view s);
 // surrogate or value past U+10FFFF) holding some character outside ASCII.
 bool HoldsUtf8Letters(std::string_view s);
 
-// True when every byte is ASCII: such text reads the same on every page and
-// in UTF-8, so it crosses the edges below as it stands.
+// True when every byte is ASCII.
 inline bool IsAscii(std::string_view s) {
     for (char c : s)
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
+// True when the text crosses the edges below as it stands: ASCII (the same on
+// every page and in UTF-8) holding no character reference.
+inline bool CrossesEdgesAsItStands(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '&') return false;
+    return true;
+}
+
+// Characters the page cannot hold. Inside the program such a character is
+// its numeric character reference ("&#246;"), so that no letter is lost and a
+// name equals only itself; every edge below turns the reference back into the
+// character. A "&" that would otherwise begin such a reference (a player's
+// name holding the text "&#246;") is itself kept as "&#38;", so the two never
+// meet; any other "&" stays as it is.
+//
+// The reference of a character at Text[i] ('&'): true with the character and
+// the reference's length for "&#38;" and for a character the page lacks,
+// written in decimal without leading zeros as the edges write it.
+bool ReadCharacterReference(std::string_view Text, size_t i, char32_t& u, size_t& Length);
+// Appends a character in the program's form: its byte, or its reference. A
+// "&" is appended as it is: see EscapeAmpersands.
+void AppendCharacter(AnsiString& Out, char32_t u);
+// Text built from characters (AppendCharacter) with the literal "&"s at
+// Ampersands: each one that now begins a reference becomes "&#38;".
+AnsiString EscapeAmpersands(const AnsiString& Text, const std::vector<size_t>& Ampersands);
+// How many characters the text holds once it leaves the program (a reference
+// is one).
+size_t CharacterCount(std::string_view Text);
+// The text's first Count characters so counted.
+AnsiString FirstCharacters(std::string_view Text, size_t Count);
 
 // Conversions at the edges of the system.
 AnsiString Utf8ToAnsi(const std::string& utf8);
-// The same, telling whether some character had no place in the code page
-// (or was no valid UTF-8) and so became "?".
+// The same, telling whether some bytes were no valid UTF-8 and so became "?".
 AnsiString Utf8ToAnsi(std::string_view utf8, bool& Lost);
-std::string AnsiToUtf8(const AnsiString& ansi);
+// UTF-8 markup (an HTML page): characters the page lacks become references as
+// above, but "&" is markup's own and stays as it is for the markup reader.
+AnsiString Utf8MarkupToAnsi(std::string_view utf8);
+std::string AnsiToUtf8(std::string_view ansi);
 WideString AnsiToWide(const AnsiString& ansi);
 AnsiString WideToAnsi(const WideString& wide);
 // A file name (the system's bytes, UTF-8 here) as text of the active code

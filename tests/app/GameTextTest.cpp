@@ -135,7 +135,10 @@ TEST(GameTextTest, HtmlTextIsWhatThePageShows) {
         {"&lt;b&gt; &quot;q&quot; &apos;a&apos;", "<b> \"q\" 'a'"},
         {"&#x41;&#66;&#X43;", "ABC"},
         {"&#1050;&#1088;", "\xCA\xF0"},  // Cyrillic in the code page
-        {"&#9731; &#0; &#xZZ; &bogus; &amp", "? &#0; &#xZZ; &bogus; &amp"},
+        // A letter the code page lacks is kept as its reference, a typed one kept apart.
+        {"&#9731; &#0; &#xZZ; &bogus; &amp", "&#9731; &#0; &#xZZ; &bogus; &amp"},
+        {"Caf&eacute; &Omega; &#x1F600;", "Caf&#233; &#937; &#128512;"},
+        {"&amp;#246; &#38;#937;", "&#38;#246; &#38;#937;"},
         {"&nbsp;\r\n <span> </span>&nbsp;", ""},
         {"\xA0" "Name\xA0", "Name"},
         {"&#160;Name&#xA0;", "Name"},

@@ -1,7 +1,10 @@
 #pragma once
 // Fixtures of the import tests: the shipped language file's words, a fresh
 // database from the shipped schema behind the data module, a clock standing
-// at 25 July 2024 12:00:00, and fakes of the window's log and sounds.
+// at 25 July 2024 12:00:00, fakes of the window's log and sounds, and the
+// clipboard watcher with the real imports behind it.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -102,6 +105,30 @@ public:
     void Beep(UINT SoundType) override { RecordingHost::Beep(SoundType); }
     AnsiString text;
     int refills = 0;
+};
+
+// The clipboard watcher with the real imports behind it.
+class WatchedWindow : public IClipboardWindow, public RecordingHost {
+public:
+    explicit WatchedWindow(TdmMain* dm) : dm_(dm) {}
+    bool WatchClipboard() const override { return true; }
+    bool Busy() const override { return false; }
+    void StartSpyReport(const AnsiString& Text) override {
+        spy.memo = Text;
+        ProcessSpyReports(dm_, spy);
+    }
+    void StartSolarSystem(const AnsiString& Text) override {
+        solar.text = Text;
+        ProcessSolarSystem(dm_, solar);
+    }
+    void StartCombatReport(const AnsiString&) override { ADD_FAILURE() << "no combat report was copied"; }
+    void AddToLog(const AnsiString& Line) override { RecordingHost::AddToLog(Line); }
+    void Beep(UINT SoundType) override { RecordingHost::Beep(SoundType); }
+    FakeSolarPage solar;
+    FakeSpyPage spy;
+
+private:
+    TdmMain* dm_;
 };
 
 // An empty game database opened by a data module; the data module's own log

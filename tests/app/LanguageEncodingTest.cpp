@@ -130,32 +130,17 @@ TEST(LanguageEncodingTest, ACyrillicFileReadsAlikeInTheCodePageAndInUtf8) {
     }
 }
 
-TEST(LanguageEncodingTest, ALetterTheCodePageLacksIsReportedOnceWithItsKey) {
+TEST(LanguageEncodingTest, ALetterTheCodePageLacksIsShownAsWritten) {
     // "iSorted" is read for two pages; Greek omega is no letter of 1251.
     std::string utf8 = RussianLanguage();
     const std::string sorted = "iSorted=\"Sorted by \"";
     utf8.replace(utf8.find(sorted), sorted.size(), "iSorted=\"Порядок Ω \"");
     MainWindowFixture f;
     TfrmMain* w = StartWithRussian(f, utf8);
-    ASSERT_EQ(f.dialogs->Messages.size(), 1u);
-    const std::string text = f.dialogs->Messages[0].Text;
-    EXPECT_NE(text.find("Russian.lng"), std::string::npos) << text;
-    const size_t key = text.find("[Interfase] iSorted");
-    EXPECT_NE(key, std::string::npos) << text;
-    EXPECT_EQ(text.find("[Interfase] iSorted", key + 1), std::string::npos) << text;
+    EXPECT_TRUE(f.dialogs->Messages.empty()) << "no letter is lost";
     EXPECT_FALSE(TakeTermination());
-    // The rest of the file reads as it should, the lost letter as "?".
     EXPECT_EQ(w->tsViewSpyReports->Caption(), Utf8ToAnsi("Шпионские доклады"));
-    EXPECT_EQ(w->lblSorted->Caption().substr(0, 9), Utf8ToAnsi("Порядок ?"));
-
-    // Loading the language again tells nothing new.
-    int lines = 0;
-    for (int i = 0; i < w->memLog->Lines()->Count(); ++i)
-        lines += w->memLog->Lines()->Strings(i).find("[Interfase] iSorted") != AnsiString::npos;
-    EXPECT_EQ(lines, 1);
-    w->SetActiveLanguage("Russian");
-    EXPECT_EQ(f.dialogs->Messages.size(), 1u);
-    EXPECT_NE(LastLog(w).find("[Interfase] iSorted"), std::string::npos);
+    EXPECT_EQ(AnsiToUtf8(w->lblSorted->Caption()).substr(0, std::string("Порядок Ω").size()), "Порядок Ω");
 }
 
 // A file that starts with the UTF-8 mark but was saved in the code page: the

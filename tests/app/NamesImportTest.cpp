@@ -90,30 +90,6 @@ AnsiString TextView() {
     return Cp(view);
 }
 
-// The clipboard watcher with the real imports behind it.
-class WatchedWindow : public IClipboardWindow, public RecordingHost {
-public:
-    explicit WatchedWindow(TdmMain* dm) : dm_(dm) {}
-    bool WatchClipboard() const override { return true; }
-    bool Busy() const override { return false; }
-    void StartSpyReport(const AnsiString& Text) override {
-        spy.memo = Text;
-        ProcessSpyReports(dm_, spy);
-    }
-    void StartSolarSystem(const AnsiString& Text) override {
-        solar.text = Text;
-        ProcessSolarSystem(dm_, solar);
-    }
-    void StartCombatReport(const AnsiString&) override { ADD_FAILURE() << "no combat report was copied"; }
-    void AddToLog(const AnsiString& Line) override { RecordingHost::AddToLog(Line); }
-    void Beep(UINT SoundType) override { RecordingHost::Beep(SoundType); }
-    FakeSolarPage solar;
-    FakeSpyPage spy;
-
-private:
-    TdmMain* dm_;
-};
-
 // Position, planet, owner, alliance, owner's rank and status, alliance rank
 // and members: one line per planet, TABs between.
 std::string StoredPositions(const ImportDatabase& db) {

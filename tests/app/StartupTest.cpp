@@ -452,6 +452,34 @@ TEST_F(StartupTest, GroupSwitchWritesTheLogAndOpensTheOtherDatabase) {
     EXPECT_EQ(Value(Ini(), "DataBase", "ActiveGroup"), "Side");
 }
 
+// A group made by hand in an editor that saves UTF-8: its Cyrillic name and
+// user show as written at the start and in the group dialog, and the close
+// writes the file back in UTF-8.
+TEST_F(StartupTest, AGroupWrittenInUtf8ShowsAsWrittenAndStaysUtf8) {
+    MakeEmptyDatabase(f.folder.File("side.mdb"));
+    WriteFile(f.folder.File("Tesk.ini"), "[General]\r\nActiveLanguage=English\r\n[DataBase]\r\nActiveGroup=Стая\r\n"
+                                         "[DBGroup]\r\nGroupName1=Стая\r\nСтая_User=Волк2112\r\nСтая_Path=" +
+                                             f.folder.File("side.mdb") + "\r\n");
+    TfrmMain* w = f.Start();
+    EXPECT_EQ(AnsiToUtf8(GroupUser), "Волк2112");
+    EXPECT_EQ(AnsiToUtf8(w->edtPlayerName->Text()), "Волк2112");
+    EXPECT_EQ(dmMain->DatabasePath, f.folder.File("side.mdb"));
+    ModalDriver<TfrmSelectDB> driver({[](TfrmSelectDB* d) {
+        ASSERT_TRUE(dmMain->viewGroup->Active());
+        EXPECT_EQ(AnsiToUtf8(dmMain->viewGroup->FieldByName("GroupName")->AsString()), "Стая");
+        EXPECT_EQ(AnsiToUtf8(dmMain->viewGroup->FieldByName("GroupUser")->AsString()), "Волк2112");
+        EXPECT_TRUE(SaveWindowImage(d->Handle(), "/tmp/tesk-select-db-utf8.png"));  // looked at by hand
+        d->SetModalResult(mrOk);
+    }});
+    w->actSelectUser->Execute();
+    EXPECT_EQ(driver.StepsRun(), 1u);
+    EXPECT_EQ(AnsiToUtf8(w->edtPlayerName->Text()), "Волк2112");
+    Stop();
+    const std::string ini = Ini();
+    EXPECT_EQ(Value(ini, "DataBase", "ActiveGroup"), "Стая");
+    EXPECT_EQ(Value(ini, "DBGroup", "Стая_User"), "Волк2112");
+}
+
 // The file left at a group switch that is gone meanwhile is named as gone
 // in the log, after the new group's log lines, without a box; a switch to a
 // group whose file is missing still brings that group's log into the pane, so

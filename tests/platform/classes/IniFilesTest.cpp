@@ -384,21 +384,25 @@ TEST(TIniFile, AFileInUtf8ReadsAndWritesInItsOwnEncoding) {
     }
 }
 
-TEST(TIniFile, KeysWhoseLettersTheCodePageLacksAreNamedOnce) {
+// Greek omega and a Chinese letter have no place in 1251: they are read as
+// their references, so that nothing is lost and no key needs naming, and go
+// back into the UTF-8 file as themselves.
+TEST(TIniFile, LettersTheCodePageLacksAreKeptAndWrittenBack) {
     TempFolder folder;
     const std::string file = folder.File("words.lng");
-    // Greek omega and a Chinese letter have no place in 1251; the second
-    // "[W]" and the second "a" are never read, so they are not named.
-    TempFolder::Write(file, "[W]\r\na=x\xCE\xA9\r\nb=\xD0\x94\xD0\xB0\r\nA=\xE4\xB8\xAD\r\nc=\xE4\xB8\xAD\r\n"
-                            "[V]\r\nd=\xCE\xA9\r\n[w]\r\ne=\xCE\xA9\r\n");
+    TempFolder::Write(file, "[W]\r\na=x\xCE\xA9\r\nb=\xD0\x94\xD0\xB0\r\nc=\xE4\xB8\xAD\r\n");
     TIniFile ini(file);
+    ini.SetDetectUtf8(true);
     TStringList keys;
     ini.ReadKeysWithLostLetters(&keys);
-    EXPECT_EQ(keys.Count(), 0);  // nobody asked to look
-    ini.SetDetectUtf8(true);
-    ini.ReadKeysWithLostLetters(&keys);
-    EXPECT_EQ(LinesOf(keys), (std::vector<AnsiString>{"[W] a", "[W] c", "[V] d"}));
-    EXPECT_EQ(ini.ReadString("W", "a", ""), "x?");
+    EXPECT_EQ(keys.Count(), 0);
+    EXPECT_EQ(ini.ReadString("W", "a", ""), "x&#937;");
+    EXPECT_EQ(ini.ReadString("W", "c", ""), "&#20013;");
+    // A name whose text is a reference ("&#246;" typed) is kept apart.
+    ini.WriteString("W", "d", ini.ReadString("W", "a", "") + " &#38;#246;");
+    EXPECT_EQ(TempFolder::Read(file), "[W]\r\na=x\xCE\xA9\r\nb=\xD0\x94\xD0\xB0\r\nc=\xE4\xB8\xAD\r\n"
+                                      "d=x\xCE\xA9 &#246;\r\n");
+    EXPECT_EQ(ini.ReadString("W", "d", ""), "x&#937; &#38;#246;");
 }
 
 // The file is parsed once and kept; every way the file can change between

@@ -57,12 +57,61 @@ TEST(CodePage, ConversionsAtTheEdges) {
     EXPECT_EQ(AnsiToUtf8("[1:2] \xCF\xF0\xE8 and \xE2\xE5\xF2!"), "[1:2] При and вет!");  // runs of both kinds
     EXPECT_EQ(AnsiToUtf8(AnsiString("a\0b", 3)), AnsiString("a\0b", 3));
     EXPECT_EQ(Utf8ToAnsi("Ёж €"), "\xA8\xE6 \x88");
-    EXPECT_EQ(Utf8ToAnsi("日本"), "??");            // not in the page
+    EXPECT_EQ(Utf8ToAnsi("日本"), "&#26085;&#26412;");  // not in the page: kept as references
     EXPECT_EQ(Utf8ToAnsi("a\xFF" "b\xE2\x82"), "a?b??");  // each malformed byte is one "?", no text swallowed
     // File names are the system's bytes; a message shows them in the page.
     EXPECT_EQ(FileNameAsText("/home/Иван/Tesk.mdb"), "/home/\xC8\xE2\xE0\xED/Tesk.mdb");
     EXPECT_EQ(FileNameAsText("/tmp/\xC8\xE2\xE0\xED"), "/tmp/\xC8\xE2\xE0\xED");  // no UTF-8: as it is
     EXPECT_EQ(FileNameAsText("Tesk.ini"), "Tesk.ini");
+}
+
+// Letters the page cannot hold live inside as references and come back whole
+// at every edge; a name that holds the text of a reference is kept apart.
+TEST(CodePage, CharactersThePageLacksCrossEveryEdgeWhole) {
+    struct Case {
+        int page;
+        const char* utf8;
+        const char* inside;
+    };
+    const Case cases[] = {
+        {1251, "Jörg", "J&#246;rg"},
+        {1251, "Jürg", "J&#252;rg"},
+        {1251, "Søren Café-Müller", "S&#248;ren Caf&#233;-M&#252;ller"},
+        {1251, "Ω", "&#937;"},
+        {1251, "Ace 😀 Pilot", "Ace &#128512; Pilot"},
+        {1251, "Волк2112", "\xC2\xEE\xEB\xEA" "2112"},  // the page's own letters stay bytes
+        {1252, "Jörg Ω", "J\xF6rg &#937;"},
+        // A typed "&": as it is, unless what follows would read as a reference.
+        {1251, "Tom & Jerry &amp; &#65; &#0246; &#", "Tom & Jerry &amp; &#65; &#0246; &#"},
+        {1251, "&#246;", "&#38;#246;"},
+        {1251, "&#38;", "&#38;#38;"},
+        {1251, "a&&#937;b", "a&&#38;#937;b"},
+    };
+    for (const Case& c : cases) {
+        PageGuard guard(c.page);
+        SCOPED_TRACE(c.utf8);
+        const AnsiString inside = Utf8ToAnsi(c.utf8);
+        EXPECT_EQ(inside, c.inside);
+        EXPECT_EQ(AnsiToUtf8(inside), c.utf8);
+        EXPECT_EQ(WideToAnsi(AnsiToWide(inside)), inside);
+        const std::u16string wide = AnsiToWide(inside);
+        EXPECT_EQ(AnsiToUtf8(WideToAnsi(wide)), c.utf8);
+    }
+    PageGuard guard(1251);
+    EXPECT_FALSE(AnsiSameText(Utf8ToAnsi("Jörg"), Utf8ToAnsi("Jürg")));
+    EXPECT_FALSE(AnsiSameText(Utf8ToAnsi("Ω"), Utf8ToAnsi("?")));
+    EXPECT_EQ(AnsiToWide(Utf8ToAnsi("😀")), u"😀");
+    // A box holds characters as the screen shows them.
+    EXPECT_EQ(CharacterCount(Utf8ToAnsi("Søren Café-Müller")), 17u);
+    EXPECT_EQ(FirstCharacters(Utf8ToAnsi("Jörg"), 2), "J&#246;");
+    // Malformed bytes are still each one "?", and only they are told lost.
+    bool lost = true;
+    Utf8ToAnsi(std::string_view("Ω"), lost);
+    EXPECT_FALSE(lost);
+    EXPECT_EQ(Utf8ToAnsi(std::string_view("\xED\xA0\x80"), lost), "?");
+    EXPECT_TRUE(lost);
+    // Markup keeps its "&" for its own reader.
+    EXPECT_EQ(Utf8MarkupToAnsi("J&#246;rg Ω"), "J&#246;rg &#937;");
 }
 
 TEST(CodePage, CaseInsensitiveComparison) {

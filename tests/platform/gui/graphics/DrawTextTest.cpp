@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GraphicsTestSupport.h"
+#include "platform/rtl/CodePage.h"
 
 namespace {
 
@@ -276,6 +277,49 @@ TEST_F(DrawTextTest, PrefixCharacters) {
     DrawText(dc, "&File", -1, &r, DT_SINGLELINE | DT_NOPREFIX);
     EXPECT_EQ(rec->Calls(TGdiCallKind::ExtTextOut, 1).at(0).Text, "&File");
     EXPECT_TRUE(rec->Calls(TGdiCallKind::Fill, 1).empty());
+}
+
+// A letter the page lacks is kept as its reference; on the screen it is the
+// letter itself: "Jörg Café" on page 1251 paints the pixels that the same
+// letters as bytes of page 1252 paint, through DrawText (prefixes and all)
+// and TextOut alike, and an ellipsis never shows part of a reference.
+TEST_F(DrawTextTest, ALetterThePageLacksIsPaintedAsItself) {
+    const int previous = CodePage::Active().Number();
+    auto paint = [](int page, const AnsiString& Text, bool ByDrawText) {
+        CodePage::SetActive(page);
+        TSurface s(200, 24);
+        HFONT f = MakeFont("Arial", -13);
+        SelectObject(s.Dc(), f);
+        SetBkMode(s.Dc(), TRANSPARENT);
+        TRect r(2, 2, 198, 22);
+        if (ByDrawText)
+            DrawText(s.Dc(), Text.c_str(), -1, &r, DT_SINGLELINE);
+        else
+            TextOut(s.Dc(), 2, 2, Text.c_str(), static_cast<int>(Text.size()));
+        const int width = TextWidthOn(s.Dc(), Text);
+        SelectObject(s.Dc(), GetStockObject(SYSTEM_FONT));
+        DeleteObject(f);
+        return std::make_pair(ToQImage(&s.Bitmap), width);
+    };
+    for (const bool byDrawText : {true, false}) {
+        SCOPED_TRACE(byDrawText);
+        const auto asBytes = paint(1252, "J\xF6rg Caf\xE9", byDrawText);
+        const auto asReferences = paint(1251, "J&#246;rg Caf&#233;", byDrawText);
+        EXPECT_EQ(asReferences.second, asBytes.second);
+        EXPECT_TRUE(asReferences.first == asBytes.first);
+        int inked = 0;
+        for (int y = 0; y < asBytes.first.height(); ++y)
+            for (int x = 0; x < asBytes.first.width(); ++x) inked += asBytes.first.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_GT(inked, 20);
+    }
+    CodePage::SetActive(1251);
+    TRect r(0, 0, TextWidthOn(dc, "J&#246;rg") + 2, 20);
+    DrawText(dc, "J&#246;rgensen", -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS);
+    const AnsiString shown = rec->Calls(TGdiCallKind::ExtTextOut, 1).at(0).Text;
+    const size_t dots = shown.find("...");
+    ASSERT_NE(dots, AnsiString::npos) << shown;
+    EXPECT_TRUE(dots < 2 || dots >= 7) << shown;  // "J" or "J&#246;" and more
+    CodePage::SetActive(previous);
 }
 
 TEST_F(DrawTextTest, LinesBelowTheRectangleAreNotDrawnUnlessNoClip) {
