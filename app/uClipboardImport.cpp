@@ -370,7 +370,7 @@ TLineReading ReadStatisticsLine(const AnsiString& Raw, const AnsiString& Line, S
         !ReadColumnNumber(parts[n - 3], Out.Members, Out.Reason) ||
         !ReadColumnNumber(parts[n - 1], Out.Average, Out.Reason))
         return TLineReading::NotRead;
-    if (Out.Name.size() > static_cast<size_t>(TdmMain::NameWidth))
+    if (TdmMain::NameTooLong(Out.Name))
         return notRead(Format("name longer than %d characters", {TdmMain::NameWidth}));
     return TLineReading::Read;
 }

@@ -201,7 +201,7 @@ private:
         // to be the user's, so that a report of others is told as such first.
         // Until then no player is written for it; the refusal rolls back the
         // report's other rows.
-        if (Name.size() > static_cast<size_t>(TdmMain::NameWidth)) return 0;
+        if (TdmMain::NameTooLong(Name)) return 0;
         TADOQuery* player = dm_->qryPlayer;
         if (!dm_->FindPlayerByName(Name)) {
             const int none = dm_->GetNoneAllianceID();

@@ -10,6 +10,7 @@
 #include "platform/classes/Strings.h"
 #include "platform/db/SqliteCollation.h"
 #include "platform/db/SqliteColumnTypes.h"
+#include "platform/rtl/CodePage.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Services.h"
 #include "platform/rtl/DateTime.h"
@@ -692,10 +693,14 @@ bool TdmMain::FindPlanetByID(int PlanetID) {
 
 AnsiString TdmMain::NameAsStored(const AnsiString& Name) { return OneBlankPerRun(Name); }
 
+// A letter the code page lacks is one character, however long its reference.
+bool TdmMain::NameTooLong(const AnsiString& Name) { return CharacterCount(Name) > static_cast<size_t>(NameWidth); }
+
 void TdmMain::RefuseLongName(const AnsiString& Name, const AnsiString& What) {
-    if (Name.size() <= static_cast<size_t>(NameWidth)) return;
+    if (!NameTooLong(Name)) return;
     throw ETeskException(Format("%s name longer than %d characters (%d), not stored: %s...",
-                                {What, NameWidth, static_cast<int>(Name.size()), Name.substr(0, NameWidth)}));
+                                {What, NameWidth, static_cast<int>(CharacterCount(Name)),
+                                 FirstCharacters(Name, NameWidth)}));
 }
 
 int TdmMain::OpenNameFinder(TADOQuery* Query, const char* Select, const AnsiString& Name) {

@@ -208,6 +208,7 @@ public:
     static AnsiString NameAsStored(const AnsiString& Name);
     // Raises ETeskException naming What ("Player", "Alliance", "Planet") and
     // the name when it is longer than its column.
+    static bool NameTooLong(const AnsiString& Name);
     static void RefuseLongName(const AnsiString& Name, const AnsiString& What);
     void SetOnLogMessage(TLogMessage Value) { OnLogMessage = Value; }
     // Reads the database groups of the section of "Tesk.ini" in the program
