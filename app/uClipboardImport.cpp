@@ -382,6 +382,16 @@ int LinesOf(const AnsiString& Text) {
     return lines;
 }
 
+// The line of Text that begins at Start, without its break; Start moves on
+// to the next line (past the end after the last one).
+AnsiString TakeLine(const AnsiString& Text, size_t& Start) {
+    size_t end = Text.find("\r\n", Start);
+    if (end == AnsiString::npos) end = Text.size();
+    AnsiString line = Text.substr(Start, end - Start);
+    Start = end + 2;
+    return line;
+}
+
 // A paste of megabytes shows its progress before its first line.
 constexpr size_t kLongAllianceText = 1 << 20;
 
@@ -413,11 +423,8 @@ void ProcessAlliances(TdmMain* dm, IAlliancePage& Page) {
                 stoppedAt = start;
                 break;
             }
-            size_t end = pasted.find("\r\n", start);
-            if (end == AnsiString::npos) end = pasted.size();
-            const AnsiString raw = pasted.substr(start, end - start);
+            const AnsiString raw = TakeLine(pasted, start);
             const AnsiString l = Trim(NormaliseGameText(raw));
-            start = end + 2;
             if (l.empty()) continue;
             StatisticsLine line;
             const TLineReading reading = ReadStatisticsLine(raw, l, line);
@@ -441,13 +448,9 @@ void ProcessAlliances(TdmMain* dm, IAlliancePage& Page) {
         for (const auto& [l, reason] : unread) kept += (kept.empty() ? "" : "\r\n") + l;
         const bool stopped = stoppedAt != AnsiString::npos;
         // Then the lines not reached, as the lines not read are kept.
-        for (size_t at = stoppedAt; stopped && at <= pasted.size();) {
-            size_t end = pasted.find("\r\n", at);
-            if (end == AnsiString::npos) end = pasted.size();
-            if (const AnsiString l = Trim(NormaliseGameText(pasted.substr(at, end - at))); !l.empty())
+        for (size_t at = stoppedAt; stopped && at <= pasted.size();)
+            if (const AnsiString l = Trim(NormaliseGameText(TakeLine(pasted, at))); !l.empty())
                 kept += (kept.empty() ? "" : "\r\n") + l;
-            at = end + 2;
-        }
         textRead = false;
         Page.SetAllianceText(kept);
         Page.RefillAlliances();
