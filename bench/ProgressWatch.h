@@ -26,6 +26,8 @@ struct TCommandWatchResult {
     double longest = 0;      // the longest wait for an answer at all
     double ended = 0;        // seconds to the end of the command
     bool stopped = false;    // the watch closed the progress window
+    double toEnd = -1;       // seconds from the stop to the end of the command; -1: not stopped
+    double longestAfterStop = 0;  // the longest wait for an answer that ended after the stop
 };
 
 inline TfrmProgress* VisibleProgress() {
@@ -35,8 +37,9 @@ inline TfrmProgress* VisibleProgress() {
 }
 
 // Where the watch closes the progress window: never, at its first show (the
-// rest of the command is then not timed), or where half is done.
-enum class TStopAt { Never, Show, Half };
+// rest of the command is then not timed), once its first items are done, or
+// where half is done.
+enum class TStopAt { Never, Show, Started, Half };
 
 class TCommandWatch {
 public:
@@ -47,7 +50,9 @@ public:
     void Start() { start_ = last_ = Clock::now(); }
     void End() {
         Answer();
-        result_.ended = Seconds(Clock::now() - start_);
+        const Clock::time_point now = Clock::now();
+        result_.ended = Seconds(now - start_);
+        if (result_.stopped) result_.toEnd = Seconds(now - stoppedAt_);
     }
 
 private:
@@ -60,6 +65,7 @@ private:
         // Stopped at its show, the rest of the command is not timed.
         const bool timed = stop_ != TStopAt::Show || result_.shown < 0;
         if (!shownAtLast_ && timed) result_.longestBare = std::max(result_.longestBare, wait);
+        if (result_.stopped) result_.longestAfterStop = std::max(result_.longestAfterStop, wait);
         last_ = now;
         shownAtLast_ = VisibleProgress() != nullptr;
     }
@@ -70,8 +76,12 @@ private:
         if (result_.shown < 0) result_.shown = Seconds(Clock::now() - start_);
         const int max = p->pbRecord->MaxValue();
         const bool half = max > 1 && p->pbRecord->Progress() * 2 >= max;
-        if (!result_.stopped && (stop_ == TStopAt::Show || (stop_ == TStopAt::Half && half))) {
+        const bool started = p->pbRecord->Progress() > 0;
+        if (!result_.stopped && (stop_ == TStopAt::Show || (stop_ == TStopAt::Started && started) ||
+                                 (stop_ == TStopAt::Half && half))) {
             result_.stopped = true;
+            // The waits after the stop are counted from the click on.
+            stoppedAt_ = last_ = Clock::now();
             p->Close();
             shownAtLast_ = false;
         }
@@ -79,7 +89,7 @@ private:
     TCommandWatchResult& result_;
     TStopAt stop_;
     std::unique_ptr<TTimer, TFormFree> timer_{new TTimer(nullptr)};
-    Clock::time_point start_, last_;
+    Clock::time_point start_, last_, stoppedAt_;
     bool shownAtLast_ = false;
 };
 

@@ -15,8 +15,8 @@
 // are stored already (as a solar-system scan leaves them), since a paste of
 // several reports takes no owner from the boxes. Last, the progress window of
 // long pastes: its first show, and pastes of 30,000 and 100,000 reports
-// stopped half-way while another program writes to the disk, watched until
-// the box holds the rest.
+// stopped by the user while another program writes to the disk, watched from
+// the stop until the box holds the rest.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -607,19 +607,33 @@ void PrintProgressShown() {
     }
 }
 
-// ---------------------------------------------------------------- a long paste stopped half-way
-// A long paste in the box, processed by its command and stopped where half of
-// it is done (the progress window closed, as a user stops it), while another
-// program writes to the same disk: from the command until the box holds the
-// rest, the longest the window goes without answering (a timer's tick) while
-// no progress window shows. Goal: never over 0.5 s.
+// ---------------------------------------------------------------- a long paste stopped by the user
+// A long paste in the box, processed by its command and stopped by closing
+// its progress window once its first reports are stored, while another
+// program writes to the same disk: from the stop until the box holds the
+// rest (nearly all of the paste, the most there is to put back), and the
+// longest the window goes without answering (a timer's tick) after the stop.
+// Goal: never over 0.5 s. Each report is a transaction of its own, whose
+// commits wait behind the other program's writes: a stop half-way would
+// spend most of an hour storing reports before the part that is measured.
 
-std::map<std::string, std::vector<TCommandWatchResult>> stoppedPastes;
+struct TStoppedPaste {
+    TCommandWatchResult watch;
+    int left = 0;  // reports left in the box
+};
+std::map<std::string, std::vector<TStoppedPaste>> stoppedPastes;
 
-void BM_StoppedPaste(benchmark::State& state, const std::string& Name, const std::string& Paste,
+int CountReports(const AnsiString& Text) {
+    int n = 0;
+    for (size_t at = Text.find("Intel on "); at != AnsiString::npos; at = Text.find("Intel on ", at + 1)) ++n;
+    return n;
+}
+
+void BM_StoppedPaste(benchmark::State& state, const std::string& Name, int Reports, const std::string& Paste,
                      const std::string& From) {
     TfrmMain* w = Window();
     TakeMessage();
+    std::vector<TStoppedPaste>& done = stoppedPastes[Name];
     for (auto _ : state) {
         if (!ReadyForPaste(w, From)) {
             state.SkipWithError("the database did not open");
@@ -628,50 +642,67 @@ void BM_StoppedPaste(benchmark::State& state, const std::string& Name, const std
         w->pcMain->SetActivePage(w->tsProcessSpyReports);
         w->memSpy->SetText(Paste);
         Application->ProcessMessages();
-        TCommandWatchResult result;
+        TStoppedPaste run;
         {
             TDiskWriter other((Folder() / "other-program.dat").string());
-            TCommandWatch watch(result, TStopAt::Half);
+            TCommandWatch watch(run.watch, TStopAt::Started);
             watch.Start();
             w->actProcessSpyReport->Execute();
             watch.End();
         }
         const AnsiString asked = TakeMessage();
-        if (!asked.empty() || !result.stopped || w->memSpy->Text().empty()) {
-            state.SkipWithError(("the paste was not stopped half-way: " + asked).c_str());
+        run.left = CountReports(w->memSpy->Text());
+        if (!asked.empty() || !run.watch.stopped || run.left == 0 || run.left >= Reports) {
+            state.SkipWithError(("the paste was not stopped with reports left: " + std::to_string(run.left) +
+                                 " left; " + asked)
+                                    .c_str());
             break;
         }
-        stoppedPastes[Name].push_back(result);
-        state.SetIterationTime(result.ended);
+        done.push_back(run);
+        state.SetIterationTime(run.watch.toEnd);
     }
+    if (done.empty()) return;
+    std::vector<double> toEnd, afterStop;
+    for (const TStoppedPaste& r : done) {
+        toEnd.push_back(r.watch.toEnd * 1e3);
+        afterStop.push_back(r.watch.longestAfterStop * 1e3);
+    }
+    state.counters["stop_to_rest_ms"] = Median(toEnd);
+    state.counters["stop_to_rest_worst_ms"] = *std::max_element(toEnd.begin(), toEnd.end());
+    state.counters["wait_after_stop_ms"] = Median(afterStop);
+    state.counters["wait_after_stop_worst_ms"] = *std::max_element(afterStop.begin(), afterStop.end());
+    state.counters["left"] = done.back().left;
 }
 
 void RegisterStoppedPastes() {
     static const std::string long_ = Paste(kLongPaste), huge = Paste(kHugePaste);
     benchmark::RegisterBenchmark("BM_StoppedPaste/reports:30000", [](benchmark::State& s) {
-        BM_StoppedPaste(s, "30,000 reports", long_, LargeTemplate());
+        BM_StoppedPaste(s, "30,000 reports", kLongPaste, long_, LargeTemplate());
     })->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
     benchmark::RegisterBenchmark("BM_StoppedPaste/reports:100000", [](benchmark::State& s) {
-        BM_StoppedPaste(s, "100,000 reports", huge, HugeTemplate());
+        BM_StoppedPaste(s, "100,000 reports", kHugePaste, huge, HugeTemplate());
     })->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 }
 
 void PrintStoppedPastes() {
     if (stoppedPastes.empty()) return;
-    std::printf("\nA long paste stopped half-way while another program writes to the disk (from the command until the "
-                "box holds the rest; goal: no wait for an answer over 0.5 s without the progress window):\n");
+    std::printf("\nA long paste stopped by the user while another program writes to the disk (from the stop until the "
+                "box holds the rest; goal: no wait for an answer over 0.5 s after the stop):\n");
     for (const auto& [name, runs] : stoppedPastes) {
-        std::vector<double> shown, bare, longest, ended;
-        for (const TCommandWatchResult& r : runs) {
-            shown.push_back(r.shown);
-            bare.push_back(r.longestBare);
-            longest.push_back(r.longest);
-            ended.push_back(r.ended);
+        if (runs.empty()) continue;
+        std::vector<double> shown, stoppedAt, toEnd, afterStop;
+        for (const TStoppedPaste& r : runs) {
+            shown.push_back(r.watch.shown);
+            stoppedAt.push_back(r.watch.ended - r.watch.toEnd);
+            toEnd.push_back(r.watch.toEnd);
+            afterStop.push_back(r.watch.longestAfterStop);
         }
-        std::printf("  %-16s progress shown after %5.0f ms, longest wait without it %5.0f ms (worst %5.0f ms), "
-                    "longest wait %5.0f ms, box holding the rest after %6.0f ms (medians of %zu)\n",
-                    name.c_str(), Median(shown) * 1e3, Median(bare) * 1e3,
-                    *std::max_element(bare.begin(), bare.end()) * 1e3, Median(longest) * 1e3, Median(ended) * 1e3,
+        std::printf("  %-16s progress shown after %5.0f ms, stopped after %6.0f ms with %d reports left; from the stop: "
+                    "rest in the box after %6.0f ms (worst %6.0f), longest wait %5.0f ms (worst %5.0f) "
+                    "(medians of %zu)\n",
+                    name.c_str(), Median(shown) * 1e3, Median(stoppedAt) * 1e3, runs.back().left,
+                    Median(toEnd) * 1e3, *std::max_element(toEnd.begin(), toEnd.end()) * 1e3,
+                    Median(afterStop) * 1e3, *std::max_element(afterStop.begin(), afterStop.end()) * 1e3,
                     runs.size());
     }
 }
