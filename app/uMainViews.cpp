@@ -414,11 +414,18 @@ void TfrmMain::actEditFiltersExecute(TObject*) {
 }
 
 void TWindowImportHost::SetBoxText(TMemo* Box, const AnsiString& Text, const AnsiString& What) {
-    constexpr size_t kPiece = 1 << 20;
+    // A piece goes in well within the window's answering time on a busy machine.
+    constexpr size_t kPiece = 256 << 10;
     if (!progress_ || Text.size() <= kPiece) {
         Box->SetText(Text);
         return;
     }
+    // A box that holds it already (a stop before the first item) keeps its
+    // caret and its undo, as a short one does.
+    if (static_cast<size_t>(Box->GetTextLen()) == Text.size() && Box->Text() == Text) return;
+    // The window answers before the first piece: making the text and
+    // dropping the box's old one are no freeze together.
+    progress_->Working(What);
     // A piece ends before a line break whose line holds text, so the next
     // piece's lines go after a break of their own (as AppendLines adds them).
     auto pieceEnd = [&](size_t From) {

@@ -243,10 +243,21 @@ public:
         bool anyTaken = false;
         auto rest = [&] {
             if (!anyTaken) return memo;
-            AnsiString kept;
+            // Made in place in one buffer of its size: a rest of megabytes
+            // after a stop is no freeze of its own.
+            size_t size = 0;
             for (size_t i = 0; i < starts.size(); ++i)
-                if (!taken[i]) kept += Copy(memo, starts[i], partEnd(i) - starts[i]);
-            return Trim(kept);
+                if (!taken[i]) size += static_cast<size_t>(partEnd(i) - starts[i]);
+            AnsiString kept;
+            kept.reserve(size);
+            for (size_t i = 0; i < starts.size(); ++i)
+                if (!taken[i])
+                    kept.append(memo, static_cast<size_t>(starts[i] - 1), static_cast<size_t>(partEnd(i) - starts[i]));
+            while (!kept.empty() && static_cast<unsigned char>(kept.back()) <= ' ') kept.pop_back();
+            size_t lead = 0;
+            while (lead < kept.size() && static_cast<unsigned char>(kept[lead]) <= ' ') ++lead;
+            kept.erase(0, lead);
+            return kept;
         };
         ClosingLines closing(memo);
         bool refused = false, stopped = false;

@@ -240,6 +240,8 @@ public:
     AnsiString Text() { return GetText(); }
     void SetText(const AnsiString& Value);
     virtual AnsiString GetText();
+    // The text's length, without a copy of the text.
+    int GetTextLen() { return static_cast<int>(Perform(WM_GETTEXTLENGTH, 0, 0)); }
 
     // Hints, menus, cursor, dragging.
     const AnsiString& Hint() const { return hint_; }

@@ -107,7 +107,9 @@ AnsiString TWidgetControl::GetText() {
 }
 
 bool TWidgetControl::TextDiffersFrom(const AnsiString& Value) {
-    if (!Value.empty()) return TWinControl::TextDiffersFrom(Value);
+    // A text of another length differs: a long one is not copied out to tell.
+    if (!Value.empty())
+        return static_cast<size_t>(std::max(GetTextLen(), 0)) != Value.size() || TWinControl::TextDiffersFrom(Value);
     // Whether there is any text at all is told by its first character: a
     // memo emptied after a long paste does not copy the paste out first.
     if (Perform(WM_GETTEXTLENGTH, 0, 0) <= 0) return false;

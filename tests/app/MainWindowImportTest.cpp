@@ -1153,6 +1153,34 @@ TEST(MainWindowImportTest, AStoppedPasteLeavesTheBoxFromTheFirstReportNotStored)
     EXPECT_NE(box.find(reports.back().substr(0, 40)), AnsiString::npos);
 }
 
+// What the progress window showed when a box first changed after the watch
+// stopped the command; the window and it are saved to Image then.
+class BoxChangeWatch {
+public:
+    BoxChangeWatch(TForm* Window, TMemo* Box, const ProgressWatch& Watch, std::string Image)
+        : window_(Window), box_(Box), watch_(Watch), image_(std::move(Image)) {
+        box_->OnChange = TNotifyEvent(this, &BoxChangeWatch::Changed);
+    }
+    ~BoxChangeWatch() { box_->OnChange = nullptr; }
+    BoxChangeWatch(const BoxChangeWatch&) = delete;
+    BoxChangeWatch& operator=(const BoxChangeWatch&) = delete;
+    std::string ShownAtFirstChange = "(no change after the stop)";
+
+private:
+    void Changed(TObject*) {
+        if (seen_ || !watch_.Stopped) return;
+        seen_ = true;
+        TfrmProgress* p = ShownProgress();
+        ShownAtFirstChange = p ? std::string(p->lblProgress->Caption()) : "(no progress window)";
+        if (p) EXPECT_TRUE(SaveWindowsImage({window_->Handle(), p->Handle()}, image_));
+    }
+    TForm* window_;
+    TMemo* box_;
+    const ProgressWatch& watch_;
+    std::string image_;
+    bool seen_ = false;
+};
+
 // A paste of megabytes shows its progress before its first report is read;
 // stopped, it puts the reports not stored back into the box a piece at a
 // time under its progress window (the window answering meanwhile), and the
@@ -1172,8 +1200,13 @@ TEST(MainWindowImportTest, AStoppedPasteOfMegabytesPutsTheRestBackUnderItsProgre
             EXPECT_TRUE(SaveWindowsImage({w->Handle(), p->Handle()}, "/tmp/tesk-spy-paste-stopping.png"));
             return true;
         });
+        // The window shows the put-back's words before the box first changes
+        // after the stop: the rest is made, then the window answers, then the
+        // box's old text goes.
+        BoxChangeWatch change(w, w->memSpy, watch, "/tmp/tesk-spy-paste-putting-back.png");
         w->actProcessSpyReport->Execute();
         ASSERT_TRUE(watch.Stopped);
+        EXPECT_EQ(change.ShownAtFirstChange, "Putting the spy reports not stored back in the box");
         EXPECT_EQ(watch.Captions.back(), "Putting the spy reports not stored back in the box");
     }
     const int stored = std::stoi(QuerySql(db, "SELECT count(*) FROM tblPlanet WHERE Metal IS NOT NULL"));
@@ -1186,6 +1219,37 @@ TEST(MainWindowImportTest, AStoppedPasteOfMegabytesPutsTheRestBackUnderItsProgre
     EXPECT_TRUE(box == Trim(rest)) << box.substr(0, 200);
     EXPECT_FALSE(w->memSpy->ReadOnly());
     EXPECT_EQ(ShownProgress(), nullptr);
+}
+
+// A paste of megabytes stopped while its text is read, before its first
+// report: the box keeps what the user had there as it was, the caret where
+// it was and the typing still to undo.
+TEST(MainWindowImportTest, AStoppedPasteOfMegabytesThatStoredNothingLeavesTheBoxAsItWas) {
+    MainWindowFixture f;
+    TfrmMain* w = StartOnDatabase(f);
+    const std::string db = f.folder.File("Tesk.mdb");
+    std::string paste;
+    for (const std::string& r : StoreLongPaste(db, 6000)) paste += r;
+    ASSERT_GT(paste.size(), 1u << 20);
+    w->pcMain->SetActivePage(w->tsProcessSpyReports);
+    w->memSpy->SetText(paste);
+    w->SetActiveControl(w->memSpy);
+    Application->ProcessMessages();
+    ASSERT_EQ(GetFocus(), w->memSpy->Handle());
+    w->memSpy->SetSelStart(static_cast<int>(paste.size()));
+    SimulateTyping(w->memSpy->Handle(), "Moon");
+    const int caret = w->memSpy->SelStart();
+    {
+        ProgressWatch watch([](TfrmProgress* p) { return p->lblProgress->Caption() == "Reading the spy reports"; });
+        w->actProcessSpyReport->Execute();
+        ASSERT_TRUE(watch.Stopped);
+    }
+    EXPECT_EQ(QuerySql(db, "SELECT count(*) FROM tblPlanet WHERE Metal IS NOT NULL"), "0");
+    EXPECT_NE(LastLog(w).find("Stopped after 0 of 6000 spy reports"), std::string::npos) << LastLog(w);
+    EXPECT_TRUE(w->memSpy->Text() == paste + "Moon");
+    EXPECT_EQ(w->memSpy->SelStart(), caret);
+    EXPECT_TRUE(w->memSpy->CanUndo());
+    EXPECT_FALSE(w->memSpy->ReadOnly());
 }
 
 // A statistics paste of megabytes shows its progress at once and can be
