@@ -1,11 +1,14 @@
 // The solar-system paste page ("Paste Solar System" tab): the page's HTML or
 // text handed to the solar-system import, on its button and on Enter.
+#include "app/uPasteSolarSystem.h"
+
 #include "app/uCommandGuard.h"
 #include "app/uMainPages.h"
 #include "app/uPasteBox.h"
 #include "app/uSolarSystemImport.h"
 #include "data/uDatamodule.h"
 #include "editor/TeEdit.h"
+#include "text/uHtmlClipbrd.h"
 
 namespace {
 
@@ -36,21 +39,22 @@ void RunSolarSystemPaste(TfrmMain* Form, const AnsiString* Copy) {
 void TfrmMain::actProcessSolarSystemExecute(TObject*) { RunSolarSystemPaste(this, nullptr); }
 
 // As the page's command would run, were it asked.
-void TfrmMain::ProcessSolarSystemCopy(const AnsiString& Text) {
-    if (actProcessSolarSystem->Enabled()) RunSolarSystemPaste(this, &Text);
+void TPasteSolarSystemPage::ImportCopy(const AnsiString& Text) {
+    if (Form().actProcessSolarSystem->Enabled()) RunSolarSystemPaste(&Form(), &Text);
 }
 
 void TfrmMain::memSolarSystemKeyUp(TObject*, WORD& Key, TShiftState) {
     if (Key == VK_RETURN) actProcessSolarSystem->Execute();
 }
 
-void TfrmMain::ApplyLanguageToSolarSystemPage(TMyIniFile& Ini) {
-    ApplyControlTexts(Ini, {{tsSolarSystem, "iPSSName", "Paste Solar System"},
-                            {cbxDeletePlanets, "iPSSClear", "Delete planets which do not longer exist"},
-                            {actProcessSolarSystem, "iPSSProcess", "Process &solar system"}});
+void TPasteSolarSystemPage::ApplyLanguage(TMyIniFile& Ini) {
+    TfrmMain& W = Form();
+    ApplyControlTexts(Ini, {{W.tsSolarSystem, "iPSSName", "Paste Solar System"},
+                            {W.cbxDeletePlanets, "iPSSClear", "Delete planets which do not longer exist"},
+                            {W.actProcessSolarSystem, "iPSSProcess", "Process &solar system"}});
 }
 
-TESK_PUBLISHED_RUN(TfrmMain, TSolarSystemPageMembers) {
+TESK_PUBLISHED_RUN(TfrmMain, TPasteSolarSystemMembers) {
     TESK_FIELDS(tsSolarSystem, memSolarSystem, cbxDeletePlanets, btnProcessSolarSystem);
     TESK_HANDLERS(actProcessSolarSystemExecute, memSolarSystemKeyUp);
 }
@@ -62,10 +66,36 @@ const TCheckSettingKey SolarSystemChecks[] = {{"DeleteNonExistingPlanets", &Tfrm
 
 }  // namespace
 
-void ReadSolarSystemSettings(TfrmMain& W, TMyIniFile& Ini) {
-    ReadCheckKeys(W, Ini, "ProcessSolarSystem", SolarSystemChecks);
+std::vector<TSettingsKeys> TPasteSolarSystemPage::SettingsKeys() {
+    TfrmMain& W = Form();
+    return {{20, [&W](TMyIniFile& Ini) { ReadCheckKeys(W, Ini, "ProcessSolarSystem", SolarSystemChecks); },
+             [&W](TIniFile& Ini) { WriteCheckKeys(W, Ini, "ProcessSolarSystem", SolarSystemChecks); }}};
 }
 
-void WriteSolarSystemSettings(TfrmMain& W, TIniFile& Ini) {
-    WriteCheckKeys(W, Ini, "ProcessSolarSystem", SolarSystemChecks);
+// ---------------------------------------------------------------- the page
+TPageDescription TPasteSolarSystemPage::Description() {
+    TfrmMain& W = Form();
+    return {.Sheet = W.tsSolarSystem,
+            .Focus = W.memSolarSystem,
+            .OptionsPanel = W.btnProcessSolarSystem->Parent(),
+            .Takes = TCopyKind::SolarSystem};
+}
+
+// Into the editor goes the whole HTML form, header included, so that the
+// import finds the table.
+bool TPasteSolarSystemPage::Paste(TWinControl* Active) {
+    TfrmMain& W = Form();
+    if (Active != W.memSolarSystem) return false;
+    if (!W.Clipboard) return true;
+    AnsiString page = W.Clipboard->AsHTML();
+    if (IsValidUtf8(page)) page = Utf8MarkupToAnsi(page);
+    // A copy without an HTML form still holds the page as text, which the
+    // import reads too; replacing the editor's text by nothing would only
+    // lose what was there.
+    if (page.empty()) page = W.Clipboard->AsText();
+    if (page.empty()) return true;
+    W.memSolarSystem->SetText(page);
+    // Typing goes on after the pasted text, as in the other paste boxes.
+    W.memSolarSystem->ExecuteCommand(ecEditorBottom, '\0', nullptr);
+    return true;
 }

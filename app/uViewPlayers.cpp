@@ -1,6 +1,7 @@
-// The alliance and player view pages ("View Alliances" and "View Players"
-// tabs): the two tables as the user edits them through their navigators, the
-// player view sorted by title clicks.
+// The player view page ("View Players" tab): the player table as the user
+// edits it through its navigator, sorted by title clicks.
+#include "app/uViewPlayers.h"
+
 #include "app/uMainPages.h"
 #include "app/uViewOrder.h"
 #include "data/uDatamodule.h"
@@ -12,20 +13,38 @@ void TfrmMain::grdPlayerTitleClick(TColumnGx* Column) {
     field->DataSet()->SetSort(dmMain->PlayerSort);
 }
 
-void LabelAllianceAndPlayerFields(TMyIniFile& Ini) {
-    ApplyFieldLabels(Ini, dmMain->tblAlliance,
-                     {{"ID", "VBID", "ID"},
-                      {"Name", "VBNameAlliance", "Name"},
-                      {"AverageScore", "VBAverageScore", "Average Score"},
-                      {"Ranking", "VBAllianceRanking", "Ranking"},
-                      {"Members", "VBMembers", "Members"}});
+namespace {
+
+TStoredOrder PlayerViewOrder() { return {"ViewPlayers", "PlayerSort", "Name", &dmMain->PlayerSort}; }
+
+}  // namespace
+
+TPageDescription TViewPlayersPage::Description() {
+    TfrmMain& W = Form();
+    return {.Sheet = W.tsViewPlayer,
+            .Focus = W.grdPlayer,
+            .Grid = W.grdPlayer,
+            .Navigator = W.dbnavPlayers,
+            .Source = dmMain->dsPlayer,
+            .Layout = "Player.grd",
+            .Order = PlayerViewOrder()};
+}
+
+// The file's last key.
+std::vector<TSettingsKeys> TViewPlayersPage::SettingsKeys() {
+    return {{100, [](TMyIniFile& Ini) { ReadOrder(Ini, PlayerViewOrder()); },
+             [](TIniFile& Ini) { WriteOrder(Ini, PlayerViewOrder()); }}};
+}
+
+// The player page shows the planet view's words for the same things, which
+// the planet page labels first.
+void TViewPlayersPage::LabelFields(TMyIniFile& Ini) {
     TDataSet* player = dmMain->tblPlayer;
     ApplyFieldLabels(Ini, player,
                      {{"ID", "VBID", "ID"},
                       {"Alliance", "VBNameAlliance"},
                       {"Rank", "VBPlayerRanking"},
                       {"Status", "VBStatus", "Status"}});
-    // The player page shows the planet view's words for the same things.
     TDataSet* planet = dmMain->viewPlanet;
     for (const char* f : {"EspionageTechnology", "ComputerTechnology", "WeaponTechnology", "ShieldingTechnology",
                           "ArmourTechnology", "EnergyTechnology", "HyperspaceTechnology", "CombustionEngine",
@@ -36,33 +55,17 @@ void LabelAllianceAndPlayerFields(TMyIniFile& Ini) {
     SetFieldLabel(player, "Name", FieldLabel(planet, "tblplayer.Name"));
 }
 
-void TfrmMain::ApplyLanguageToAllianceViewPage(TMyIniFile& Ini) {
-    ApplyControlTexts(Ini, {{tsViewAlliance, "iAllianceName", "View Alliances"},
-                            {grdAlliance, "ihAllianceTable", "", TTextRole::Hint}});
-    TitlesFromLabels(grdAlliance);
-    const char* navigator[10][2] = {{"iNavigatorFirst", "First record"}, {"iNavigatorPrior", "Prior record"},
-                                    {"iNavigatorNext", "Next record"},   {"iNavigatorLast", "Last record"},
-                                    {"iNavigatorIns", "Insert record"},  {"iNavigatorDel", "Delete record"},
-                                    {"iNavigatorEdit", "Edit record"},   {"iNavigatorPost", "Post edit"},
-                                    {"iNavigatorCancel", "Cancel edit"}, {"iNavigatorRefresh", "Refresh data"}};
-    dbnavAlliances->Hints()->Clear();
-    for (const auto& n : navigator) dbnavAlliances->Hints()->Add(ReadInterfaseKey(Ini, n[0], n[1]));
-}
-
 // The navigator's hints are the alliance page's.
-void TfrmMain::ApplyLanguageToPlayerViewPage(TMyIniFile& Ini) {
-    ApplyControlTexts(Ini, {{tsViewPlayer, "iPlayerName", "View Players"},
-                            {grdPlayer, "ihPlayerTable", "", TTextRole::Hint}});
-    dbnavPlayers->Hints()->Clear();
-    dbnavPlayers->Hints()->AddStrings(dbnavAlliances->Hints());
-    TitlesFromLabels(grdPlayer);
+void TViewPlayersPage::ApplyLanguage(TMyIniFile& Ini) {
+    TfrmMain& W = Form();
+    ApplyControlTexts(Ini, {{W.tsViewPlayer, "iPlayerName", "View Players"},
+                            {W.grdPlayer, "ihPlayerTable", "", TTextRole::Hint}});
+    W.dbnavPlayers->Hints()->Clear();
+    W.dbnavPlayers->Hints()->AddStrings(W.dbnavAlliances->Hints());
+    TitlesFromLabels(W.grdPlayer);
 }
 
-TESK_PUBLISHED_RUN(TfrmMain, TAllianceViewPageMembers) {
-    TESK_FIELDS(tsViewAlliance, dbnavAlliances, grdAlliance);
-}
-
-TESK_PUBLISHED_RUN(TfrmMain, TPlayerViewPageMembers) {
+TESK_PUBLISHED_RUN(TfrmMain, TViewPlayersMembers) {
     TESK_FIELDS(tsViewPlayer, dbnavPlayers, grdPlayer);
     TESK_HANDLERS(grdPlayerTitleClick);
 }
