@@ -63,7 +63,7 @@ void TCalculatePowerPage::edtoMLChange(TObject*) {
 // The planet view's words, and the two domes of its own.
 void TCalculatePowerPage::ApplyLanguage(TMyIniFile& Ini) {
     const TfrmMain& W = Form();
-    ApplyControlTexts(Ini, {{tsCalculatePower, "iPowerName", "Calculate Power"},
+    ApplyControlTexts(Ini, {{W.tsCalculatePower, "iPowerName", "Calculate Power"},
                             {lbloSSD, "iSmallShieldDome", "SSD"},
                             {lbloLSD, "iLargeShieldDome", "LSD"}});
     grpFleetPower->SetCaption(W.lblAP->Caption());
@@ -76,7 +76,7 @@ void TCalculatePowerPage::ApplyLanguage(TMyIniFile& Ini) {
 }
 
 TESK_PUBLISHED_RUN(TfrmMain, TCalculatePowerMembers) {
-    TESK_FIELDS(tsCalculatePower, grpFleetPower, lbloLF, lbloHF, lbloCR, lbloBS, lbloBmbr, lbloDest, lbloDS, edtoLF,
+    TESK_FIELDS(grpFleetPower, lbloLF, lbloHF, lbloCR, lbloBS, lbloBmbr, lbloDest, lbloDS, edtoLF,
                 edtoHF, edtoCR, edtoBS, edtoBmbr, edtoDest, edtoDS, edtoAssault, grpDefencePower, lbloML, lbloSL,
                 lbloHL, lbloGC, lbloIC, lbloPC, lbloSSD, lbloLSD, edtoML, edtoSL, edtoHL, edtoGC, edtoIC, edtoPC,
                 edtoSSD, edtoLSD, edtoDefence);
@@ -111,4 +111,4 @@ std::vector<TSettingsKeys> TCalculatePowerPage::SettingsKeys() {
              [&W](TIniFile& Ini) { WriteEditKeys(W, Ini, "Power", PowerKeys); }}};
 }
 
-TPageDescription TCalculatePowerPage::Description() { return {.Sheet = tsCalculatePower, .Focus = edtoLF}; }
+TPageDescription TCalculatePowerPage::Description() { return {.Sheet = Form().tsCalculatePower, .Focus = edtoLF}; }

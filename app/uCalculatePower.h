@@ -2,7 +2,6 @@
 // The "Calculate Power" page: the assault power of a fleet and the defence
 // power of a planet's defences, each worked out as its boxes change.
 #include "app/uMainPage.h"
-#include "platform/gui/ComCtrls.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/rtti/Published.h"
 
@@ -15,7 +14,6 @@ public:
     void ApplyLanguage(TMyIniFile& Ini) override;
     std::vector<TSettingsKeys> SettingsKeys() override;
 
-    TTabSheet* tsCalculatePower = nullptr;
     TGroupBox* grpFleetPower = nullptr;
     TLabel* lbloLF = nullptr;
     TLabel* lbloHF = nullptr;

@@ -150,7 +150,8 @@ void TfrmMain::actVisitSorvensExecute(TObject*) { OpenPage(CommunityPage); }
 
 // ---------------------------------------------------------------- published
 TESK_PUBLISHED(TfrmMain) {
-    TESK_FIELDS(pcMain);
+    TESK_FIELDS(pcMain, tsViewSpyReports, tsSolarSystem, tsProcessSpyReports, tsViewCombatReports,
+                tsProcessCombatReports, tsViewAlliance, tsParseAlliances, tsViewPlayer, tsCalculatePower);
     // Each page's controls and handlers, in the page's source.
     TfrmMain::PublishPages(*this);
     // The frame, the actions and the main menu, which all pages share.

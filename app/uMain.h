@@ -67,9 +67,18 @@ public:
     ~TfrmMain() override;
 
     // ---- Components of the definition ----
+    // The tabs and their sheets; what stands on a sheet is its page's.
     TPageControl* pcMain = nullptr;
-    // Planet view.
     TTabSheet* tsViewSpyReports = nullptr;
+    TTabSheet* tsSolarSystem = nullptr;
+    TTabSheet* tsProcessSpyReports = nullptr;
+    TTabSheet* tsViewCombatReports = nullptr;
+    TTabSheet* tsProcessCombatReports = nullptr;
+    TTabSheet* tsViewAlliance = nullptr;
+    TTabSheet* tsParseAlliances = nullptr;
+    TTabSheet* tsViewPlayer = nullptr;
+    TTabSheet* tsCalculatePower = nullptr;
+    // Planet view.
     TPanel* pnlFilterPlanets = nullptr;
     TLabel* lblResources = nullptr;
     TLabel* lblTotal = nullptr;
@@ -123,12 +132,10 @@ public:
     TLabel* lblSort = nullptr;
     TDBGridGx* grdPlanet = nullptr;
     // Solar-system paste.
-    TTabSheet* tsSolarSystem = nullptr;
     TTeMemo* memSolarSystem = nullptr;
     TCheckBox* cbxDeletePlanets = nullptr;
     TButton* btnProcessSolarSystem = nullptr;
     // Spy paste.
-    TTabSheet* tsProcessSpyReports = nullptr;
     TMemo* memSpy = nullptr;
     TLabel* lblPlayer = nullptr;
     TComboBox* cmbPlayer = nullptr;
@@ -141,7 +148,6 @@ public:
     TCheckBox* cbxKeepBuilds = nullptr;
     TButton* btnProcessSpyReport = nullptr;
     // Combat view.
-    TTabSheet* tsViewCombatReports = nullptr;
     TPanel* pnlCombatTop = nullptr;
     TLabel* lblCombatSorted = nullptr;
     TLabel* lblCombatSort = nullptr;
@@ -163,7 +169,6 @@ public:
     TButton* btnDeleteCombat = nullptr;
     TDBGridGx* grdCombat = nullptr;
     // Combat paste.
-    TTabSheet* tsProcessCombatReports = nullptr;
     TMemo* memCombat = nullptr;
     TLabel* lblPlayerName = nullptr;
     TEdit* edtPlayerName = nullptr;
@@ -172,15 +177,12 @@ public:
     TCheckBox* cbxSubstractFleet = nullptr;
     TButton* btnProcessCombatReport = nullptr;
     // Alliance view.
-    TTabSheet* tsViewAlliance = nullptr;
     TDBNavigator* dbnavAlliances = nullptr;
     TDBGridGx* grdAlliance = nullptr;
     // Alliance paste.
-    TTabSheet* tsParseAlliances = nullptr;
     TMemo* memAlliance = nullptr;
     TButton* btnProcessAlliances = nullptr;
     // Player view.
-    TTabSheet* tsViewPlayer = nullptr;
     TDBNavigator* dbnavPlayers = nullptr;
     TDBGridGx* grdPlayer = nullptr;
     // Frame.
@@ -556,6 +558,18 @@ public:
     void grdPlayerTitleClick(TColumnGx* Column);
 
 
+    // ---- What the pages' own code shares (uMainViews) ----
+    // The text set on a view: a refused text shows the data layer's message
+    // and leaves the filter in force (false then).
+    bool SetViewFilter(TDataSet* View, const AnsiString& Filter);
+    // Applies the shown page's filter box; false when it was refused.
+    bool ApplyShownPageFilter();
+    // A choice in a page's saved-filter list; a refused one leaves the list,
+    // the box and the view on the filter in force.
+    void ApplySavedFilter(const TPageFilter& Filter);
+    // A sort text longer than its label ends in "..."; the hint holds all of it.
+    void ShowSortText(TLabel* Label, const AnsiString& Text);
+
 private:
     void FirstShow();
     void FocusActivePage();
@@ -566,11 +580,6 @@ private:
     // The faults of the planet cells' colouring already told in the log:
     // a paint repeats them many times a second.
     std::vector<AnsiString> planetPaintFaults_;
-    // Filters: the text set on the view (a refused text shows the data
-    // layer's message and leaves the filter in force; false then); the
-    // current planet row's player or alliance as the filter; the find
-    // dialog's search.
-    bool SetViewFilter(TDataSet* View, const AnsiString& Filter);
     std::vector<TDescribedPage> describedPages_;
     const void* describedFor_ = nullptr;
     void OpenInItsOrder(TDataSet* View);
@@ -578,18 +587,12 @@ private:
     void PageActionUpdate(TObject* Sender);
     // At once on a page change, not only when the loop next idles.
     void EnableShownPageActions();
-    // Applies the shown page's filter box; false when it was refused.
-    bool ApplyShownPageFilter();
     void FilterByCurrent(const char* Column, const char* FilterColumn);
-    // A choice in a page's saved-filter list; a refused one leaves the list,
-    // the box and the view on the filter in force.
-    void ApplySavedFilter(const TPageFilter& Filter);
     // The shown page's filter; none on a page without one.
     std::optional<TPageFilter> ShownPageFilter();
     bool FindInPlanetView(TfrmFind* Find);
     // After a find sorted the planet view by its key: the label and the arrow.
     void ShowFoundOrder(const AnsiString& OrderBy, const AnsiString& Caption);
-    void ShowSortText(TLabel* Label, const AnsiString& Text);
     // The bars whose lines follow the words' widths and the window's width.
     void LayOutPlanetFilterBar();
     void LayOutCombatBars();

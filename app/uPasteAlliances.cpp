@@ -51,7 +51,7 @@ void TPasteAlliancesPage::ApplyLanguage(TMyIniFile& Ini) {
 }
 
 TESK_PUBLISHED_RUN(TfrmMain, TPasteAlliancesMembers) {
-    TESK_FIELDS(tsParseAlliances, memAlliance, btnProcessAlliances);
+    TESK_FIELDS(memAlliance, btnProcessAlliances);
     TESK_HANDLERS(actProcessAlliancesExecute, memAllianceKeyUp);
 }
 

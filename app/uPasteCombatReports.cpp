@@ -63,7 +63,7 @@ void TPasteCombatReportsPage::ApplyLanguage(TMyIniFile& Ini) {
 }
 
 TESK_PUBLISHED_RUN(TfrmMain, TPasteCombatReportsMembers) {
-    TESK_FIELDS(tsProcessCombatReports, memCombat, lblPlayerName, edtPlayerName, cbxSubstractResources,
+    TESK_FIELDS(memCombat, lblPlayerName, edtPlayerName, cbxSubstractResources,
                 cbxSubstractDefences, cbxSubstractFleet, btnProcessCombatReport);
     TESK_HANDLERS(actProcessCombatReportExecute, memCombatKeyUp);
 }

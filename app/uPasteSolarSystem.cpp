@@ -55,7 +55,7 @@ void TPasteSolarSystemPage::ApplyLanguage(TMyIniFile& Ini) {
 }
 
 TESK_PUBLISHED_RUN(TfrmMain, TPasteSolarSystemMembers) {
-    TESK_FIELDS(tsSolarSystem, memSolarSystem, cbxDeletePlanets, btnProcessSolarSystem);
+    TESK_FIELDS(memSolarSystem, cbxDeletePlanets, btnProcessSolarSystem);
     TESK_HANDLERS(actProcessSolarSystemExecute, memSolarSystemKeyUp);
 }
 

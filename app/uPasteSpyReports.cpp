@@ -217,7 +217,7 @@ void TPasteSpyReportsPage::ApplyLanguage(TMyIniFile& Ini) {
 }
 
 TESK_PUBLISHED_RUN(TfrmMain, TPasteSpyReportsMembers) {
-    TESK_FIELDS(tsProcessSpyReports, memSpy, lblPlayer, cmbPlayer, lblAlliance, cmbAlliance, lblPlanetFound,
+    TESK_FIELDS(memSpy, lblPlayer, cmbPlayer, lblAlliance, cmbAlliance, lblPlanetFound,
                 grpRating, cbxKeepTech, cbxKeepDefs, cbxKeepBuilds, btnProcessSpyReport);
     TESK_HANDLERS(actProcessSpyReportExecute, memSpyExit, memSpyKeyUp, AddAlliance, AddPlayer);
 }

@@ -54,5 +54,5 @@ void TViewAlliancesPage::ApplyLanguage(TMyIniFile& Ini) {
 }
 
 TESK_PUBLISHED_RUN(TfrmMain, TViewAlliancesMembers) {
-    TESK_FIELDS(tsViewAlliance, dbnavAlliances, grdAlliance);
+    TESK_FIELDS(dbnavAlliances, grdAlliance);
 }

@@ -258,7 +258,7 @@ void TfrmMain::LayOutCombatBars() {
 }
 
 TESK_PUBLISHED_RUN(TfrmMain, TViewCombatReportsMembers) {
-    TESK_FIELDS(tsViewCombatReports, pnlCombatTop, lblCombatSorted, lblCombatSort, pnlCombatBottom, lblMetalRaided,
+    TESK_FIELDS(pnlCombatTop, lblCombatSorted, lblCombatSort, pnlCombatBottom, lblMetalRaided,
                 edtMetalRaided, lblCrystalRaided, edtCrystalRaided, lblDeutRaided, edtDeutRaided, lblMetalDebris,
                 edtMetalDebris, lblCrystalDebris, edtCrystalDebris, Label5, edtCombatFilter, Label6, cmbCombatFilter,
                 btnDeleteCombat, grdCombat, popCombat, pmGenerateCombatSummary);

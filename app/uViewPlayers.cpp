@@ -66,6 +66,6 @@ void TViewPlayersPage::ApplyLanguage(TMyIniFile& Ini) {
 }
 
 TESK_PUBLISHED_RUN(TfrmMain, TViewPlayersMembers) {
-    TESK_FIELDS(tsViewPlayer, dbnavPlayers, grdPlayer);
+    TESK_FIELDS(dbnavPlayers, grdPlayer);
     TESK_HANDLERS(grdPlayerTitleClick);
 }

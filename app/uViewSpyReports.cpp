@@ -608,7 +608,7 @@ void TfrmMain::LayOutPlanetFilterBar() {
 }
 
 TESK_PUBLISHED_RUN(TfrmMain, TViewSpyReportsMembers) {
-    TESK_FIELDS(tsViewSpyReports, pnlFilterPlanets, lblResources, lblTotal, edtTotalRes, lblMetal, edtMetal,
+    TESK_FIELDS(pnlFilterPlanets, lblResources, lblTotal, edtTotalRes, lblMetal, edtMetal,
                 lblCrystal, edtCrystal, lblDeuterium, edtDeut, lblEnergy, edtEnergy, lblAP, lblDP, lblLF, lblHF,
                 lblCR, lblBS, lblBmbr, lblDest, lblDS, lblML, lblSL, lblHL, lblGC, lblIC, lblPC, edtLF, edtHF, edtCR,
                 edtBS, edtBmbr, edtDest, edtDS, edtML, edtSL, edtHL, edtGC, edtIC, edtPC, edtAP, edtDP,
