@@ -115,15 +115,7 @@ public:
         if (you.empty())
             throw ETeskException("Please specify your playername so technologies like weapons, shielding and armour "
                                  "of opponent can be found");
-        const AnsiString pasted = page_.CombatText();
-        if (pasted.empty()) throw ETeskException("Nothing to process");
-        // A text of megabytes takes a moment to read.
-        if (pasted.size() >= (1u << 20)) page_.Working("Reading the combat report", true);
-        if (FindWord(BRNowFloat, pasted, 1) == 0) throw ETeskException(IncompleteCombatMessage());
-        const AnsiString& text = left_.Read(NormaliseGameText(pasted));
-        // The box shows the report made plain before any question about it.
-        left_.Show();
-
+        const AnsiString& text = ReadReport();
         TTransactionScope transaction(dm_->adoConnection);
         int pos = 1;
         const TDateTime time = BattleTime(text, pos);
@@ -156,17 +148,7 @@ public:
 
         const int defenderPlanetID = FindOrAddDefenderPlanet(to, isMoon, defenderID);
 
-        TADOQuery* planet = dm_->qryPlanet;
-        if (!dm_->FindPlanet(to.Galaxy, to.System, to.Position, isMoon))
-            throw ETeskException(
-                Format("Planet %s:%s:%s:%s is supposed to exist", {to.Galaxy, to.System, to.Position, isMoon}));
-        planet->Edit();
-        planet->FieldByName("LastAttacked")->SetAsDateTime(time);
-        TField* attacks = planet->FieldByName("NumberOfAttacks");
-        attacks->SetAsInteger(attacks->AsInteger() + 1);
-        TField* scanned = planet->FieldByName("LastScanned");
-        const bool older = !scanned->IsNull() && scanned->AsDateTime() > time;
-
+        const bool older = CountAttack(to, isMoon, time);
         const AnsiString result = WriteCombat(text, pos, time, attackerPlanetID, defenderPlanetID);
         if (result == BRWin) {
             if (older)
@@ -176,6 +158,7 @@ public:
             else
                 AdjustDefenderPlanet();
         }
+        TADOQuery* planet = dm_->qryPlanet;
         if (planet->State() == dsEdit || planet->State() == dsInsert) planet->Post();
         transaction.Commit();
         left_.TakenAll();
@@ -184,6 +167,34 @@ public:
     }
 
 private:
+    // The pasted report made plain, kept in Left and shown in the box
+    // before any question about it.
+    const AnsiString& ReadReport() {
+        const AnsiString pasted = page_.CombatText();
+        if (pasted.empty()) throw ETeskException("Nothing to process");
+        // A text of megabytes takes a moment to read.
+        if (pasted.size() >= (1u << 20)) page_.Working("Reading the combat report", true);
+        if (FindWord(BRNowFloat, pasted, 1) == 0) throw ETeskException(IncompleteCombatMessage());
+        const AnsiString& text = left_.Read(NormaliseGameText(pasted));
+        left_.Show();
+        return text;
+    }
+
+    // The defender's planet counts the attack and is left in edit; answers
+    // whether its last spy report is newer than the combat.
+    bool CountAttack(const Coordinates& To, const AnsiString& IsMoon, TDateTime Time) {
+        TADOQuery* planet = dm_->qryPlanet;
+        if (!dm_->FindPlanet(To.Galaxy, To.System, To.Position, IsMoon))
+            throw ETeskException(
+                Format("Planet %s:%s:%s:%s is supposed to exist", {To.Galaxy, To.System, To.Position, IsMoon}));
+        planet->Edit();
+        planet->FieldByName("LastAttacked")->SetAsDateTime(Time);
+        TField* attacks = planet->FieldByName("NumberOfAttacks");
+        attacks->SetAsInteger(attacks->AsInteger() + 1);
+        TField* scanned = planet->FieldByName("LastScanned");
+        return !scanned->IsNull() && scanned->AsDateTime() > Time;
+    }
+
     TDateTime BattleTime(const AnsiString& Text, int Pos) {
         try {
             return ParseReportDateTime(ExtractBetween(BREachOtherAt, "\r\n", Text, Pos, true));
