@@ -108,8 +108,7 @@ void TfrmMain::actClearDBExecute(TObject*) {
     if (cleared) {
         dmMain->ExecuteInTransaction(
             {"delete from tblCombat", "delete from tblPlanet", "delete from tblPlayer", "delete from tblAlliance"});
-        cmbPlayer->Items()->Clear();
-        cmbAlliance->Items()->Clear();
+        for (TMainPage* page : Pages()) page->DatabaseCleared();
     }
     actRefreshPlanetGrid->Execute();
     // Another view page shows the emptied tables too, not the rows it read before.
@@ -151,17 +150,10 @@ void TfrmMain::actVisitSorvensExecute(TObject*) { OpenPage(CommunityPage); }
 
 // ---------------------------------------------------------------- published
 TESK_PUBLISHED(TfrmMain) {
-    TESK_FIELDS(pcMain);
+    TESK_FIELDS(pcMain, tsViewSpyReports, tsSolarSystem, tsProcessSpyReports, tsViewCombatReports,
+                tsProcessCombatReports, tsViewAlliance, tsParseAlliances, tsViewPlayer, tsCalculatePower);
     // Each page's controls and handlers, in the page's source.
-    Run<TPlanetViewPageMembers>();
-    Run<TSolarSystemPageMembers>();
-    Run<TSpyPastePageMembers>();
-    Run<TCombatViewPageMembers>();
-    Run<TCombatPastePageMembers>();
-    Run<TAllianceViewPageMembers>();
-    Run<TAlliancePastePageMembers>();
-    Run<TPlayerViewPageMembers>();
-    Run<TPowerPageMembers>();
+    TfrmMain::PublishPages(*this);
     // The frame, the actions and the main menu, which all pages share.
     TESK_FIELDS(pnlLog, memLog, sbMain, ApplicationEvents1, StAppXMLFileStorage1, StFormStorage1, foImport,
                 fsaExport);

@@ -1,13 +1,12 @@
 #pragma once
 // TfrmMain: the window the user lives in. Its pages, controls, menus, popup
-// menus and actions come from TfrmMain.form; every handler the definition may
-// bind is declared here from the start. Each page is defined in a source of
-// its own (uMainPlanets, uMainSolarSystem, uMainSpyPaste, uMainCombats,
-// uMainCombatPaste, uMainPlayers for the alliance and player views,
-// uMainAlliancePaste, uMainPower) with its handlers, its words and its
-// published members; what the pages share is in uMain (frame, log pane, menu
-// commands), uMainViews (page change, record count, filters), uMainClipboard,
-// uMainLanguage, uMainSettings and uMainDatabase; uMainPages.h joins them.
+// menus and actions come from TfrmMain.form. The form is made of its pages,
+// each a class of its own in the header and source named after its tab
+// (uViewSpyReports, uPasteSolarSystem, ...), which describes the page to the
+// code all pages share (uMainPage.h). What the pages share is here and in
+// uMain (frame, log pane, menu commands), uMainViews (page change, record
+// count, filters), uMainClipboard, uMainLanguage, uMainSettings and
+// uMainDatabase; uMainPages.h holds their helpers.
 #include <array>
 #include <chrono>
 #include <functional>
@@ -16,7 +15,17 @@
 #include <utility>
 #include <vector>
 
+#include "app/uCalculatePower.h"
+#include "app/uMainPage.h"
+#include "app/uPasteAlliances.h"
+#include "app/uPasteCombatReports.h"
+#include "app/uPasteSolarSystem.h"
+#include "app/uPasteSpyReports.h"
 #include "app/uPlanetHighlight.h"
+#include "app/uViewAlliances.h"
+#include "app/uViewCombatReports.h"
+#include "app/uViewPlayers.h"
+#include "app/uViewSpyReports.h"
 #include "app/uViewOrder.h"
 #include "grid/DBGridGx.h"
 #include "platform/gui/ActnList.h"
@@ -46,16 +55,30 @@ struct TFormFree {
 // Raised by a find-or-create when it adds a name (see OnAddAlliance).
 using TEntityAddedEvent = Delegate<void(TObject* Sender, const AnsiString& AEntity)>;
 
-class TfrmMain : public TForm {
+// The pages in the order of their tabs.
+using TMainFormPages = TMainPages<TViewSpyReportsPage, TPasteSolarSystemPage, TPasteSpyReportsPage,
+                                  TViewCombatReportsPage, TPasteCombatReportsPage, TViewAlliancesPage,
+                                  TPasteAlliancesPage, TViewPlayersPage, TCalculatePowerPage>;
+
+class TfrmMain : public TForm, public TMainFormPages {
     TESK_CLASS(TfrmMain, TForm)
 public:
     explicit TfrmMain(TComponent* AOwner);
     ~TfrmMain() override;
 
     // ---- Components of the definition ----
+    // The tabs and their sheets; what stands on a sheet is its page's.
     TPageControl* pcMain = nullptr;
-    // Planet view.
     TTabSheet* tsViewSpyReports = nullptr;
+    TTabSheet* tsSolarSystem = nullptr;
+    TTabSheet* tsProcessSpyReports = nullptr;
+    TTabSheet* tsViewCombatReports = nullptr;
+    TTabSheet* tsProcessCombatReports = nullptr;
+    TTabSheet* tsViewAlliance = nullptr;
+    TTabSheet* tsParseAlliances = nullptr;
+    TTabSheet* tsViewPlayer = nullptr;
+    TTabSheet* tsCalculatePower = nullptr;
+    // Planet view.
     TPanel* pnlFilterPlanets = nullptr;
     TLabel* lblResources = nullptr;
     TLabel* lblTotal = nullptr;
@@ -109,12 +132,10 @@ public:
     TLabel* lblSort = nullptr;
     TDBGridGx* grdPlanet = nullptr;
     // Solar-system paste.
-    TTabSheet* tsSolarSystem = nullptr;
     TTeMemo* memSolarSystem = nullptr;
     TCheckBox* cbxDeletePlanets = nullptr;
     TButton* btnProcessSolarSystem = nullptr;
     // Spy paste.
-    TTabSheet* tsProcessSpyReports = nullptr;
     TMemo* memSpy = nullptr;
     TLabel* lblPlayer = nullptr;
     TComboBox* cmbPlayer = nullptr;
@@ -127,7 +148,6 @@ public:
     TCheckBox* cbxKeepBuilds = nullptr;
     TButton* btnProcessSpyReport = nullptr;
     // Combat view.
-    TTabSheet* tsViewCombatReports = nullptr;
     TPanel* pnlCombatTop = nullptr;
     TLabel* lblCombatSorted = nullptr;
     TLabel* lblCombatSort = nullptr;
@@ -149,7 +169,6 @@ public:
     TButton* btnDeleteCombat = nullptr;
     TDBGridGx* grdCombat = nullptr;
     // Combat paste.
-    TTabSheet* tsProcessCombatReports = nullptr;
     TMemo* memCombat = nullptr;
     TLabel* lblPlayerName = nullptr;
     TEdit* edtPlayerName = nullptr;
@@ -158,53 +177,14 @@ public:
     TCheckBox* cbxSubstractFleet = nullptr;
     TButton* btnProcessCombatReport = nullptr;
     // Alliance view.
-    TTabSheet* tsViewAlliance = nullptr;
     TDBNavigator* dbnavAlliances = nullptr;
     TDBGridGx* grdAlliance = nullptr;
     // Alliance paste.
-    TTabSheet* tsParseAlliances = nullptr;
     TMemo* memAlliance = nullptr;
     TButton* btnProcessAlliances = nullptr;
     // Player view.
-    TTabSheet* tsViewPlayer = nullptr;
     TDBNavigator* dbnavPlayers = nullptr;
     TDBGridGx* grdPlayer = nullptr;
-    // Power page.
-    TTabSheet* tsCalculatePower = nullptr;
-    TGroupBox* grpFleetPower = nullptr;
-    TLabel* lbloLF = nullptr;
-    TLabel* lbloHF = nullptr;
-    TLabel* lbloCR = nullptr;
-    TLabel* lbloBS = nullptr;
-    TLabel* lbloBmbr = nullptr;
-    TLabel* lbloDest = nullptr;
-    TLabel* lbloDS = nullptr;
-    TEdit* edtoLF = nullptr;
-    TEdit* edtoHF = nullptr;
-    TEdit* edtoCR = nullptr;
-    TEdit* edtoBS = nullptr;
-    TEdit* edtoBmbr = nullptr;
-    TEdit* edtoDest = nullptr;
-    TEdit* edtoDS = nullptr;
-    TEdit* edtoAssault = nullptr;
-    TGroupBox* grpDefencePower = nullptr;
-    TLabel* lbloML = nullptr;
-    TLabel* lbloSL = nullptr;
-    TLabel* lbloHL = nullptr;
-    TLabel* lbloGC = nullptr;
-    TLabel* lbloIC = nullptr;
-    TLabel* lbloPC = nullptr;
-    TLabel* lbloSSD = nullptr;
-    TLabel* lbloLSD = nullptr;
-    TEdit* edtoML = nullptr;
-    TEdit* edtoSL = nullptr;
-    TEdit* edtoHL = nullptr;
-    TEdit* edtoGC = nullptr;
-    TEdit* edtoIC = nullptr;
-    TEdit* edtoPC = nullptr;
-    TEdit* edtoSSD = nullptr;
-    TEdit* edtoLSD = nullptr;
-    TEdit* edtoDefence = nullptr;
     // Frame.
     TPanel* pnlLog = nullptr;
     TMemo* memLog = nullptr;
@@ -378,6 +358,12 @@ public:
     std::unique_ptr<TKeyValueList> PlanetFilters;
     std::unique_ptr<TKeyValueList> CombatFilters;
 
+    // Each page with its description, in the order of the tabs; described
+    // once the data module is there (uMainViews). The shown one; none while
+    // the tabs show no page.
+    const std::vector<TDescribedPage>& DescribedPages();
+    const TDescribedPage* ShownPage();
+
     // ---- The frame: log pane, sounds, menu commands (uMain) ----
     // Appends a line to the log pane, as LogPaneText holds it.
     void AddToLog(const AnsiString& Text);
@@ -418,14 +404,7 @@ public:
     void ApplyLanguageToMenus(TMyIniFile& Ini);
     // Each page's captions and hints, in the page's source.
     void ApplyLanguageToPlanetViewPage(TMyIniFile& Ini);
-    void ApplyLanguageToSolarSystemPage(TMyIniFile& Ini);
-    void ApplyLanguageToSpyPastePage(TMyIniFile& Ini);
     void ApplyLanguageToCombatViewPage(TMyIniFile& Ini);
-    void ApplyLanguageToCombatPastePage(TMyIniFile& Ini);
-    void ApplyLanguageToAllianceViewPage(TMyIniFile& Ini);
-    void ApplyLanguageToAlliancePastePage(TMyIniFile& Ini);
-    void ApplyLanguageToPlayerViewPage(TMyIniFile& Ini);
-    void ApplyLanguageToPowerPage(TMyIniFile& Ini);
 
     // ---- Settings, start-up and shutdown (uMainSettings) ----
     void AppMessage(TMsg& Msg, bool& Handled);
@@ -547,18 +526,13 @@ public:
     void AddAlliance(TObject* Sender, const AnsiString& AEntity);
     void AddPlayer(TObject* Sender, const AnsiString& AEntity);
     void actProcessSpyReportExecute(TObject* Sender);
-    // The import of a copy the clipboard watcher recognised: it reads Text
-    // itself; the box shows what the import leaves of it (or all of it
-    // before a box is shown).
-    void ProcessSpyReportCopy(const AnsiString& Text);
-    // The same for a solar-system view and a combat report (uMainSolarSystem,
-    // uMainCombatPaste): what the box held stays, the copy's rest after it.
-    void ProcessSolarSystemCopy(const AnsiString& Text);
-    void ProcessCombatReportCopy(const AnsiString& Text);
     void memSpyExit(TObject* Sender);
     void memSpyKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
 
-    // ---- Combat view page (uMainCombats) ----
+    // ---- Combat view page (uViewCombatReports) ----
+    // The sums of the combat grid's selected rows, in the boxes under it and
+    // for the summary's tags.
+    void SumSelectedCombats();
     // The bars are laid out again at each new width.
     void CombatBarResize(TObject*) { LayOutCombatBars(); }
     void grdCombatTitleClick(TColumnGx* Column);
@@ -583,9 +557,18 @@ public:
     // ---- Alliance and player view pages (uMainPlayers) ----
     void grdPlayerTitleClick(TColumnGx* Column);
 
-    // ---- Power page (uMainPower) ----
-    void edtoLFChange(TObject* Sender);
-    void edtoMLChange(TObject* Sender);
+
+    // ---- What the pages' own code shares (uMainViews) ----
+    // The text set on a view: a refused text shows the data layer's message
+    // and leaves the filter in force (false then).
+    bool SetViewFilter(TDataSet* View, const AnsiString& Filter);
+    // Applies the shown page's filter box; false when it was refused.
+    bool ApplyShownPageFilter();
+    // A choice in a page's saved-filter list; a refused one leaves the list,
+    // the box and the view on the filter in force.
+    void ApplySavedFilter(const TPageFilter& Filter);
+    // A sort text longer than its label ends in "..."; the hint holds all of it.
+    void ShowSortText(TLabel* Label, const AnsiString& Text);
 
 private:
     void FirstShow();
@@ -597,60 +580,30 @@ private:
     // The faults of the planet cells' colouring already told in the log:
     // a paint repeats them many times a second.
     std::vector<AnsiString> planetPaintFaults_;
-    // Filters: the text set on the view (a refused text shows the data
-    // layer's message and leaves the filter in force; false then); the
-    // current planet row's player or alliance as the filter; the find
-    // dialog's search.
-    bool SetViewFilter(TDataSet* View, const AnsiString& Filter);
-    // The commands of a view page that act on its grid's rows: each is
-    // enabled only while its page is shown, so its key (Ctrl+Del, the
-    // ratings) typed in another page's box goes to the box.
-    std::vector<TAction*> PageActions(TTabSheet* Page) const;
+    std::vector<TDescribedPage> describedPages_;
+    const void* describedFor_ = nullptr;
+    void OpenInItsOrder(TDataSet* View);
+    // A page's commands for rows are enabled only while it is shown.
     void PageActionUpdate(TObject* Sender);
     // At once on a page change, not only when the loop next idles.
     void EnableShownPageActions();
-    // Applies the shown page's filter box; false when it was refused.
-    bool ApplyShownPageFilter();
     void FilterByCurrent(const char* Column, const char* FilterColumn);
-    // A view page's filter: its text box and view, its saved filters, the
-    // data sets whose fields the filter editor lists (with or without their
-    // lookup fields) and what Clear empties. Each page names its own.
-    struct TPageFilter {
-        TEdit* Text;
-        TDataSet* View;
-        TKeyValueList* Saved;
-        std::vector<std::pair<TDataSet*, bool>> FieldSources;
-        std::function<void()> Clear;
-        // The saved-filter list and the name of its filter in force (empty: none).
-        TComboBox* List;
-        AnsiString* ListInForce;
-    };
-    AnsiString planetListInForce_, combatListInForce_;
-    // A choice in a page's saved-filter list; a refused one leaves the list,
-    // the box and the view on the filter in force.
-    void ApplySavedFilter(const TPageFilter& Filter);
-    TPageFilter PlanetPageFilter();  // uMainPlanets
-    TPageFilter CombatPageFilter();  // uMainCombats
     // The shown page's filter; none on a page without one.
     std::optional<TPageFilter> ShownPageFilter();
     bool FindInPlanetView(TfrmFind* Find);
     // After a find sorted the planet view by its key: the label and the arrow.
     void ShowFoundOrder(const AnsiString& OrderBy, const AnsiString& Caption);
-    void ShowSortText(TLabel* Label, const AnsiString& Text);
     // The bars whose lines follow the words' widths and the window's width.
     void LayOutPlanetFilterBar();
     void LayOutCombatBars();
     // "Records: N" for the rows the shown page's view holds, recounted on
     // every change of its data set (open, refresh, filter, insert, post,
     // delete), whichever command made it; blank while that view is closed.
-    std::array<TDataSource*, 4> ViewSources() const;
-    TDataSet* ShownView() const;
+    std::vector<TDataSource*> ViewSources();
+    TDataSet* ShownView();
     void ShowRecordCount(TDataSet* View);
     void ViewDataChange(TObject* Sender, TField* Field);
     void ViewStateChange(TObject* Sender);
-    // The sums of the combat grid's selected rows, in the boxes under it and
-    // for the summary's tags.
-    void SumSelectedCombats();
     // The planet view failed to open: on research columns left in the planet
     // table, says so and offers reprocessing.
     bool OfferReprocessing();
@@ -687,6 +640,11 @@ private:
 };
 
 extern TfrmMain* frmMain;
+
+template <class Page>
+TfrmMain& TMainPageOf<Page>::Form() {
+    return static_cast<TfrmMain&>(static_cast<Page&>(*this));
+}
 
 // Log lines as the pane holds them: a piece of pasted input quoted in a line
 // (a number or a name a megabyte long) keeps its start and end around "...",

@@ -22,27 +22,29 @@ public:
     // what of the copy is not stored goes after it. The spy-report box lays
     // out a long copy at a cost that grows with its lines, so it takes only
     // what the import leaves.
-    void StartSpyReport(const AnsiString& Text) override {
-        form_->pcMain->SetActivePage(form_->tsProcessSpyReports);
-        form_->ProcessSpyReportCopy(Text);
-    }
-    void StartSolarSystem(const AnsiString& Text) override {
-        form_->pcMain->SetActivePage(form_->tsSolarSystem);
-        form_->ProcessSolarSystemCopy(Text);
-    }
-    void StartCombatReport(const AnsiString& Text) override {
-        form_->pcMain->SetActivePage(form_->tsProcessCombatReports);
-        form_->ProcessCombatReportCopy(Text);
+    void StartSpyReport(const AnsiString& Text) override { Start(TCopyKind::SpyReport, Text); }
+    void StartSolarSystem(const AnsiString& Text) override { Start(TCopyKind::SolarSystem, Text); }
+    void StartCombatReport(const AnsiString& Text) override { Start(TCopyKind::CombatReport, Text); }
+
+private:
+    // The page that takes the kind is shown and imports the copy.
+    void Start(TCopyKind Kind, const AnsiString& Text) {
+        for (const auto& [page, description] : form_->DescribedPages())
+            if (description.Takes == Kind) {
+                form_->pcMain->SetActivePage(description.Sheet);
+                page->ImportCopy(Text);
+                return;
+            }
     }
 };
 
 }  // namespace
 
 
-// Into the solar-system editor goes the whole HTML form, header included, so
-// that the import finds the table; an edit control pastes as it always does,
-// and so does the editor of a grid's cell being edited (the active control
-// then, or the grid while its editor is shown).
+// A page may paste into its box its own way (the solar-system editor takes
+// the page's HTML); an edit control pastes as it always does, and so does the
+// editor of a grid's cell being edited (the active control then, or the grid
+// while its editor is shown).
 void TfrmMain::actPasteExecute(TObject*) {
     TWinControl* active = ActiveControl();
     if (!active) return;
@@ -52,21 +54,9 @@ void TfrmMain::actPasteExecute(TObject*) {
         if (cellEditor->HandleAllocated()) SendMessage(cellEditor->Handle(), WM_PASTE, 0, 0);
         return;
     }
-    if (active == memSolarSystem) {
-        if (!Clipboard) return;
-        AnsiString page = Clipboard->AsHTML();
-        if (IsValidUtf8(page)) page = Utf8MarkupToAnsi(page);
-        // A copy without an HTML form still holds the page as text, which the
-        // import reads too; replacing the editor's text by nothing would only
-        // lose what was there.
-        if (page.empty()) page = Clipboard->AsText();
-        if (page.empty()) return;
-        memSolarSystem->SetText(page);
-        // Typing goes on after the pasted text, as in the other paste boxes.
-        memSolarSystem->ExecuteCommand(ecEditorBottom, '\0', nullptr);
-    } else if (dynamic_cast<TCustomEdit*>(active)) {
-        SendMessage(active->Handle(), WM_PASTE, 0, 0);
-    }
+    for (TMainPage* page : Pages())
+        if (page->Paste(active)) return;
+    if (dynamic_cast<TCustomEdit*>(active)) SendMessage(active->Handle(), WM_PASTE, 0, 0);
 }
 
 void TfrmMain::ClipboardChanged(TObject*) {

@@ -90,8 +90,7 @@ void TfrmMain::actImportDataExecute(TObject*) {
         TCommandGuard guard(alMain);
         done = RunWithProgress(
             nullptr, [&](ProgressWindow& window) { planets = ImportDatabaseFile(*dmMain, fileName, window); });
-        FillPlayerCombo();
-        FillAllianceCombo();
+        for (TMainPage* page : Pages()) page->DatabaseImported();
     }
     if (pcMain->ActivePage() == tsViewSpyReports) actRefreshPlanetGrid->Execute();
     // Closed meanwhile, the window has saved and is going: no box after it.

@@ -39,11 +39,6 @@ void TfrmMain::actLoadLanguageExecute(TObject*) {
     // The status bar's count in the new words.
     if (TDataSet* view = ShownView()) ShowRecordCount(view);
 
-    // The box's item index is the rating code.
-    grpRating->Items()->Clear();
-    for (int caption : {0, 1, 2, 4, 6}) grpRating->Items()->Add(dmMain->RatingCaptions[caption]);
-    grpRating->SetItemIndex(-1);
-
     ini.EndWriteBacks();
     if (!text) {
         MessageDlg(NotALanguageFileMessage(ini), mtError, MsgDlgButtons({mbOK}));
@@ -166,9 +161,7 @@ void ApplyControlTexts(TMyIniFile& Ini, std::initializer_list<TControlText> Rows
 // take words the planet view has set, and a file that lacks keys names them
 // in the order they are read.
 void TfrmMain::ApplyLanguageToMainForm(TMyIniFile& Ini) {
-    LabelPlanetViewFields(Ini);
-    LabelCombatViewFields(Ini);
-    LabelAllianceAndPlayerFields(Ini);
+    for (TMainPage* page : Pages()) page->LabelFields(Ini);
 
     const char* ratingKeys[8][2] = {{"RCNormal", "Normal"},       {"RCRaidable", "Raidable"}, {"RCFriendly", "Friendly"},
                                     {"RCInactive", "Inactive"},   {"RCDangerous", "Dangerous"}, {"RCnOOb", "nOOb"},
@@ -176,15 +169,7 @@ void TfrmMain::ApplyLanguageToMainForm(TMyIniFile& Ini) {
     for (int i = 0; i < 8; ++i)
         dmMain->RatingCaptions[i] = ReadLanguageKey(Ini, "RatingCaptions", ratingKeys[i][0], ratingKeys[i][1]);
 
-    ApplyLanguageToPlanetViewPage(Ini);
-    ApplyLanguageToSolarSystemPage(Ini);
-    ApplyLanguageToSpyPastePage(Ini);
-    ApplyLanguageToCombatViewPage(Ini);
-    ApplyLanguageToCombatPastePage(Ini);
-    ApplyLanguageToAllianceViewPage(Ini);
-    ApplyLanguageToAlliancePastePage(Ini);
-    ApplyLanguageToPlayerViewPage(Ini);
-    ApplyLanguageToPowerPage(Ini);
+    for (TMainPage* page : Pages()) page->ApplyLanguage(Ini);
     ApplyLanguageToMenus(Ini);
 
     // The window words.

@@ -15,16 +15,6 @@
 #include "data/uIniFiles.h"
 #include "platform/rtti/Published.h"
 
-TESK_PUBLISHED_RUN_DECL(TfrmMain, TPlanetViewPageMembers);
-TESK_PUBLISHED_RUN_DECL(TfrmMain, TPowerPageMembers);
-TESK_PUBLISHED_RUN_DECL(TfrmMain, TSolarSystemPageMembers);
-TESK_PUBLISHED_RUN_DECL(TfrmMain, TSpyPastePageMembers);
-TESK_PUBLISHED_RUN_DECL(TfrmMain, TCombatViewPageMembers);
-TESK_PUBLISHED_RUN_DECL(TfrmMain, TCombatPastePageMembers);
-TESK_PUBLISHED_RUN_DECL(TfrmMain, TAllianceViewPageMembers);
-TESK_PUBLISHED_RUN_DECL(TfrmMain, TAlliancePastePageMembers);
-TESK_PUBLISHED_RUN_DECL(TfrmMain, TPlayerViewPageMembers);
-
 // A caption or a hint of a control or an action, read from the language
 // file's "Interfase" section under Key.
 enum class TTextRole { Caption, Hint };
@@ -56,16 +46,14 @@ void ApplyFieldLabels(TMyIniFile& Ini, TDataSet* DataSet, std::initializer_list<
 void SetFieldLabel(TDataSet* DataSet, const char* Field, const AnsiString& Text);
 AnsiString FieldLabel(TDataSet* DataSet, const char* Field);
 void TitlesFromLabels(TDBGridGx* Grid);
-// Each view's labels, in the source of its page; the player view takes some
-// of the planet view's, which are read first.
+// The planet and combat views' labels, in the sources of their pages.
 void LabelPlanetViewFields(TMyIniFile& Ini);
 void LabelCombatViewFields(TMyIniFile& Ini);
-void LabelAllianceAndPlayerFields(TMyIniFile& Ini);
 
 // A settings key of "Tesk.ini" read into and written from one edit or check
-// box of the main form. Each page keeps its own keys, in the order of the
-// file, beside its commands; uMainSettings reads and writes the pages in
-// that order, with the shared keys.
+// box of the main form. Each page keeps its own keys beside its commands;
+// uMainSettings reads and writes the shared keys, then the pages' in the
+// order of the tabs.
 struct TEditSettingKey {
     const char* Key;
     const char* Default;
@@ -80,16 +68,13 @@ void WriteEditKeys(TfrmMain& W, TIniFile& Ini, const char* Section, std::span<co
 // A box the file lacks is checked.
 void ReadCheckKeys(TfrmMain& W, TMyIniFile& Ini, const char* Section, std::span<const TCheckSettingKey> Keys);
 void WriteCheckKeys(TfrmMain& W, TIniFile& Ini, const char* Section, std::span<const TCheckSettingKey> Keys);
-void ReadPlanetViewSettings(TfrmMain& W, TMyIniFile& Ini);
-void WritePlanetViewSettings(TfrmMain& W, TIniFile& Ini);
-void ReadSolarSystemSettings(TfrmMain& W, TMyIniFile& Ini);
-void WriteSolarSystemSettings(TfrmMain& W, TIniFile& Ini);
-void ReadSpyPasteSettings(TfrmMain& W, TMyIniFile& Ini);
-void WriteSpyPasteSettings(TfrmMain& W, TIniFile& Ini);
-void ReadCombatPasteSettings(TfrmMain& W, TMyIniFile& Ini);
-void WriteCombatPasteSettings(TfrmMain& W, TIniFile& Ini);
-void ReadPowerSettings(TfrmMain& W, TMyIniFile& Ini);
-void WritePowerSettings(TfrmMain& W, TIniFile& Ini);
+// A view's order, as its key in the file holds it.
+void ReadOrder(TMyIniFile& Ini, const TStoredOrder& Order);
+void WriteOrder(TIniFile& Ini, const TStoredOrder& Order);
+// A view's saved filters, a section of the file: each key a filter's name.
+// A section that already holds the list stays as it stands in the file.
+void LoadFilters(TMyIniFile& Ini, const char* Section, TKeyValueList* List);
+void SaveFilters(TIniFile& Ini, const char* Section, TKeyValueList* List);
 
 // The label bars of the planet and combat pages, whose lines follow the
 // widths of the words.

@@ -41,10 +41,6 @@ namespace {
 constexpr const char* SettingsFile = "Tesk.ini";
 constexpr const char* DefaultConnectionString =
     "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%s;Persist Security Info=False";
-constexpr const char* DefaultPlanetSort = "GalaxyID ASC, SolarSystemID ASC, PlanetID ASC";
-constexpr const char* DefaultCombatSort = "DateTime DESC";
-constexpr const char* DefaultAllianceSort = "AverageScore DESC";
-constexpr const char* DefaultPlayerSort = "Name";
 constexpr const char* MonthFirstDateFormat = "m\"/\"d\"/\"yyyy";
 // The log file keeps the newest lines only.
 constexpr int MaxLogLines = 10000;
@@ -208,12 +204,32 @@ bool LogSaved(TMemo* Log, const AnsiString& FileName) {
     }
 }
 
+// Every page's runs of keys, in their places in the file.
+std::vector<TSettingsKeys> SettingsKeysInPlace(const std::vector<TMainPage*>& Pages) {
+    std::vector<TSettingsKeys> all;
+    for (TMainPage* page : Pages)
+        for (TSettingsKeys& keys : page->SettingsKeys()) all.push_back(std::move(keys));
+    std::stable_sort(all.begin(), all.end(),
+                     [](const TSettingsKeys& A, const TSettingsKeys& B) { return A.Place < B.Place; });
+    return all;
+}
+
+}  // namespace
+
+void ReadOrder(TMyIniFile& Ini, const TStoredOrder& Order) {
+    *Order.Value = Ini.ReadString(Order.Section, Order.Key, Order.Default);
+}
+
+void WriteOrder(TIniFile& Ini, const TStoredOrder& Order) { Ini.WriteString(Order.Section, Order.Key, *Order.Value); }
+
 void LoadFilters(TMyIniFile& Ini, const char* Section, TKeyValueList* List) {
     TStringList names;
     Ini.ReadSection(Section, &names);
     for (int i = 0; i < names.Count(); ++i)
         List->AddKeyValue(names.Strings(i), Ini.ReadString(Section, names.Strings(i), ""));
 }
+
+namespace {
 
 // True when the section holds the list's filters and no other, in any order.
 bool HoldsFilters(TIniFile& Ini, const char* Section, TKeyValueList* List) {
@@ -229,19 +245,22 @@ bool HoldsFilters(TIniFile& Ini, const char* Section, TKeyValueList* List) {
     return true;
 }
 
-// A section that already holds the list stays as it stands in the file.
+}  // namespace
+
 void SaveFilters(TIniFile& Ini, const char* Section, TKeyValueList* List) {
     if (HoldsFilters(Ini, Section, List)) return;
     Ini.EraseSection(Section);
     for (int i = 0; i < List->Count(); ++i) Ini.WriteString(Section, List->Strings(i), List->GetValueByIndex(i));
 }
 
+namespace {
+
 // Every saved key of "Tesk.ini", in the order of the file. The file is
 // replaced once, at the end, so that it is always either the old one or the
 // new one, whole (the filters are erased before they are written back); a
 // close that changed nothing leaves it untouched. A write that raises
 // abandons the update, and so leaves the file as it was.
-void WriteSettings(TfrmMain& W, const AnsiString& FileName) {
+void WriteSettingsFile(TfrmMain& W, const AnsiString& FileName) {
     TIniFile ini(FileName);
     ini.SetDetectUtf8(true);  // written back in the form it was read
     TIniFileUpdate update(ini);
@@ -253,20 +272,7 @@ void WriteSettings(TfrmMain& W, const AnsiString& FileName) {
     ini.WriteBool("General", "AutoCopyReportToClipboard", W.AutoCopyReportToClipboard);
     ini.WriteBool("General", "WatchClipboard", W.mnuWatchClipboard->Checked());
     ini.WriteBool("General", "PlaySounds", W.mnuPlaySounds->Checked());
-
-    WritePlanetViewSettings(W, ini);
-    ini.WriteString("ViewPlanets", "Sort", dmMain->PlanetSort);
-    ini.WriteInteger("ViewPlanets", "SelectedPlanetID", dmMain->SelectedPlanetID);
-
-    WriteSolarSystemSettings(W, ini);
-    WriteSpyPasteSettings(W, ini);
-    WriteCombatPasteSettings(W, ini);
-    ini.WriteString("ViewCombats", "CombatSort", dmMain->CombatSort);
-    ini.WriteString("ViewAlliances", "AllianceSort", dmMain->AllianceSort);
-    WritePowerSettings(W, ini);
-    SaveFilters(ini, "Filter", W.PlanetFilters.get());
-    SaveFilters(ini, "CombatFilter", W.CombatFilters.get());
-    ini.WriteString("ViewPlayers", "PlayerSort", dmMain->PlayerSort);
+    for (const TSettingsKeys& keys : SettingsKeysInPlace(W.Pages())) keys.Write(ini);
 }
 
 }  // namespace
@@ -291,9 +297,8 @@ void TfrmMain::FormCreate(TObject*) {
     PlanetFilters->SetCombobox(cmbPlanetFilter);
     CombatFilters = std::make_unique<TKeyValueList>();
     CombatFilters->SetCombobox(cmbCombatFilter);
-    for (TAction* action : PageActions(tsViewSpyReports)) action->OnUpdate = TNotifyEvent(this, &TfrmMain::PageActionUpdate);
-    for (TAction* action : PageActions(tsViewCombatReports))
-        action->OnUpdate = TNotifyEvent(this, &TfrmMain::PageActionUpdate);
+    for (const auto& [page, description] : DescribedPages())
+        for (TAction* action : description.RowActions) action->OnUpdate = TNotifyEvent(this, &TfrmMain::PageActionUpdate);
 }
 
 // A failure ends the first show where it happened; the window stays up with
@@ -312,13 +317,7 @@ void TfrmMain::FirstShow() {
     RemoveLeftoverWrites(ProgramFolder());
     actLoadSettings->Execute();
     srand(GetTickCount());
-    FillAllianceCombo();
-    FillPlayerCombo();
-    cmbPlayer->SetItemIndex(-1);
-    cmbAlliance->SetItemIndex(-1);
-    grpRating->SetItemIndex(-1);
-    actPopulateCombatReports->Execute();
-    actPopulateEspionageReports->Execute();
+    for (TMainPage* page : Pages()) page->FirstShown();
     dmMain->OnLogMessage = TLogMessage(this, &TfrmMain::DataModuleLogMessage);
     Shown = true;
     FocusActivePage();
@@ -327,13 +326,9 @@ void TfrmMain::FirstShow() {
 // The wheel moves the focused control's rows: the window starts on the shown
 // page's grid or text, not on the tab bar, whose rows are the pages.
 void TfrmMain::FocusActivePage() {
-    TTabSheet* page = pcMain->ActivePage();
-    const std::pair<TTabSheet*, TWinControl*> controls[] = {
-        {tsViewSpyReports, grdPlanet},       {tsViewCombatReports, grdCombat}, {tsViewAlliance, grdAlliance},
-        {tsViewPlayer, grdPlayer},           {tsSolarSystem, memSolarSystem},  {tsProcessSpyReports, memSpy},
-        {tsProcessCombatReports, memCombat}, {tsParseAlliances, memAlliance},  {tsCalculatePower, edtoLF}};
-    for (const auto& [sheet, control] : controls)
-        if (sheet == page && control->CanFocus()) SetActiveControl(control);
+    const TDescribedPage* shown = ShownPage();
+    if (shown && shown->Description.Focus && shown->Description.Focus->CanFocus())
+        SetActiveControl(shown->Description.Focus);
 }
 
 bool TfrmMain::CloseQuery() {
@@ -407,7 +402,7 @@ void TfrmMain::ClipboardNotice(bool OwnChange) {
 void TfrmMain::FormResize(TObject*) {
     int width = Width();
     if (sbMain->Panels()->Count() > 0) sbMain->Panels()->Items(0)->SetWidth(width - width / 4);
-    edtCombatFilter->SetWidth(width - edtCombatFilter->Left() - 25);
+    for (TMainPage* page : Pages()) page->Resized();
     FitPastePanels();
 }
 
@@ -416,8 +411,8 @@ void TfrmMain::FormResize(TObject*) {
 // widest caption (the memo beside it keeps at least a quarter of the window).
 void TfrmMain::FitPastePanels() {
     constexpr int DesignedWidth = 380;
-    for (TButton* process : {btnProcessSolarSystem, btnProcessSpyReport, btnProcessCombatReport, btnProcessAlliances})
-        FitOptionsPanel(process->Parent(), DesignedWidth, ClientWidth() * 3 / 4);
+    for (const auto& [page, description] : DescribedPages())
+        if (description.OptionsPanel) FitOptionsPanel(description.OptionsPanel, DesignedWidth, ClientWidth() * 3 / 4);
 }
 
 // The settings stores report a file they had to set aside or could not
@@ -538,21 +533,6 @@ void TfrmMain::actLoadSettingsExecute(TObject*) {
     mnuWatchClipboard->SetChecked(ini.ReadBool("General", "WatchClipboard", true));
     mnuPlaySounds->SetChecked(ini.ReadBool("General", "PlaySounds", true));
 
-    ReadPlanetViewSettings(*this, ini);
-    dmMain->PlanetSort = ini.ReadString("ViewPlanets", "Sort", DefaultPlanetSort);
-    loadLayout(grdPlanet, "Planet.grd");
-    dmMain->SelectedPlanetID = ini.ReadInteger("ViewPlanets", "SelectedPlanetID", -1);
-
-    ReadSolarSystemSettings(*this, ini);
-    ReadSpyPasteSettings(*this, ini);
-    ReadCombatPasteSettings(*this, ini);
-    edtPlayerName->SetText(GroupUser);
-    dmMain->CombatSort = ini.ReadString("ViewCombats", "CombatSort", DefaultCombatSort);
-    loadLayout(grdCombat, "Combat.grd");
-    dmMain->AllianceSort = ini.ReadString("ViewAlliances", "AllianceSort", DefaultAllianceSort);
-    loadLayout(grdAlliance, "Alliance.grd");
-    ReadPowerSettings(*this, ini);
-
     // Saved filters of older versions move into "Filter". Their keys are
     // only looked for, never written back: a file without them is left alone.
     if (ini.SectionExists("CustomFilter")) {
@@ -572,11 +552,10 @@ void TfrmMain::actLoadSettingsExecute(TObject*) {
             eraseFailure = e.Message();
         }
     }
-    LoadFilters(ini, "Filter", PlanetFilters.get());
-    LoadFilters(ini, "CombatFilter", CombatFilters.get());
-
-    dmMain->PlayerSort = ini.ReadString("ViewPlayers", "PlayerSort", DefaultPlayerSort);
-    loadLayout(grdPlayer, "Player.grd");
+    for (const TSettingsKeys& keys : SettingsKeysInPlace(Pages())) keys.Read(ini);
+    for (const auto& [page, description] : DescribedPages())
+        if (description.Layout) loadLayout(description.Grid, description.Layout);
+    for (TMainPage* page : Pages()) page->GroupChosen();
 
     TakeUsableOrders();
 
@@ -593,37 +572,29 @@ void TfrmMain::actLoadSettingsExecute(TObject*) {
     }
     dmMain->OpenDatabase(GroupPath, ConnectionString);
 
-    int page = ini.ReadInteger("General", "ActivePageIndex", tsViewSpyReports->PageIndex());
+    int page = ini.ReadInteger("General", "ActivePageIndex", 0);
     if (page >= 0 && page < pcMain->PageCount()) pcMain->SetActivePageIndex(page);
     UpdateDateDisplayFormat();
 }
 
 void TfrmMain::TakeUsableOrders() {
-    struct TStoredOrder {
-        TDataSet* View;
-        AnsiString& Sort;
-        const char* Section;
-        const char* Key;
-        const char* Default;
-    } const orders[] = {{dmMain->viewPlanet, dmMain->PlanetSort, "ViewPlanets", "Sort", DefaultPlanetSort},
-                        {dmMain->viewCombat, dmMain->CombatSort, "ViewCombats", "CombatSort", DefaultCombatSort},
-                        {dmMain->tblAlliance, dmMain->AllianceSort, "ViewAlliances", "AllianceSort",
-                         DefaultAllianceSort},
-                        {dmMain->tblPlayer, dmMain->PlayerSort, "ViewPlayers", "PlayerSort", DefaultPlayerSort}};
-    for (const TStoredOrder& o : orders) {
+    for (const auto& [page, description] : DescribedPages()) {
+        if (!description.Order) continue;
+        const TStoredOrder& o = *description.Order;
+        TDataSet* view = description.Source->DataSet();
         // The views' fields are made with the data module, so a closed view knows them.
         AnsiString problem;
         try {
-            for (const TDbSortKey& key : ParseSortText(o.Sort))
-                if (!o.View->FindField(key.name)) problem = "Field '" + key.name + "' not found";
+            for (const TDbSortKey& key : ParseSortText(*o.Value))
+                if (!view->FindField(key.name)) problem = "Field '" + key.name + "' not found";
         } catch (const EDatabaseError& e) {
             problem = e.Message();
         }
         if (problem.empty()) continue;
         LogLine(Format("%s - Error: [%s] %s=%s in %s cannot order the view (%s); it is ordered by %s",
-                       {LogTimeStamp(), AnsiString(o.Section), AnsiString(o.Key), o.Sort, AnsiString(SettingsFile),
+                       {LogTimeStamp(), AnsiString(o.Section), AnsiString(o.Key), *o.Value, AnsiString(SettingsFile),
                         problem, AnsiString(o.Default)}));
-        o.Sort = o.Default;
+        *o.Value = o.Default;
     }
 }
 
@@ -639,11 +610,9 @@ void TfrmMain::actSaveSettingsExecute(TObject*) {
             ReportSettingsProblem(own ? own->Message() : AnsiString(e.what()));
         }
     };
-    attempt([this] { WriteSettings(*this, SettingsPath()); });
-    attempt([this] { SaveLayout(grdPlanet, "Planet.grd"); });
-    attempt([this] { SaveLayout(grdCombat, "Combat.grd"); });
-    attempt([this] { SaveLayout(grdAlliance, "Alliance.grd"); });
-    attempt([this] { SaveLayout(grdPlayer, "Player.grd"); });
+    attempt([this] { WriteSettingsFile(*this, SettingsPath()); });
+    for (const auto& [page, description] : DescribedPages())
+        if (description.Layout) attempt([&description] { SaveLayout(description.Grid, description.Layout); });
     // The layouts are written from the open views; the database is closed
     // (and compacted) only then, and before the log, which so keeps a
     // compaction that failed.
@@ -701,7 +670,7 @@ void TfrmMain::SwitchToSelectedGroup() {
     groups->Close();
 
     LogFileName = WithExtension(GroupPath, ".log");
-    edtPlayerName->SetText(GroupUser);
+    for (TMainPage* page : Pages()) page->GroupChosen();
     // The new group's log comes into the pane whatever the open does, so that
     // the close never writes an empty pane over it.
     try {

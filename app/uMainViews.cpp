@@ -123,66 +123,83 @@ void TfrmMain::PostPendingEdit(TDataSet* DataSet) {
     }
 }
 
+// Built when first asked with a data module there, again for another one.
+const std::vector<TDescribedPage>& TfrmMain::DescribedPages() {
+    if (!dmMain) {
+        static const std::vector<TDescribedPage> none;
+        return none;
+    }
+    if (describedFor_ != dmMain) {
+        describedPages_.clear();
+        for (TMainPage* page : Pages()) describedPages_.push_back({page, page->Description()});
+        describedFor_ = dmMain;
+    }
+    return describedPages_;
+}
+
+const TDescribedPage* TfrmMain::ShownPage() {
+    for (const TDescribedPage& page : DescribedPages())
+        if (page.Description.Sheet == pcMain->ActivePage()) return &page;
+    return nullptr;
+}
+
 void TfrmMain::BindViewsToData() {
-    if (!dmMain) return;
-    grdPlanet->SetDataSource(dmMain->dsPlanet);
-    grdCombat->SetDataSource(dmMain->dsCombat);
-    grdAlliance->SetDataSource(dmMain->dsAlliance);
-    grdPlayer->SetDataSource(dmMain->dsPlayer);
-    // Each navigator works on its page's grid's data; unbound, every button stays greyed out.
-    dbnavAlliances->SetDataSource(dmMain->dsAlliance);
-    dbnavPlayers->SetDataSource(dmMain->dsPlayer);
+    for (const auto& [page, description] : DescribedPages()) {
+        if (description.Grid) description.Grid->SetDataSource(description.Source);
+        // A navigator works on its page's grid's data; unbound, every button stays greyed out.
+        if (description.Navigator) description.Navigator->SetDataSource(description.Source);
+    }
 }
 
 void TfrmMain::pcMainChange(TObject*) {
     EnableShownPageActions();
-    struct TView {
-        TDataSet* DataSet;
-        AnsiString& Sort;
-    };
-    const TView views[] = {{dmMain->viewCombat, dmMain->CombatSort},
-                           {dmMain->tblAlliance, dmMain->AllianceSort},
-                           {dmMain->tblPlayer, dmMain->PlayerSort},
-                           {dmMain->viewPlanet, dmMain->PlanetSort}};
-    for (const TView& v : views)
-        if (v.DataSet->Active()) {
-            PostPendingEdit(v.DataSet);
-            SetStatusText("", 0);
-            v.Sort = v.DataSet->Sort();
-            v.DataSet->Close();
-        }
-
-    TTabSheet* page = pcMain->ActivePage();
-    if (page == tsViewSpyReports) {
-        actRefreshPlanetGrid->Execute();
-        return;
+    for (const auto& [page, description] : DescribedPages()) {
+        if (!description.Source || !description.Source->DataSet()->Active()) continue;
+        TDataSet* view = description.Source->DataSet();
+        PostPendingEdit(view);
+        SetStatusText("", 0);
+        if (description.Order) *description.Order->Value = view->Sort();
+        view->Close();
     }
-    // The shown view opens in its own order, and so does every other view its
-    // lookup fields read (the player view's alliance names read tblAlliance),
-    // or the lookups find nothing.
-    auto openWithOrder = [this](const TView& v) {
+
+    const TDescribedPage* shown = ShownPage();
+    if (!shown) return;
+    if (shown->Description.OpenView) {
+        shown->Description.OpenView();
+    } else if (shown->Description.Source) {
+        OpenInItsOrder(shown->Description.Source->DataSet());
+    }
+    shown->Page->PageShown();
+}
+
+// The view opens in its own order, and so does every other view its lookup
+// fields read (the player view's alliance names read tblAlliance), or the
+// lookups find nothing.
+void TfrmMain::OpenInItsOrder(TDataSet* View) {
+    auto openWithOrder = [this](TDataSet* DataSet) {
         try {
-            if (!v.DataSet->Active()) v.DataSet->Open();
+            if (!DataSet->Active()) DataSet->Open();
         } catch (const EDatabaseDamaged& e) {
             ReportDamagedDatabase(e.Message());
             return;
         }
-        if (v.DataSet->Sort() != v.Sort) v.DataSet->SetSort(v.Sort);
+        for (const auto& [page, description] : DescribedPages())
+            if (description.Source && description.Source->DataSet() == DataSet && description.Order &&
+                DataSet->Sort() != *description.Order->Value)
+                DataSet->SetSort(*description.Order->Value);
     };
-    for (const TView& v : views) {
-        if (v.DataSet != ShownView()) continue;
-        for (int i = 0; i < v.DataSet->FieldCount(); ++i) {
-            TField* field = v.DataSet->Fields()->Fields(i);
-            if (!field->Lookup()) continue;
-            for (const TView& source : views)
-                if (source.DataSet == field->LookupDataSet() && source.DataSet != v.DataSet) openWithOrder(source);
-        }
-        openWithOrder(v);
-        // Putting a view in its order keeps the record that was current in the
-        // file's order wherever it then stands; the page opens at its first row.
-        if (v.DataSet->Active()) v.DataSet->First();
-        if (v.DataSet == dmMain->viewCombat) SumSelectedCombats();
+    for (int i = 0; i < View->FieldCount(); ++i) {
+        TField* field = View->Fields()->Fields(i);
+        if (!field->Lookup()) continue;
+        for (const auto& [page, description] : DescribedPages())
+            if (description.Source && description.Source->DataSet() == field->LookupDataSet() &&
+                field->LookupDataSet() != View)
+                openWithOrder(field->LookupDataSet());
     }
+    openWithOrder(View);
+    // Putting a view in its order keeps the record that was current in the
+    // file's order wherever it then stands; the page opens at its first row.
+    if (View->Active()) View->First();
 }
 
 // ---------------------------------------------------------------- sorting
@@ -263,32 +280,18 @@ void TfrmMain::CopyReport(TDBGridGx* Grid, const AnsiString& What, const char* R
 }
 
 // ---------------------------------------------------------------- page commands
-// Refresh and Find are left out: the importers refresh the planet view
-// behind other pages, and Find shows the planet page itself.
-std::vector<TAction*> TfrmMain::PageActions(TTabSheet* Page) const {
-    if (Page == tsViewSpyReports)
-        return {actDeletePlanet,          actRateRaidable,          actRateNormal,           actRateFriendly,
-                actRateDangerous,         actRateCrashable,         actRatePlayerRaidable,   actRatePlayerNormal,
-                actRatePlayerFriendly,    actRatePlayerDangerous,   actRatePlayerCrashable,  actRateAllianceRaidable,
-                actRateAllianceNormal,    actRateAllianceFriendly,  actRateAllianceDangerous, actRateAllianceCrashable,
-                actFilterByAlliance,      actFilterByPlayer};
-    if (Page == tsViewCombatReports) return {actDeleteCombat};
-    return {};
-}
-
 void TfrmMain::EnableShownPageActions() {
-    for (TTabSheet* page : {tsViewSpyReports, tsViewCombatReports})
-        for (TAction* action : PageActions(page)) action->SetEnabled(pcMain->ActivePage() == page);
+    for (const auto& [page, description] : DescribedPages())
+        for (TAction* action : description.RowActions) action->SetEnabled(description.Sheet == pcMain->ActivePage());
 }
 
 void TfrmMain::PageActionUpdate(TObject* Sender) {
     auto* action = dynamic_cast<TAction*>(Sender);
     if (!action) return;
-    for (TTabSheet* page : {tsViewSpyReports, tsViewCombatReports}) {
-        const std::vector<TAction*> actions = PageActions(page);
-        if (std::find(actions.begin(), actions.end(), action) != actions.end())
-            action->SetEnabled(pcMain->ActivePage() == page);
-    }
+    for (const auto& [page, description] : DescribedPages())
+        if (std::find(description.RowActions.begin(), description.RowActions.end(), action) !=
+            description.RowActions.end())
+            action->SetEnabled(pcMain->ActivePage() == description.Sheet);
 }
 
 // ---------------------------------------------------------------- filters
@@ -347,18 +350,16 @@ bool TfrmMain::SetViewFilter(TDataSet* View, const AnsiString& Filter) {
 }
 
 // ---------------------------------------------------------------- record count
-std::array<TDataSource*, 4> TfrmMain::ViewSources() const {
-    return {dmMain->dsPlanet, dmMain->dsCombat, dmMain->dsAlliance, dmMain->dsPlayer};
+std::vector<TDataSource*> TfrmMain::ViewSources() {
+    std::vector<TDataSource*> sources;
+    for (const auto& [page, description] : DescribedPages())
+        if (description.Source) sources.push_back(description.Source);
+    return sources;
 }
 
-TDataSet* TfrmMain::ShownView() const {
-    if (!dmMain) return nullptr;
-    TTabSheet* page = pcMain->ActivePage();
-    if (page == tsViewSpyReports) return dmMain->viewPlanet;
-    if (page == tsViewCombatReports) return dmMain->viewCombat;
-    if (page == tsViewAlliance) return dmMain->tblAlliance;
-    if (page == tsViewPlayer) return dmMain->tblPlayer;
-    return nullptr;
+TDataSet* TfrmMain::ShownView() {
+    const TDescribedPage* shown = ShownPage();
+    return shown && shown->Description.Source ? shown->Description.Source->DataSet() : nullptr;
 }
 
 // The status bar counts the rows the filter lets through. A view other than
@@ -385,10 +386,9 @@ void TfrmMain::actClearFilterExecute(TObject*) {
     actApplyFilter->Execute();
 }
 
-std::optional<TfrmMain::TPageFilter> TfrmMain::ShownPageFilter() {
-    if (pcMain->ActivePage() == tsViewSpyReports) return PlanetPageFilter();
-    if (pcMain->ActivePage() == tsViewCombatReports) return CombatPageFilter();
-    return std::nullopt;
+std::optional<TPageFilter> TfrmMain::ShownPageFilter() {
+    const TDescribedPage* shown = ShownPage();
+    return shown ? shown->Page->Filter() : std::nullopt;
 }
 
 // ---------------------------------------------------------------- saved filters

@@ -1,6 +1,8 @@
 // The combat-report paste page ("Paste Combat Reports" tab): the report handed
 // to the combat-report import, on its button and on Enter, with the player's
 // name and what to take off the planet's last known values.
+#include "app/uPasteCombatReports.h"
+
 #include "app/uCombatReportImport.h"
 #include "app/uCommandGuard.h"
 #include "app/uMainPages.h"
@@ -40,27 +42,28 @@ void RunCombatPaste(TfrmMain* Form, const AnsiString* Copy) {
 void TfrmMain::actProcessCombatReportExecute(TObject*) { RunCombatPaste(this, nullptr); }
 
 // As the page's command would run, were it asked.
-void TfrmMain::ProcessCombatReportCopy(const AnsiString& Text) {
-    if (actProcessCombatReport->Enabled()) RunCombatPaste(this, &Text);
+void TPasteCombatReportsPage::ImportCopy(const AnsiString& Text) {
+    if (Form().actProcessCombatReport->Enabled()) RunCombatPaste(&Form(), &Text);
 }
 
 void TfrmMain::memCombatKeyUp(TObject*, WORD& Key, TShiftState) {
     if (Key == VK_RETURN) actProcessCombatReport->Execute();
 }
 
-void TfrmMain::ApplyLanguageToCombatPastePage(TMyIniFile& Ini) {
+void TPasteCombatReportsPage::ApplyLanguage(TMyIniFile& Ini) {
+    TfrmMain& W = Form();
     ApplyControlTexts(
-        Ini, {{tsProcessCombatReports, "iPCombatName", "Paste Combat Reports"},
-              {cbxSubstractResources, "iPCombatSubRes",
+        Ini, {{W.tsProcessCombatReports, "iPCombatName", "Paste Combat Reports"},
+              {W.cbxSubstractResources, "iPCombatSubRes",
                "Substract raided resources from last known values (if you have won)"},
-              {cbxSubstractDefences, "iPCombatSubDefs", "Substract 25% of last known defences (if you have won)"},
-              {cbxSubstractFleet, "iPCombatSubFleet", "Substract 100% of last known fleet (if you have won)"},
-              {lblPlayerName, "iPCombatPlayerName", "Your ingame name"},
-              {actProcessCombatReport, "iPCombatProcess", "Process c&ombat report"}});
+              {W.cbxSubstractDefences, "iPCombatSubDefs", "Substract 25% of last known defences (if you have won)"},
+              {W.cbxSubstractFleet, "iPCombatSubFleet", "Substract 100% of last known fleet (if you have won)"},
+              {W.lblPlayerName, "iPCombatPlayerName", "Your ingame name"},
+              {W.actProcessCombatReport, "iPCombatProcess", "Process c&ombat report"}});
 }
 
-TESK_PUBLISHED_RUN(TfrmMain, TCombatPastePageMembers) {
-    TESK_FIELDS(tsProcessCombatReports, memCombat, lblPlayerName, edtPlayerName, cbxSubstractResources,
+TESK_PUBLISHED_RUN(TfrmMain, TPasteCombatReportsMembers) {
+    TESK_FIELDS(memCombat, lblPlayerName, edtPlayerName, cbxSubstractResources,
                 cbxSubstractDefences, cbxSubstractFleet, btnProcessCombatReport);
     TESK_HANDLERS(actProcessCombatReportExecute, memCombatKeyUp);
 }
@@ -74,10 +77,20 @@ const TCheckSettingKey CombatPasteChecks[] = {{"SubstractRaidedRes", &TfrmMain::
 
 }  // namespace
 
-void ReadCombatPasteSettings(TfrmMain& W, TMyIniFile& Ini) {
-    ReadCheckKeys(W, Ini, "ProcessCombatReport", CombatPasteChecks);
+std::vector<TSettingsKeys> TPasteCombatReportsPage::SettingsKeys() {
+    TfrmMain& W = Form();
+    return {{40, [&W](TMyIniFile& Ini) { ReadCheckKeys(W, Ini, "ProcessCombatReport", CombatPasteChecks); },
+             [&W](TIniFile& Ini) { WriteCheckKeys(W, Ini, "ProcessCombatReport", CombatPasteChecks); }}};
 }
 
-void WriteCombatPasteSettings(TfrmMain& W, TIniFile& Ini) {
-    WriteCheckKeys(W, Ini, "ProcessCombatReport", CombatPasteChecks);
+// ---------------------------------------------------------------- the page
+TPageDescription TPasteCombatReportsPage::Description() {
+    TfrmMain& W = Form();
+    return {.Sheet = W.tsProcessCombatReports,
+            .Focus = W.memCombat,
+            .OptionsPanel = W.btnProcessCombatReport->Parent(),
+            .Takes = TCopyKind::CombatReport};
 }
+
+// The group's user is the player whose side a combat report is read from.
+void TPasteCombatReportsPage::GroupChosen() { Form().edtPlayerName->SetText(GroupUser); }

@@ -1,5 +1,7 @@
 // The alliance paste page ("Paste Alliances" tab): the game's alliance
 // statistics handed to the alliance import, on its button and on Enter.
+#include "app/uPasteAlliances.h"
+
 #include "app/uClipboardImport.h"
 #include "app/uCommandGuard.h"
 #include "app/uMainPages.h"
@@ -42,12 +44,18 @@ void TfrmMain::memAllianceKeyUp(TObject*, WORD& Key, TShiftState) {
     if (Key == VK_RETURN) actProcessAlliances->Execute();
 }
 
-void TfrmMain::ApplyLanguageToAlliancePastePage(TMyIniFile& Ini) {
-    ApplyControlTexts(Ini, {{tsParseAlliances, "iPAllianceName", "Paste Alliances"},
-                            {actProcessAlliances, "iPAllianceProcess", "&Process alliances"}});
+void TPasteAlliancesPage::ApplyLanguage(TMyIniFile& Ini) {
+    TfrmMain& W = Form();
+    ApplyControlTexts(Ini, {{W.tsParseAlliances, "iPAllianceName", "Paste Alliances"},
+                            {W.actProcessAlliances, "iPAllianceProcess", "&Process alliances"}});
 }
 
-TESK_PUBLISHED_RUN(TfrmMain, TAlliancePastePageMembers) {
-    TESK_FIELDS(tsParseAlliances, memAlliance, btnProcessAlliances);
+TESK_PUBLISHED_RUN(TfrmMain, TPasteAlliancesMembers) {
+    TESK_FIELDS(memAlliance, btnProcessAlliances);
     TESK_HANDLERS(actProcessAlliancesExecute, memAllianceKeyUp);
+}
+
+TPageDescription TPasteAlliancesPage::Description() {
+    TfrmMain& W = Form();
+    return {.Sheet = W.tsParseAlliances, .Focus = W.memAlliance, .OptionsPanel = W.btnProcessAlliances->Parent()};
 }

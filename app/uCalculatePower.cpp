@@ -1,5 +1,7 @@
 // The power page ("Calculate Power" tab): the assault power of a fleet and the
 // defence power of a planet's defences, each worked out as its boxes change.
+#include "app/uCalculatePower.h"
+
 #include "app/uMainPages.h"
 #include "app/uPower.h"
 
@@ -44,14 +46,14 @@ void ShowTotal(TEdit* const (&Boxes)[N], TEdit* Total, Calculate Calc) {
 
 // Bombers and destroyers sit where the stored assault power has them, so one
 // fleet gives one figure on this page, in the planet view and in its limits.
-void TfrmMain::edtoLFChange(TObject*) {
+void TCalculatePowerPage::edtoLFChange(TObject*) {
     TEdit* const boxes[] = {edtoLF, edtoHF, edtoCR, edtoBS, edtoDest, edtoBmbr, edtoDS};
     ShowTotal(boxes, edtoAssault, [](const auto& n) {
         return CalcAssaultPower(0, 0, n[0], n[1], n[2], n[3], n[4], n[5], 0, n[6], 0, 0, 0);
     });
 }
 
-void TfrmMain::edtoMLChange(TObject*) {
+void TCalculatePowerPage::edtoMLChange(TObject*) {
     TEdit* const boxes[] = {edtoML, edtoSL, edtoHL, edtoGC, edtoIC, edtoPC, edtoSSD, edtoLSD};
     ShowTotal(boxes, edtoDefence, [](const auto& n) {
         return CalcDefencePower(n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7]);
@@ -59,21 +61,22 @@ void TfrmMain::edtoMLChange(TObject*) {
 }
 
 // The planet view's words, and the two domes of its own.
-void TfrmMain::ApplyLanguageToPowerPage(TMyIniFile& Ini) {
-    ApplyControlTexts(Ini, {{tsCalculatePower, "iPowerName", "Calculate Power"},
+void TCalculatePowerPage::ApplyLanguage(TMyIniFile& Ini) {
+    const TfrmMain& W = Form();
+    ApplyControlTexts(Ini, {{W.tsCalculatePower, "iPowerName", "Calculate Power"},
                             {lbloSSD, "iSmallShieldDome", "SSD"},
                             {lbloLSD, "iLargeShieldDome", "LSD"}});
-    grpFleetPower->SetCaption(lblAP->Caption());
-    grpDefencePower->SetCaption(lblDP->Caption());
-    const std::pair<TLabel*, TLabel*> twins[] = {{lbloLF, lblLF}, {lbloHF, lblHF}, {lbloCR, lblCR}, {lbloBS, lblBS},
-                                                 {lbloBmbr, lblBmbr}, {lbloDest, lblDest}, {lbloDS, lblDS},
-                                                 {lbloML, lblML}, {lbloSL, lblSL}, {lbloHL, lblHL},
-                                                 {lbloGC, lblGC}, {lbloIC, lblIC}, {lbloPC, lblPC}};
+    grpFleetPower->SetCaption(W.lblAP->Caption());
+    grpDefencePower->SetCaption(W.lblDP->Caption());
+    const std::pair<TLabel*, TLabel*> twins[] = {
+        {lbloLF, W.lblLF},     {lbloHF, W.lblHF}, {lbloCR, W.lblCR}, {lbloBS, W.lblBS}, {lbloBmbr, W.lblBmbr},
+        {lbloDest, W.lblDest}, {lbloDS, W.lblDS}, {lbloML, W.lblML}, {lbloSL, W.lblSL}, {lbloHL, W.lblHL},
+        {lbloGC, W.lblGC},     {lbloIC, W.lblIC}, {lbloPC, W.lblPC}};
     for (const auto& [power, planetLabel] : twins) power->SetCaption(planetLabel->Caption());
 }
 
-TESK_PUBLISHED_RUN(TfrmMain, TPowerPageMembers) {
-    TESK_FIELDS(tsCalculatePower, grpFleetPower, lbloLF, lbloHF, lbloCR, lbloBS, lbloBmbr, lbloDest, lbloDS, edtoLF,
+TESK_PUBLISHED_RUN(TfrmMain, TCalculatePowerMembers) {
+    TESK_FIELDS(grpFleetPower, lbloLF, lbloHF, lbloCR, lbloBS, lbloBmbr, lbloDest, lbloDS, edtoLF,
                 edtoHF, edtoCR, edtoBS, edtoBmbr, edtoDest, edtoDS, edtoAssault, grpDefencePower, lbloML, lbloSL,
                 lbloHL, lbloGC, lbloIC, lbloPC, lbloSSD, lbloLSD, edtoML, edtoSL, edtoHL, edtoGC, edtoIC, edtoPC,
                 edtoSSD, edtoLSD, edtoDefence);
@@ -95,11 +98,17 @@ const TEditSettingKey PowerKeys[] = {
 
 }  // namespace
 
-void ReadPowerSettings(TfrmMain& W, TMyIniFile& Ini) {
-    ReadEditKeys(W, Ini, "Power", PowerKeys);
-    // The boxes of a page not yet shown report no change: figure them here.
-    W.edtoLFChange(nullptr);
-    W.edtoMLChange(nullptr);
+// After the alliance view's order.
+std::vector<TSettingsKeys> TCalculatePowerPage::SettingsKeys() {
+    TfrmMain& W = Form();
+    return {{70,
+             [this, &W](TMyIniFile& Ini) {
+                 ReadEditKeys(W, Ini, "Power", PowerKeys);
+                 // The boxes of a page not yet shown report no change: figure them here.
+                 edtoLFChange(nullptr);
+                 edtoMLChange(nullptr);
+             },
+             [&W](TIniFile& Ini) { WriteEditKeys(W, Ini, "Power", PowerKeys); }}};
 }
 
-void WritePowerSettings(TfrmMain& W, TIniFile& Ini) { WriteEditKeys(W, Ini, "Power", PowerKeys); }
+TPageDescription TCalculatePowerPage::Description() { return {.Sheet = Form().tsCalculatePower, .Focus = edtoLF}; }

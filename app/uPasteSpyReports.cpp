@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 
+#include "app/uPasteSpyReports.h"
+
 #include "app/uCommandGuard.h"
 #include "app/uMainPages.h"
 #include "app/uPasteBox.h"
@@ -152,8 +154,8 @@ void RunSpyPaste(TfrmMain* Form, const AnsiString* Copy) {
 void TfrmMain::actProcessSpyReportExecute(TObject*) { RunSpyPaste(this, nullptr); }
 
 // As the page's command would run, were it asked.
-void TfrmMain::ProcessSpyReportCopy(const AnsiString& Text) {
-    if (actProcessSpyReport->Enabled()) RunSpyPaste(this, &Text);
+void TPasteSpyReportsPage::ImportCopy(const AnsiString& Text) {
+    if (Form().actProcessSpyReport->Enabled()) RunSpyPaste(&Form(), &Text);
 }
 
 void TfrmMain::memSpyExit(TObject*) {
@@ -197,20 +199,25 @@ void TfrmMain::AddPlayer(TObject*, const AnsiString& AEntity) {
     if (cmbPlayer->Items()->IndexOf(AEntity) < 0) cmbPlayer->Items()->Add(AEntity);
 }
 
-void TfrmMain::ApplyLanguageToSpyPastePage(TMyIniFile& Ini) {
+void TPasteSpyReportsPage::ApplyLanguage(TMyIniFile& Ini) {
+    TfrmMain& W = Form();
     ApplyControlTexts(
-        Ini, {{tsProcessSpyReports, "iPSpyName", "Paste Spy Reports"},
-              {lblAlliance, "iPSpyAlliance", "Alliance"},
-              {lblPlayer, "iPSpyPlayer", "Player"},
-              {actProcessSpyReport, "iPSpyProcess", "Process s&py report"},
-              {grpRating, "iPSpyPRate", "Rate planet:"},
-              {cbxKeepTech, "iPSpyKeepTech", "Keep old techs if current spy report is incomplete"},
-              {cbxKeepDefs, "iPSpyKeepDefs", "Keep old defences if current spy report is incomplete"},
-              {cbxKeepBuilds, "iPSpyKeepBuilds", "Keep old buildings if current spy report is incomplete"}});
+        Ini, {{W.tsProcessSpyReports, "iPSpyName", "Paste Spy Reports"},
+              {W.lblAlliance, "iPSpyAlliance", "Alliance"},
+              {W.lblPlayer, "iPSpyPlayer", "Player"},
+              {W.actProcessSpyReport, "iPSpyProcess", "Process s&py report"},
+              {W.grpRating, "iPSpyPRate", "Rate planet:"},
+              {W.cbxKeepTech, "iPSpyKeepTech", "Keep old techs if current spy report is incomplete"},
+              {W.cbxKeepDefs, "iPSpyKeepDefs", "Keep old defences if current spy report is incomplete"},
+              {W.cbxKeepBuilds, "iPSpyKeepBuilds", "Keep old buildings if current spy report is incomplete"}});
+    // The box's item index is the rating code.
+    W.grpRating->Items()->Clear();
+    for (int caption : {0, 1, 2, 4, 6}) W.grpRating->Items()->Add(dmMain->RatingCaptions[caption]);
+    W.grpRating->SetItemIndex(-1);
 }
 
-TESK_PUBLISHED_RUN(TfrmMain, TSpyPastePageMembers) {
-    TESK_FIELDS(tsProcessSpyReports, memSpy, lblPlayer, cmbPlayer, lblAlliance, cmbAlliance, lblPlanetFound,
+TESK_PUBLISHED_RUN(TfrmMain, TPasteSpyReportsMembers) {
+    TESK_FIELDS(memSpy, lblPlayer, cmbPlayer, lblAlliance, cmbAlliance, lblPlanetFound,
                 grpRating, cbxKeepTech, cbxKeepDefs, cbxKeepBuilds, btnProcessSpyReport);
     TESK_HANDLERS(actProcessSpyReportExecute, memSpyExit, memSpyKeyUp, AddAlliance, AddPlayer);
 }
@@ -224,6 +231,37 @@ const TCheckSettingKey SpyPasteChecks[] = {{"KeepOldTech", &TfrmMain::cbxKeepTec
 
 }  // namespace
 
-void ReadSpyPasteSettings(TfrmMain& W, TMyIniFile& Ini) { ReadCheckKeys(W, Ini, "ProcessSpyReport", SpyPasteChecks); }
+std::vector<TSettingsKeys> TPasteSpyReportsPage::SettingsKeys() {
+    TfrmMain& W = Form();
+    return {{30, [&W](TMyIniFile& Ini) { ReadCheckKeys(W, Ini, "ProcessSpyReport", SpyPasteChecks); },
+             [&W](TIniFile& Ini) { WriteCheckKeys(W, Ini, "ProcessSpyReport", SpyPasteChecks); }}};
+}
 
-void WriteSpyPasteSettings(TfrmMain& W, TIniFile& Ini) { WriteCheckKeys(W, Ini, "ProcessSpyReport", SpyPasteChecks); }
+// ---------------------------------------------------------------- the page
+TPageDescription TPasteSpyReportsPage::Description() {
+    TfrmMain& W = Form();
+    return {.Sheet = W.tsProcessSpyReports,
+            .Focus = W.memSpy,
+            .OptionsPanel = W.btnProcessSpyReport->Parent(),
+            .Takes = TCopyKind::SpyReport};
+}
+
+// The owner boxes list the database's players and alliances, none chosen.
+void TPasteSpyReportsPage::FirstShown() {
+    TfrmMain& W = Form();
+    W.FillAllianceCombo();
+    W.FillPlayerCombo();
+    W.cmbPlayer->SetItemIndex(-1);
+    W.cmbAlliance->SetItemIndex(-1);
+    W.grpRating->SetItemIndex(-1);
+}
+
+void TPasteSpyReportsPage::DatabaseCleared() {
+    Form().cmbPlayer->Items()->Clear();
+    Form().cmbAlliance->Items()->Clear();
+}
+
+void TPasteSpyReportsPage::DatabaseImported() {
+    Form().FillPlayerCombo();
+    Form().FillAllianceCombo();
+}

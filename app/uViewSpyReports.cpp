@@ -1,13 +1,15 @@
 // The planet view page ("View Spy Reports" tab): the planets sorted by title
 // clicks and coloured by the highlight limits above the grid, deleting and
 // rating the selected planets (their players', their alliance's), the planet
-// filters and the find dialog; its spy reports and espionage templates are in
-// uMainPlanetReports.cpp. Each write runs in a transaction of its own level,
-// rolled back on any error.
+// filters and the find dialog, and its spy reports: copied as plain text or
+// for a forum, shown in a window, rendered through the espionage templates.
+// Each write runs in a transaction of its own level, rolled back on any error.
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
+
+#include "app/uViewSpyReports.h"
 
 #include "app/uCommandGuard.h"
 #include "app/uDatabaseTransfer.h"
@@ -17,12 +19,16 @@
 #include "app/uKeyValueList.h"
 #include "app/uLanguage.h"
 #include "app/uMainPages.h"
-#include "app/uSpyReportText.h"
 #include "app/uPower.h"
+#include "app/uReportTemplates.h"
+#include "app/uSpyReportText.h"
 #include "app/uViewOrder.h"
 #include "data/uDatamodule.h"
 #include "data/uExceptions.h"
+#include "platform/classes/ProgramFolder.h"
+#include "platform/gui/Services.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "text/UtFileUtils.h"
 
 namespace {
 // The alliance of players without one.
@@ -335,22 +341,23 @@ void TfrmMain::edtPlanetFilterKeyDown(TObject*, WORD& Key, TShiftState) {
 
 void TfrmMain::edtPlanetFilterDblClick(TObject*) { actEditFilters->Execute(); }
 
-TfrmMain::TPageFilter TfrmMain::PlanetPageFilter() {
-    return {edtPlanetFilter,
-            dmMain->viewPlanet,
-            PlanetFilters.get(),
-            {{dmMain->viewPlanet, false}, {dmMain->qryPlanet, false}},
-            [this] {
-                cmbPlanetFilter->SetItemIndex(-1);
-                cmbAge->SetItemIndex(-1);
-                edtPlanetFilter->SetText("");
-            },
-            cmbPlanetFilter,
-            &planetListInForce_};
+std::optional<TPageFilter> TViewSpyReportsPage::Filter() {
+    TfrmMain& W = Form();
+    return TPageFilter{W.edtPlanetFilter,
+                       dmMain->viewPlanet,
+                       W.PlanetFilters.get(),
+                       {{dmMain->viewPlanet, false}, {dmMain->qryPlanet, false}},
+                       [&W] {
+                           W.cmbPlanetFilter->SetItemIndex(-1);
+                           W.cmbAge->SetItemIndex(-1);
+                           W.edtPlanetFilter->SetText("");
+                       },
+                       W.cmbPlanetFilter,
+                       &planetListInForce_};
 }
 
 void TfrmMain::cmbPlanetFilterClick(TObject*) {
-    if (pcMain->ActivePage() == tsViewSpyReports) ApplySavedFilter(PlanetPageFilter());
+    if (pcMain->ActivePage() == tsViewSpyReports) ApplySavedFilter(*TViewSpyReportsPage::Filter());
 }
 
 // An age choice replaces whatever filter the planet view had.
@@ -600,8 +607,8 @@ void TfrmMain::LayOutPlanetFilterBar() {
     lblSort->SetWidth(std::max(0, width - lblSort->Left() - BarMargin));
 }
 
-TESK_PUBLISHED_RUN(TfrmMain, TPlanetViewPageMembers) {
-    TESK_FIELDS(tsViewSpyReports, pnlFilterPlanets, lblResources, lblTotal, edtTotalRes, lblMetal, edtMetal,
+TESK_PUBLISHED_RUN(TfrmMain, TViewSpyReportsMembers) {
+    TESK_FIELDS(pnlFilterPlanets, lblResources, lblTotal, edtTotalRes, lblMetal, edtMetal,
                 lblCrystal, edtCrystal, lblDeuterium, edtDeut, lblEnergy, edtEnergy, lblAP, lblDP, lblLF, lblHF,
                 lblCR, lblBS, lblBmbr, lblDest, lblDS, lblML, lblSL, lblHL, lblGC, lblIC, lblPC, edtLF, edtHF, edtCR,
                 edtBS, edtBmbr, edtDest, edtDS, edtML, edtSL, edtHL, edtGC, edtIC, edtPC, edtAP, edtDP,
@@ -636,11 +643,8 @@ const TEditSettingKey ThresholdKeys[] = {
     {"HeavyLaser", "20", &TfrmMain::edtHL},          {"IonCannon", "20", &TfrmMain::edtIC},
     {"GaussCannon", "10", &TfrmMain::edtGC},         {"PlasmaCannon", "1", &TfrmMain::edtPC}};
 
-}  // namespace
-
-// The report ages, the highlight limits and the two orders of the planet
-// view; its sort text and selected planet are the frame's.
-void ReadPlanetViewSettings(TfrmMain& W, TMyIniFile& Ini) {
+// The report ages, the highlight limits and the two orders of the planet view.
+void ReadPlanetViewKeys(TfrmMain& W, TMyIniFile& Ini) {
     W.VeryOldReport = Ini.ReadInteger("ViewPlanets", "VeryOldReport", 10);
     W.OldReport = Ini.ReadInteger("ViewPlanets", "OldReport", 5);
     W.AgingReport = Ini.ReadInteger("ViewPlanets", "AgingReport", 3);
@@ -654,7 +658,7 @@ void ReadPlanetViewSettings(TfrmMain& W, TMyIniFile& Ini) {
     W.SecondarySortOrder = Ini.ReadString("ViewPlanets", "SecondarySortOrder", "ASC");
 }
 
-void WritePlanetViewSettings(TfrmMain& W, TIniFile& Ini) {
+void WritePlanetViewKeys(TfrmMain& W, TIniFile& Ini) {
     Ini.WriteInteger("ViewPlanets", "VeryOldReport", W.VeryOldReport);
     Ini.WriteInteger("ViewPlanets", "OldReport", W.OldReport);
     Ini.WriteInteger("ViewPlanets", "AgingReport", W.AgingReport);
@@ -665,4 +669,140 @@ void WritePlanetViewSettings(TfrmMain& W, TIniFile& Ini) {
     Ini.WriteString("ViewPlanets", "PrimarySortOrder", W.PrimarySortOrder);
     Ini.WriteString("ViewPlanets", "SecondaryOrderBy", W.SecondaryOrderBy);
     Ini.WriteString("ViewPlanets", "SecondarySortOrder", W.SecondarySortOrder);
+}
+
+TStoredOrder PlanetViewOrder() {
+    return {"ViewPlanets", "Sort", "GalaxyID ASC, SolarSystemID ASC, PlanetID ASC", &dmMain->PlanetSort};
+}
+
+}  // namespace
+
+// The view's keys with its order and selected planet first; its saved
+// filters stand after the power page's keys.
+std::vector<TSettingsKeys> TViewSpyReportsPage::SettingsKeys() {
+    TfrmMain& W = Form();
+    return {{10,
+             [&W](TMyIniFile& Ini) {
+                 ReadPlanetViewKeys(W, Ini);
+                 ReadOrder(Ini, PlanetViewOrder());
+                 dmMain->SelectedPlanetID = Ini.ReadInteger("ViewPlanets", "SelectedPlanetID", -1);
+             },
+             [&W](TIniFile& Ini) {
+                 WritePlanetViewKeys(W, Ini);
+                 WriteOrder(Ini, PlanetViewOrder());
+                 Ini.WriteInteger("ViewPlanets", "SelectedPlanetID", dmMain->SelectedPlanetID);
+             }},
+            {80, [&W](TMyIniFile& Ini) { LoadFilters(Ini, "Filter", W.PlanetFilters.get()); },
+             [&W](TIniFile& Ini) { SaveFilters(Ini, "Filter", W.PlanetFilters.get()); }}};
+}
+
+// ---------------------------------------------------------------- the page
+TPageDescription TViewSpyReportsPage::Description() {
+    TfrmMain& W = Form();
+    return {.Sheet = W.tsViewSpyReports,
+            .Focus = W.grdPlanet,
+            .Grid = W.grdPlanet,
+            .Source = dmMain->dsPlanet,
+            .Layout = "Planet.grd",
+            .Order = PlanetViewOrder(),
+            // The view opens through its refresh, which sets the highlight limits too.
+            .OpenView = [&W] { W.actRefreshPlanetGrid->Execute(); },
+            .RowActions = {W.actDeletePlanet, W.actRateRaidable, W.actRateNormal, W.actRateFriendly,
+                           W.actRateDangerous, W.actRateCrashable, W.actRatePlayerRaidable, W.actRatePlayerNormal,
+                           W.actRatePlayerFriendly, W.actRatePlayerDangerous, W.actRatePlayerCrashable,
+                           W.actRateAllianceRaidable, W.actRateAllianceNormal, W.actRateAllianceFriendly,
+                           W.actRateAllianceDangerous, W.actRateAllianceCrashable, W.actFilterByAlliance,
+                           W.actFilterByPlayer}};
+}
+
+void TViewSpyReportsPage::LabelFields(TMyIniFile& Ini) { LabelPlanetViewFields(Ini); }
+void TViewSpyReportsPage::ApplyLanguage(TMyIniFile& Ini) { Form().ApplyLanguageToPlanetViewPage(Ini); }
+void TViewSpyReportsPage::FirstShown() { Form().actPopulateEspionageReports->Execute(); }
+
+// ---------------------------------------------------------------- spy reports
+namespace {
+
+// The planet view moved to each selected row in turn (as selected when the
+// copy began); Each gets the row's ID. A stop in the progress window ends
+// the loop there.
+template <class F>
+void ForEachSelectedPlanet(TDBGridGx* Grid, TProgressPass& Progress, F Each) {
+    const std::vector<AnsiString> rows = SelectedBookmarks(Grid);
+    const int count = static_cast<int>(rows.size());
+    Progress.Begin(count, CopiesShownAtOnce);
+    for (int i = 0; i < count; ++i) {
+        Progress.Done(i);
+        if (Progress.Stopped()) return;
+        dmMain->viewPlanet->GotoBookmark(rows[static_cast<size_t>(i)]);
+        Each(dmMain->viewPlanet->FieldByName("tblplanet.ID")->AsInteger());
+    }
+}
+
+}  // namespace
+
+void TfrmMain::actCopyReportPlainTextExecute(TObject*) {
+    if (grdPlanet->SelectedRows()->Count() == 0) return;
+    CopyReport(grdPlanet, "Spy reports", "planet(s)", [&](TProgressPass& Progress) {
+        AnsiString text;
+        ForEachSelectedPlanet(grdPlanet, Progress, [&](int ID) {
+            text += GenerateEspionageReport(dmMain, ID, dmMain->ProgramVersion) + "\r\n\r\n";
+        });
+        return text;
+    });
+}
+
+void TfrmMain::actCopyReportEnhancedExecute(TObject*) {
+    CopyReport(grdPlanet, "Forum spy reports", "planet(s)", [&](TProgressPass& Progress) {
+        AnsiString text;
+        bool first = true;
+        ForEachSelectedPlanet(grdPlanet, Progress, [&](int ID) {
+            if (!first) text += AnsiString(52, '_') + "\r\n\r\n";
+            first = false;
+            text += GenerateEspionageReportBBCode(dmMain, ID);
+        });
+        return text + GeneratedByFooter(dmMain->ProgramVersion);
+    });
+}
+
+void TfrmMain::actShowGeneratedEspionageReportExecute(TObject*) {
+    TADOQuery* view = dmMain->viewPlanet;
+    const std::vector<TBookmarkStr> rows = RowsToActOn(grdPlanet, view);
+    if (rows.empty()) return;
+    view->GotoBookmark(rows[0]);
+    const AnsiString caption = ifrmShowReportPlanet + " " + PlanetCoordinates(view);
+    ShowReportWindow(
+        GenerateEspionageReport(dmMain, view->FieldByName("tblplanet.ID")->AsInteger(), dmMain->ProgramVersion),
+        caption);
+}
+
+void TfrmMain::actShowOriginalEspionageReportExecute(TObject*) {
+    TADOQuery* view = dmMain->viewPlanet;
+    const std::vector<TBookmarkStr> rows = RowsToActOn(grdPlanet, view);
+    if (rows.empty()) return;
+    view->GotoBookmark(rows[0]);
+    const AnsiString report = view->FieldByName("Report")->AsString();
+    ShowReportWindow(report.empty() ? AnsiString("No intel available") : report,
+                     ifrmShowReportPlanet + " " + PlanetCoordinates(view), !report.empty());
+}
+
+// A missing spy-report template file counts as empty.
+void TfrmMain::EspionageTemplateClick(TObject* Sender) {
+    if (!dynamic_cast<TMenuItem*>(Sender)) return;
+    const AnsiString folder = ProgramFolder(), name = TemplateBase(Sender);
+    CopyReport(grdPlanet, name, "planet(s)", [&](TProgressPass& Progress) {
+        AnsiString texts[3];
+        const char* extensions[] = {"erh", "erb", "erf"};
+        for (int i = 0; i < 3; ++i)
+            if (const AnsiString file = FileOfTitle(folder, name, extensions[i]); FileExists(file))
+                texts[i] = TemplateFileText(file);
+        return RenderTemplate(texts[0], texts[1], texts[2], grdPlanet, dmMain->viewPlanet, ResolveEspionageTag,
+                              dmMain, &Progress);
+    });
+}
+
+void TfrmMain::actPopulateEspionageReportsExecute(TObject*) {
+    std::unique_ptr<TStringList> files(new TStringList());
+    ListTemplateFiles(ProgramFolder(), "erb", files.get());
+    FillTemplateMenu(files.get(), popPlanet->Items(), pmOriginalEspReport,
+                     TNotifyEvent(this, &TfrmMain::EspionageTemplateClick));
 }

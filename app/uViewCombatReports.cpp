@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "app/uViewCombatReports.h"
+
 #include "app/uGameText.h"
 #include "app/uKeyValueList.h"
 #include "app/uMainPages.h"
@@ -164,21 +166,22 @@ void TfrmMain::actPopulateCombatReportsExecute(TObject*) {
 }
 
 // ---------------------------------------------------------------- filters
-TfrmMain::TPageFilter TfrmMain::CombatPageFilter() {
-    return {edtCombatFilter,
-            dmMain->viewCombat,
-            CombatFilters.get(),
-            {{dmMain->viewCombat, true}},
-            [this] {
-                cmbCombatFilter->SetItemIndex(-1);
-                edtCombatFilter->SetText("");
-            },
-            cmbCombatFilter,
-            &combatListInForce_};
+std::optional<TPageFilter> TViewCombatReportsPage::Filter() {
+    TfrmMain& W = Form();
+    return TPageFilter{W.edtCombatFilter,
+                       dmMain->viewCombat,
+                       W.CombatFilters.get(),
+                       {{dmMain->viewCombat, true}},
+                       [&W] {
+                           W.cmbCombatFilter->SetItemIndex(-1);
+                           W.edtCombatFilter->SetText("");
+                       },
+                       W.cmbCombatFilter,
+                       &combatListInForce_};
 }
 
 void TfrmMain::cmbCombatFilterClick(TObject*) {
-    if (pcMain->ActivePage() == tsViewCombatReports) ApplySavedFilter(CombatPageFilter());
+    if (pcMain->ActivePage() == tsViewCombatReports) ApplySavedFilter(*TViewCombatReportsPage::Filter());
 }
 
 // ---------------------------------------------------------------- texts
@@ -254,12 +257,50 @@ void TfrmMain::LayOutCombatBars() {
     pnlCombatBottom->SetHeight((line + 1) * BarLineHeight + 4);
 }
 
-TESK_PUBLISHED_RUN(TfrmMain, TCombatViewPageMembers) {
-    TESK_FIELDS(tsViewCombatReports, pnlCombatTop, lblCombatSorted, lblCombatSort, pnlCombatBottom, lblMetalRaided,
+TESK_PUBLISHED_RUN(TfrmMain, TViewCombatReportsMembers) {
+    TESK_FIELDS(pnlCombatTop, lblCombatSorted, lblCombatSort, pnlCombatBottom, lblMetalRaided,
                 edtMetalRaided, lblCrystalRaided, edtCrystalRaided, lblDeutRaided, edtDeutRaided, lblMetalDebris,
                 edtMetalDebris, lblCrystalDebris, edtCrystalDebris, Label5, edtCombatFilter, Label6, cmbCombatFilter,
                 btnDeleteCombat, grdCombat, popCombat, pmGenerateCombatSummary);
     TESK_HANDLERS(grdCombatTitleClick, grdCombatGetBtnParams, grdCombatDblClick, grdCombatCellClick,
                   actDeleteCombatExecute, actGenerateCombatSummaryExecute, actPopulateCombatReportsExecute,
                   CombatTemplateClick, cmbCombatFilterClick, CombatBarResize);
+}
+
+// ---------------------------------------------------------------- the page
+namespace {
+
+TStoredOrder CombatViewOrder() { return {"ViewCombats", "CombatSort", "DateTime DESC", &dmMain->CombatSort}; }
+
+}  // namespace
+
+TPageDescription TViewCombatReportsPage::Description() {
+    TfrmMain& W = Form();
+    return {.Sheet = W.tsViewCombatReports,
+            .Focus = W.grdCombat,
+            .Grid = W.grdCombat,
+            .Source = dmMain->dsCombat,
+            .Layout = "Combat.grd",
+            .Order = CombatViewOrder(),
+            .RowActions = {W.actDeleteCombat}};
+}
+
+void TViewCombatReportsPage::LabelFields(TMyIniFile& Ini) { LabelCombatViewFields(Ini); }
+void TViewCombatReportsPage::ApplyLanguage(TMyIniFile& Ini) { Form().ApplyLanguageToCombatViewPage(Ini); }
+
+// The order after the combat paste page's keys, the saved filters after the planet view's.
+std::vector<TSettingsKeys> TViewCombatReportsPage::SettingsKeys() {
+    TfrmMain& W = Form();
+    return {{50, [](TMyIniFile& Ini) { ReadOrder(Ini, CombatViewOrder()); },
+             [](TIniFile& Ini) { WriteOrder(Ini, CombatViewOrder()); }},
+            {90, [&W](TMyIniFile& Ini) { LoadFilters(Ini, "CombatFilter", W.CombatFilters.get()); },
+             [&W](TIniFile& Ini) { SaveFilters(Ini, "CombatFilter", W.CombatFilters.get()); }}};
+}
+void TViewCombatReportsPage::FirstShown() { Form().actPopulateCombatReports->Execute(); }
+void TViewCombatReportsPage::PageShown() { Form().SumSelectedCombats(); }
+
+// The filter box reaches to the window's right edge.
+void TViewCombatReportsPage::Resized() {
+    TfrmMain& W = Form();
+    W.edtCombatFilter->SetWidth(W.Width() - W.edtCombatFilter->Left() - 25);
 }

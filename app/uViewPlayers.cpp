@@ -1,0 +1,71 @@
+// The player view page ("View Players" tab): the player table as the user
+// edits it through its navigator, sorted by title clicks.
+#include "app/uViewPlayers.h"
+
+#include "app/uMainPages.h"
+#include "app/uViewOrder.h"
+#include "data/uDatamodule.h"
+
+void TfrmMain::grdPlayerTitleClick(TColumnGx* Column) {
+    TField* field = Column->Field();
+    if (!field) return;
+    dmMain->PlayerSort = PlayerSortAfterClick(dmMain->PlayerSort, Column->FieldName());
+    field->DataSet()->SetSort(dmMain->PlayerSort);
+}
+
+namespace {
+
+TStoredOrder PlayerViewOrder() { return {"ViewPlayers", "PlayerSort", "Name", &dmMain->PlayerSort}; }
+
+}  // namespace
+
+TPageDescription TViewPlayersPage::Description() {
+    TfrmMain& W = Form();
+    return {.Sheet = W.tsViewPlayer,
+            .Focus = W.grdPlayer,
+            .Grid = W.grdPlayer,
+            .Navigator = W.dbnavPlayers,
+            .Source = dmMain->dsPlayer,
+            .Layout = "Player.grd",
+            .Order = PlayerViewOrder()};
+}
+
+// The file's last key.
+std::vector<TSettingsKeys> TViewPlayersPage::SettingsKeys() {
+    return {{100, [](TMyIniFile& Ini) { ReadOrder(Ini, PlayerViewOrder()); },
+             [](TIniFile& Ini) { WriteOrder(Ini, PlayerViewOrder()); }}};
+}
+
+// The player page shows the planet view's words for the same things, which
+// the planet page labels first.
+void TViewPlayersPage::LabelFields(TMyIniFile& Ini) {
+    TDataSet* player = dmMain->tblPlayer;
+    ApplyFieldLabels(Ini, player,
+                     {{"ID", "VBID", "ID"},
+                      {"Alliance", "VBNameAlliance"},
+                      {"Rank", "VBPlayerRanking"},
+                      {"Status", "VBStatus", "Status"}});
+    TDataSet* planet = dmMain->viewPlanet;
+    for (const char* f : {"EspionageTechnology", "ComputerTechnology", "WeaponTechnology", "ShieldingTechnology",
+                          "ArmourTechnology", "EnergyTechnology", "HyperspaceTechnology", "CombustionEngine",
+                          "ImpulseEngine", "HyperspaceEngine", "LaserTechnology", "IonTechnology", "PlasmaTechnology",
+                          "GravitonTechnology", "IntergalacticResearchNetwork", "Noob", "Strong", "Banned", "Inactive",
+                          "LongInactive", "Vacation"})
+        SetFieldLabel(player, f, FieldLabel(planet, f));
+    SetFieldLabel(player, "Name", FieldLabel(planet, "tblplayer.Name"));
+}
+
+// The navigator's hints are the alliance page's.
+void TViewPlayersPage::ApplyLanguage(TMyIniFile& Ini) {
+    TfrmMain& W = Form();
+    ApplyControlTexts(Ini, {{W.tsViewPlayer, "iPlayerName", "View Players"},
+                            {W.grdPlayer, "ihPlayerTable", "", TTextRole::Hint}});
+    W.dbnavPlayers->Hints()->Clear();
+    W.dbnavPlayers->Hints()->AddStrings(W.dbnavAlliances->Hints());
+    TitlesFromLabels(W.grdPlayer);
+}
+
+TESK_PUBLISHED_RUN(TfrmMain, TViewPlayersMembers) {
+    TESK_FIELDS(dbnavPlayers, grdPlayer);
+    TESK_HANDLERS(grdPlayerTitleClick);
+}

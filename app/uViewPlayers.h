@@ -1,0 +1,16 @@
+#pragma once
+// The "View Players" page: the player table as the user edits it through its
+// navigator, sorted by title clicks.
+#include "app/uMainPage.h"
+#include "platform/rtti/Published.h"
+
+TESK_PUBLISHED_RUN_DECL(TfrmMain, TViewPlayersMembers);
+
+class TViewPlayersPage : public TMainPageOf<TViewPlayersPage> {
+public:
+    using TPublished = TViewPlayersMembers;
+    TPageDescription Description() override;
+    void LabelFields(TMyIniFile& Ini) override;
+    void ApplyLanguage(TMyIniFile& Ini) override;
+    std::vector<TSettingsKeys> SettingsKeys() override;
+};
