@@ -78,7 +78,8 @@ void TViewSpyReportsPage::grdPlanetTitleClick(TColumnGx* Column) {
 // grid paints in the column's title cell whatever its title layout. The
 // planet grid marks its primary column (an upward arrow for an ascending
 // order); a coordinate order marks none.
-void TViewSpyReportsPage::grdPlanetGetBtnParams(TObject*, TColumnGx* Column, TFont*, TColor&, TSortMarkerGx& SortMarker, bool) {
+void TViewSpyReportsPage::grdPlanetGetBtnParams(TObject*, TColumnGx* Column, TFont*, TColor&, TSortMarkerGx& SortMarker,
+                                                bool) {
     if (Column->FieldName() == PrimaryOrderBy) SortMarker = PrimarySortOrder == "ASC" ? smUpGx : smDownGx;
 }
 
@@ -98,7 +99,7 @@ struct TPlanetDrawFields {
 };
 
 void TViewSpyReportsPage::grdPlanetDrawColumnCell(TObject*, const TRect& Rect, int DataCol, TColumnGx* Column,
-                                       TGridDrawState State) {
+                                                  TGridDrawState State) {
     TField* field = Column->Field();
     TCanvas* canvas = grdPlanet->Canvas();
     // A row whose values the rules cannot read keeps the grid's own look and
@@ -171,30 +172,30 @@ bool TViewSpyReportsPage::OfferReprocessing() {
 void TViewSpyReportsPage::UpdateHighlightThresholds() {
     struct TLimitEdit {
         TLimit Limit;
-        TEdit* TViewSpyReportsPage::*Edit;
+        TEdit* Edit;
     };
-    static constexpr TLimitEdit Edits[] = {
-        {TLimit::Metal, &TViewSpyReportsPage::edtMetal},
-        {TLimit::Crystal, &TViewSpyReportsPage::edtCrystal},
-        {TLimit::Deuterium, &TViewSpyReportsPage::edtDeut},
-        {TLimit::Energy, &TViewSpyReportsPage::edtEnergy},
-        {TLimit::TotalResources, &TViewSpyReportsPage::edtTotalRes},
-        {TLimit::BattleShip, &TViewSpyReportsPage::edtBS},
-        {TLimit::Bomber, &TViewSpyReportsPage::edtBmbr},
-        {TLimit::LightFighter, &TViewSpyReportsPage::edtLF},
-        {TLimit::HeavyFighter, &TViewSpyReportsPage::edtHF},
-        {TLimit::Destroyer, &TViewSpyReportsPage::edtDest},
-        {TLimit::Cruiser, &TViewSpyReportsPage::edtCR},
-        {TLimit::DeathStar, &TViewSpyReportsPage::edtDS},
-        {TLimit::MissileLauncher, &TViewSpyReportsPage::edtML},
-        {TLimit::SmallLaser, &TViewSpyReportsPage::edtSL},
-        {TLimit::HeavyLaser, &TViewSpyReportsPage::edtHL},
-        {TLimit::GaussCannon, &TViewSpyReportsPage::edtGC},
-        {TLimit::IonCannon, &TViewSpyReportsPage::edtIC},
-        {TLimit::PlasmaCannon, &TViewSpyReportsPage::edtPC},
+    const TLimitEdit Edits[] = {
+        {TLimit::Metal, edtMetal},
+        {TLimit::Crystal, edtCrystal},
+        {TLimit::Deuterium, edtDeut},
+        {TLimit::Energy, edtEnergy},
+        {TLimit::TotalResources, edtTotalRes},
+        {TLimit::BattleShip, edtBS},
+        {TLimit::Bomber, edtBmbr},
+        {TLimit::LightFighter, edtLF},
+        {TLimit::HeavyFighter, edtHF},
+        {TLimit::Destroyer, edtDest},
+        {TLimit::Cruiser, edtCR},
+        {TLimit::DeathStar, edtDS},
+        {TLimit::MissileLauncher, edtML},
+        {TLimit::SmallLaser, edtSL},
+        {TLimit::HeavyLaser, edtHL},
+        {TLimit::GaussCannon, edtGC},
+        {TLimit::IonCannon, edtIC},
+        {TLimit::PlasmaCannon, edtPC},
     };
     for (const TLimitEdit& e : Edits)
-        HighlightLimits[static_cast<size_t>(e.Limit)] = StrToIntOrDefault((this->*e.Edit)->Text(), 0);
+        HighlightLimits[static_cast<size_t>(e.Limit)] = StrToIntOrDefault(e.Edit->Text(), 0);
     DeriveHighlightLimits(HighlightLimits);
     edtDP->SetText(IntToStr(HighlightLimits[static_cast<size_t>(TLimit::DefencePower)]));
     edtAP->SetText(IntToStr(HighlightLimits[static_cast<size_t>(TLimit::AssaultPower)]));
@@ -390,7 +391,9 @@ void TViewSpyReportsPage::FilterByCurrent(const char* Column, const char* Filter
 }
 
 void TViewSpyReportsPage::actFilterByPlayerExecute(TObject*) { FilterByCurrent("tblplayer.Name", "tblPlayer.Name"); }
-void TViewSpyReportsPage::actFilterByAllianceExecute(TObject*) { FilterByCurrent("tblalliance.Name", "tblAlliance.Name"); }
+void TViewSpyReportsPage::actFilterByAllianceExecute(TObject*) {
+    FilterByCurrent("tblalliance.Name", "tblAlliance.Name");
+}
 
 // ---------------------------------------------------------------- find
 void TViewSpyReportsPage::actFindExecute(TObject*) {
