@@ -43,7 +43,6 @@
 class TMyIniFile;
 class THtmlClipboard;
 class TKeyValueList;
-class TTeMemo;
 class TfrmFind;
 class TProgressPass;
 
@@ -131,10 +130,6 @@ public:
     TLabel* lblSorted = nullptr;
     TLabel* lblSort = nullptr;
     TDBGridGx* grdPlanet = nullptr;
-    // Solar-system paste.
-    TTeMemo* memSolarSystem = nullptr;
-    TCheckBox* cbxDeletePlanets = nullptr;
-    TButton* btnProcessSolarSystem = nullptr;
     // Spy paste.
     TMemo* memSpy = nullptr;
     TLabel* lblPlayer = nullptr;
@@ -176,15 +171,6 @@ public:
     TCheckBox* cbxSubstractDefences = nullptr;
     TCheckBox* cbxSubstractFleet = nullptr;
     TButton* btnProcessCombatReport = nullptr;
-    // Alliance view.
-    TDBNavigator* dbnavAlliances = nullptr;
-    TDBGridGx* grdAlliance = nullptr;
-    // Alliance paste.
-    TMemo* memAlliance = nullptr;
-    TButton* btnProcessAlliances = nullptr;
-    // Player view.
-    TDBNavigator* dbnavPlayers = nullptr;
-    TDBGridGx* grdPlayer = nullptr;
     // Frame.
     TPanel* pnlLog = nullptr;
     TMemo* memLog = nullptr;
@@ -516,10 +502,6 @@ public:
     void edtPlanetFilterKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
     void edtPlanetFilterDblClick(TObject* Sender);
 
-    // ---- Solar-system paste page (uMainSolarSystem) ----
-    void actProcessSolarSystemExecute(TObject* Sender);
-    void memSolarSystemKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
-
     // ---- Spy-report paste page and its owner boxes (uMainSpyPaste) ----
     void FillPlayerCombo();
     void FillAllianceCombo();
@@ -549,13 +531,6 @@ public:
     // ---- Combat-report paste page (uMainCombatPaste) ----
     void actProcessCombatReportExecute(TObject* Sender);
     void memCombatKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
-
-    // ---- Alliance paste page (uMainAlliancePaste) ----
-    void actProcessAlliancesExecute(TObject* Sender);
-    void memAllianceKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
-
-    // ---- Alliance and player view pages (uMainPlayers) ----
-    void grdPlayerTitleClick(TColumnGx* Column);
 
 
     // ---- What the pages' own code shares (uMainViews) ----
