@@ -17,6 +17,12 @@ namespace {
 
 TStoredOrder PlayerViewOrder() { return {"ViewPlayers", "PlayerSort", "Name", &dmMain->PlayerSort}; }
 
+// A field's display label; empty for a field the data set lacks.
+AnsiString FieldLabel(TDataSet* DataSet, const char* Field) {
+    TField* f = DataSet->FindField(Field);
+    return f ? f->DisplayLabel() : AnsiString();
+}
+
 }  // namespace
 
 // The file's last key.
