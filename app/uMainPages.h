@@ -45,8 +45,7 @@ struct TFieldLabel {
 void ApplyFieldLabels(TMyIniFile& Ini, TDataSet* DataSet, std::initializer_list<TFieldLabel> Rows);
 void SetFieldLabel(TDataSet* DataSet, const char* Field, const AnsiString& Text);
 void TitlesFromLabels(TDBGridGx* Grid);
-// The planet and combat views' labels, in the sources of their pages.
-void LabelPlanetViewFields(TMyIniFile& Ini);
+// The combat view's labels, in the source of its page.
 void LabelCombatViewFields(TMyIniFile& Ini);
 
 // A settings key of "Tesk.ini" read into and written from one edit or check
