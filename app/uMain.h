@@ -42,7 +42,6 @@
 class TMyIniFile;
 class THtmlClipboard;
 class TKeyValueList;
-class TTeMemo;
 class TProgressPass;
 
 // Frees a dialog the framework way when it goes out of scope.
@@ -76,10 +75,6 @@ public:
     TTabSheet* tsParseAlliances = nullptr;
     TTabSheet* tsViewPlayer = nullptr;
     TTabSheet* tsCalculatePower = nullptr;
-    // Solar-system paste.
-    TTeMemo* memSolarSystem = nullptr;
-    TCheckBox* cbxDeletePlanets = nullptr;
-    TButton* btnProcessSolarSystem = nullptr;
     // Spy paste.
     TMemo* memSpy = nullptr;
     TLabel* lblPlayer = nullptr;
@@ -121,15 +116,6 @@ public:
     TCheckBox* cbxSubstractDefences = nullptr;
     TCheckBox* cbxSubstractFleet = nullptr;
     TButton* btnProcessCombatReport = nullptr;
-    // Alliance view.
-    TDBNavigator* dbnavAlliances = nullptr;
-    TDBGridGx* grdAlliance = nullptr;
-    // Alliance paste.
-    TMemo* memAlliance = nullptr;
-    TButton* btnProcessAlliances = nullptr;
-    // Player view.
-    TDBNavigator* dbnavPlayers = nullptr;
-    TDBGridGx* grdPlayer = nullptr;
     // Frame.
     TPanel* pnlLog = nullptr;
     TMemo* memLog = nullptr;
@@ -405,10 +391,6 @@ public:
     void fsaExportSaveDialogCanClose(TObject* Sender, bool& CanClose);
     void actReprocessPlanetsExecute(TObject* Sender);
 
-    // ---- Solar-system paste page (uMainSolarSystem) ----
-    void actProcessSolarSystemExecute(TObject* Sender);
-    void memSolarSystemKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
-
     // ---- Spy-report paste page and its owner boxes (uMainSpyPaste) ----
     void FillPlayerCombo();
     void FillAllianceCombo();
@@ -438,13 +420,6 @@ public:
     // ---- Combat-report paste page (uMainCombatPaste) ----
     void actProcessCombatReportExecute(TObject* Sender);
     void memCombatKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
-
-    // ---- Alliance paste page (uMainAlliancePaste) ----
-    void actProcessAlliancesExecute(TObject* Sender);
-    void memAllianceKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
-
-    // ---- Alliance and player view pages (uMainPlayers) ----
-    void grdPlayerTitleClick(TColumnGx* Column);
 
 
     // ---- What the pages' own code shares (uMainViews) ----

@@ -44,7 +44,6 @@ struct TFieldLabel {
 };
 void ApplyFieldLabels(TMyIniFile& Ini, TDataSet* DataSet, std::initializer_list<TFieldLabel> Rows);
 void SetFieldLabel(TDataSet* DataSet, const char* Field, const AnsiString& Text);
-AnsiString FieldLabel(TDataSet* DataSet, const char* Field);
 void TitlesFromLabels(TDBGridGx* Grid);
 // The combat view's labels, in the source of its page.
 void LabelCombatViewFields(TMyIniFile& Ini);
