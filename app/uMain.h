@@ -442,6 +442,9 @@ private:
     std::vector<TDescribedPage> describedPages_;
     const void* describedFor_ = nullptr;
     void OpenInItsOrder(TDataSet* View);
+    // After a command changed the tables under the views (Clear database,
+    // Import data, reprocessing; run once its commands are enabled again).
+    void ReopenShownView();
     // A page's commands for rows are enabled only while it is shown.
     void PageActionUpdate(TObject* Sender);
     // At once on a page change, not only when the loop next idles.

@@ -172,6 +172,10 @@ void TfrmMain::pcMainChange(TObject*) {
     shown->Page->PageShown();
 }
 
+void TfrmMain::ReopenShownView() {
+    if (ShownView()) pcMainChange(pcMain);
+}
+
 // The view opens in its own order, and so does every other view its lookup
 // fields read (the player view's alliance names read tblAlliance), or the
 // lookups find nothing.
