@@ -78,11 +78,11 @@ struct TPageDescription {
     TDBNavigator* Navigator = nullptr;
     TDataSource* Source = nullptr;
     const char* Layout = nullptr;
-    std::optional<TStoredOrder> Order;
-    std::function<void()> OpenView;
+    std::optional<TStoredOrder> Order = {};
+    std::function<void()> OpenView = {};
     // The commands for the view's rows: enabled only while the page is shown,
     // so that their keys typed in another page's box go to the box.
-    std::vector<TAction*> RowActions;
+    std::vector<TAction*> RowActions = {};
     // A paste page: the panel of its options and button, which grows to its
     // widest caption, and the kind of copy the clipboard watcher hands it.
     TWinControl* OptionsPanel = nullptr;
