@@ -46,9 +46,8 @@ void ApplyFieldLabels(TMyIniFile& Ini, TDataSet* DataSet, std::initializer_list<
 void SetFieldLabel(TDataSet* DataSet, const char* Field, const AnsiString& Text);
 AnsiString FieldLabel(TDataSet* DataSet, const char* Field);
 void TitlesFromLabels(TDBGridGx* Grid);
-// The planet and combat views' labels, in the sources of their pages.
+// The planet view's labels, in the source of its page.
 void LabelPlanetViewFields(TMyIniFile& Ini);
-void LabelCombatViewFields(TMyIniFile& Ini);
 
 // A settings key of "Tesk.ini" read into and written from one edit or check
 // box of the main form. Each page keeps its own keys beside its commands;
