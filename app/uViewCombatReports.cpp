@@ -68,7 +68,8 @@ void TViewCombatReportsPage::grdCombatTitleClick(TColumnGx* Column) {
 // The combat grid marks every column whose name occurs in its sort text (the
 // coordinate order marks its three columns), with an upward arrow when the
 // text holds no "ASC".
-void TViewCombatReportsPage::grdCombatGetBtnParams(TObject*, TColumnGx* Column, TFont*, TColor&, TSortMarkerGx& SortMarker, bool) {
+void TViewCombatReportsPage::grdCombatGetBtnParams(TObject*, TColumnGx* Column, TFont*, TColor&,
+                                                   TSortMarkerGx& SortMarker, bool) {
     const AnsiString& sort = dmMain->CombatSort;
     if (Column->FieldName().empty() || sort.find(Column->FieldName()) == AnsiString::npos) return;
     SortMarker = sort.find("ASC") == AnsiString::npos ? smUpGx : smDownGx;
@@ -156,13 +157,14 @@ void TViewCombatReportsPage::CombatTemplateClick(TObject* Sender) {
     if (!dynamic_cast<TMenuItem*>(Sender)) return;
     const AnsiString folder = ProgramFolder(), name = TemplateBase(Sender);
     CopyCombatReport(&Form(), name, {FileOfTitle(folder, name, "crh"), FileOfTitle(folder, name, "crb"),
-                                  FileOfTitle(folder, name, "crf")});
+                                     FileOfTitle(folder, name, "crf")});
 }
 
 void TViewCombatReportsPage::actPopulateCombatReportsExecute(TObject*) {
     std::unique_ptr<TStringList> files(new TStringList());
     ListTemplateFiles(ProgramFolder(), "crh", files.get());
-    FillTemplateMenu(files.get(), popCombat->Items(), nullptr, TNotifyEvent(this, &TViewCombatReportsPage::CombatTemplateClick));
+    FillTemplateMenu(files.get(), popCombat->Items(), nullptr,
+                     TNotifyEvent(this, &TViewCombatReportsPage::CombatTemplateClick));
 }
 
 // ---------------------------------------------------------------- filters
