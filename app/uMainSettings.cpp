@@ -608,8 +608,9 @@ void TfrmMain::actSaveSettingsExecute(TObject*) {
         }
     };
     attempt([this] { WriteSettingsFile(*this, SettingsPath()); });
-    for (const auto& [page, description] : DescribedPages())
-        if (description.Layout) attempt([&description] { SaveLayout(description.Grid, description.Layout); });
+    for (const TDescribedPage& page : DescribedPages())
+        if (const TPageDescription& view = page.Description; view.Layout)
+            attempt([&view] { SaveLayout(view.Grid, view.Layout); });
     // The layouts are written from the open views; the database is closed
     // (and compacted) only then, and before the log, which so keeps a
     // compaction that failed.

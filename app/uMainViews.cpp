@@ -307,8 +307,7 @@ bool TfrmMain::ApplyShownPageFilter() {
     if (edit->Text().empty()) {
         view->SetFiltered(false);
     } else {
-        TFilterLimits limits{edtAP->Text(), edtDP->Text(), edtTotalRes->Text()};
-        applied = SetViewFilter(view, ReplaceFilterVariables(edit->Text(), Date(), AccessDateFormat, limits));
+        applied = SetViewFilter(view, ReplaceFilterVariables(edit->Text(), Date(), AccessDateFormat, FilterLimits()));
     }
     if (applied) {
         const int chosen = filter->List->ItemIndex();
