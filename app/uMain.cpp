@@ -45,7 +45,7 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner) {
 
 TfrmMain::~TfrmMain() {
     // The combo boxes may be gone already: the lists must not touch them.
-    for (TKeyValueList* list : {PlanetFilters.get(), CombatFilters.get()})
+    for (TKeyValueList* list : {PlanetFilters.get()})
         if (list) list->SetCombobox(nullptr);
     if (frmMain == this) frmMain = nullptr;
 }

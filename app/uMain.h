@@ -49,9 +49,6 @@ struct TFormFree {
     void operator()(TObject* Form) const { FreeObject(Form); }
 };
 
-// Raised by a find-or-create when it adds a name (see OnAddAlliance).
-using TEntityAddedEvent = Delegate<void(TObject* Sender, const AnsiString& AEntity)>;
-
 // The pages in the order of their tabs.
 using TMainFormPages = TMainPages<TViewSpyReportsPage, TPasteSolarSystemPage, TPasteSpyReportsPage,
                                   TViewCombatReportsPage, TPasteCombatReportsPage, TViewAlliancesPage,
@@ -75,47 +72,6 @@ public:
     TTabSheet* tsParseAlliances = nullptr;
     TTabSheet* tsViewPlayer = nullptr;
     TTabSheet* tsCalculatePower = nullptr;
-    // Spy paste.
-    TMemo* memSpy = nullptr;
-    TLabel* lblPlayer = nullptr;
-    TComboBox* cmbPlayer = nullptr;
-    TLabel* lblAlliance = nullptr;
-    TComboBox* cmbAlliance = nullptr;
-    TLabel* lblPlanetFound = nullptr;
-    TRadioGroup* grpRating = nullptr;
-    TCheckBox* cbxKeepTech = nullptr;
-    TCheckBox* cbxKeepDefs = nullptr;
-    TCheckBox* cbxKeepBuilds = nullptr;
-    TButton* btnProcessSpyReport = nullptr;
-    // Combat view.
-    TPanel* pnlCombatTop = nullptr;
-    TLabel* lblCombatSorted = nullptr;
-    TLabel* lblCombatSort = nullptr;
-    TPanel* pnlCombatBottom = nullptr;
-    TLabel* lblMetalRaided = nullptr;
-    TEdit* edtMetalRaided = nullptr;
-    TLabel* lblCrystalRaided = nullptr;
-    TEdit* edtCrystalRaided = nullptr;
-    TLabel* lblDeutRaided = nullptr;
-    TEdit* edtDeutRaided = nullptr;
-    TLabel* lblMetalDebris = nullptr;
-    TEdit* edtMetalDebris = nullptr;
-    TLabel* lblCrystalDebris = nullptr;
-    TEdit* edtCrystalDebris = nullptr;
-    TLabel* Label5 = nullptr;
-    TEdit* edtCombatFilter = nullptr;
-    TLabel* Label6 = nullptr;
-    TComboBox* cmbCombatFilter = nullptr;
-    TButton* btnDeleteCombat = nullptr;
-    TDBGridGx* grdCombat = nullptr;
-    // Combat paste.
-    TMemo* memCombat = nullptr;
-    TLabel* lblPlayerName = nullptr;
-    TEdit* edtPlayerName = nullptr;
-    TCheckBox* cbxSubstractResources = nullptr;
-    TCheckBox* cbxSubstractDefences = nullptr;
-    TCheckBox* cbxSubstractFleet = nullptr;
-    TButton* btnProcessCombatReport = nullptr;
     // Frame.
     TPanel* pnlLog = nullptr;
     TMemo* memLog = nullptr;
@@ -247,9 +203,6 @@ public:
     TMenuItem* mReportBug = nullptr;
     TMenuItem* mVisitSorvens = nullptr;
     TMenuItem* mAbout = nullptr;
-    // Popup menu of the combat grid.
-    TPopupMenu* popCombat = nullptr;
-    TMenuItem* pmGenerateCombatSummary = nullptr;
 
     // ---- Window words and state ----
     // The coordinates word; the views name the coordinate sort with it.
@@ -278,12 +231,8 @@ public:
     // FormClose joins the list of what could not be saved.
     bool CloseQuery() override;
 
-    TEntityAddedEvent OnAddAlliance;
-    TEntityAddedEvent OnAddPlayer;
-
     std::unique_ptr<THtmlClipboard> Clipboard;
     std::unique_ptr<TKeyValueList> PlanetFilters;
-    std::unique_ptr<TKeyValueList> CombatFilters;
 
     // Each page with its description, in the order of the tabs; described
     // once the data module is there (uMainViews). The shown one; none while
@@ -329,8 +278,6 @@ public:
     void actSelectLanguageExecute(TObject* Sender);
     void ApplyLanguageToMainForm(TMyIniFile& Ini);
     void ApplyLanguageToMenus(TMyIniFile& Ini);
-    // Each page's captions and hints, in the page's source.
-    void ApplyLanguageToCombatViewPage(TMyIniFile& Ini);
 
     // ---- Settings, start-up and shutdown (uMainSettings) ----
     void AppMessage(TMsg& Msg, bool& Handled);
@@ -359,8 +306,6 @@ public:
     // Whether the key is held now, from the keyboard state.
     static bool IsControlKeyDown();
     static bool IsShiftKeyDown();
-    // The combat grid's order.
-    TViewOrder CombatOrder;
     // The report window with Text; afterwards its copy choice is remembered
     // and, when ticked, the text goes to the clipboard. A window that shows
     // no report (only a note that there is none) leaves the clipboard alone.
@@ -391,37 +336,6 @@ public:
     void fsaExportSaveDialogCanClose(TObject* Sender, bool& CanClose);
     void actReprocessPlanetsExecute(TObject* Sender);
 
-    // ---- Spy-report paste page and its owner boxes (uMainSpyPaste) ----
-    void FillPlayerCombo();
-    void FillAllianceCombo();
-    void AddAlliance(TObject* Sender, const AnsiString& AEntity);
-    void AddPlayer(TObject* Sender, const AnsiString& AEntity);
-    void actProcessSpyReportExecute(TObject* Sender);
-    void memSpyExit(TObject* Sender);
-    void memSpyKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
-
-    // ---- Combat view page (uViewCombatReports) ----
-    // The sums of the combat grid's selected rows, in the boxes under it and
-    // for the summary's tags.
-    void SumSelectedCombats();
-    // The bars are laid out again at each new width.
-    void CombatBarResize(TObject*) { LayOutCombatBars(); }
-    void grdCombatTitleClick(TColumnGx* Column);
-    void grdCombatGetBtnParams(TObject* Sender, TColumnGx* Column, TFont* AFont, TColor& Background,
-                               TSortMarkerGx& SortMarker, bool IsDown);
-    void grdCombatDblClick(TObject* Sender);
-    void grdCombatCellClick(TColumnGx* Column);
-    void actDeleteCombatExecute(TObject* Sender);
-    void actGenerateCombatSummaryExecute(TObject* Sender);
-    void actPopulateCombatReportsExecute(TObject* Sender);
-    void CombatTemplateClick(TObject* Sender);
-    void cmbCombatFilterClick(TObject* Sender);
-
-    // ---- Combat-report paste page (uMainCombatPaste) ----
-    void actProcessCombatReportExecute(TObject* Sender);
-    void memCombatKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
-
-
     // ---- What the pages' own code shares (uMainViews) ----
     // The text set on a view: a refused text shows the data layer's message
     // and leaves the filter in force (false then).
@@ -451,8 +365,6 @@ private:
     void EnableShownPageActions();
     // The shown page's filter; none on a page without one.
     std::optional<TPageFilter> ShownPageFilter();
-    // The bars whose lines follow the words' widths and the window's width.
-    void LayOutCombatBars();
     // "Records: N" for the rows the shown page's view holds, recounted on
     // every change of its data set (open, refresh, filter, insert, post,
     // delete), whichever command made it; blank while that view is closed.

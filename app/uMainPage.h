@@ -101,6 +101,10 @@ public:
     // The page's keys of "Tesk.ini", its view's order among them; read at the
     // first show and written at the close.
     virtual std::vector<TSettingsKeys> SettingsKeys() { return {}; }
+    // The form's controls are read: what the page keeps as long as the window
+    // is made here, and let go once the window closes (after the save) or goes.
+    virtual void Created() {}
+    virtual void Closed() {}
     // After the settings and the database are in at the first show.
     virtual void FirstShown() {}
     // A database group was chosen, at the first show or by the user.

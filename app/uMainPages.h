@@ -45,8 +45,6 @@ struct TFieldLabel {
 void ApplyFieldLabels(TMyIniFile& Ini, TDataSet* DataSet, std::initializer_list<TFieldLabel> Rows);
 void SetFieldLabel(TDataSet* DataSet, const char* Field, const AnsiString& Text);
 void TitlesFromLabels(TDBGridGx* Grid);
-// The combat view's labels, in the source of its page.
-void LabelCombatViewFields(TMyIniFile& Ini);
 
 // A settings key of "Tesk.ini" read into and written from one edit or check
 // box of the main form. Each page keeps its own keys beside its commands;
