@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/uGameText.h"
+#include "app/uPasteBox.h"
 #include "app/uSolarSystemImport.h"
 #include "app/uVocabulary.h"
 #include "data/uExceptions.h"
@@ -395,86 +396,91 @@ AnsiString TakeLine(const AnsiString& Text, size_t& Start) {
 // A paste of megabytes shows its progress before its first line.
 constexpr size_t kLongAllianceText = 1 << 20;
 
+struct AllianceCounts {
+    int Lines = 0, Done = 0, Stored = 0;
+};
+
+void StoreAlliance(TdmMain* dm, const StatisticsLine& Line) {
+    TADOQuery* alliance = dm->qryAlliance;
+    if (dm->FindAllianceByName(Line.Name)) {
+        alliance->Edit();
+    } else {
+        alliance->Append();
+    }
+    alliance->FieldByName("AverageScore")->SetAsInteger(Line.Average);
+    alliance->FieldByName("Name")->SetAsString(Line.Name);
+    alliance->FieldByName("Ranking")->SetAsInteger(Line.Ranking);
+    alliance->FieldByName("Members")->SetAsInteger(Line.Members);
+    alliance->Post();
+}
+
+// Every line of Pasted read and its alliance stored, in one transaction; a
+// line that begins with a rank but cannot be stored stays in Left with its
+// reason. A stop keeps the lines stored so far.
+AllianceCounts StoreAlliances(TdmMain* dm, IAlliancePage& Page, const AnsiString& Pasted, TLeftInBox& Left) {
+    AllianceCounts counts;
+    TTransactionScope transaction(dm->adoConnection);
+    counts.Lines = LinesOf(Pasted);
+    Page.BeginItems(counts.Lines);
+    for (size_t start = 0; start <= Pasted.size() && !Page.StopRequested(); Page.ItemsDone(++counts.Done)) {
+        const size_t from = start;
+        const AnsiString raw = TakeLine(Pasted, start);
+        const AnsiString l = Trim(NormaliseGameText(raw));
+        StatisticsLine line;
+        const TLineReading reading = l.empty() ? TLineReading::NoStatistics : ReadStatisticsLine(raw, l, line);
+        if (reading == TLineReading::NotRead)
+            Left.Leave(from, from + raw.size(), line.Reason);
+        else
+            Left.Taken(from, from + raw.size());
+        if (reading == TLineReading::Read) {
+            StoreAlliance(dm, line);
+            ++counts.Stored;
+        }
+    }
+    transaction.Commit();
+    return counts;
+}
+
+// The lines not read, told one by one up to AllianceLinesTold, and the count.
+void LogAllianceResult(IAlliancePage& Page, const TLeftInBox& Left, const AllianceCounts& Counts) {
+    const std::vector<TLeftInBox::TPiece>& unread = Left.Pieces();
+    const int notRead = static_cast<int>(unread.size());
+    const int shown = std::min(notRead, AllianceLinesTold);
+    for (int i = 0; i < shown; ++i)
+        Page.AddToLog(Format("%s - Warning: Alliance line not read, %s: %s",
+                             {LogTimeStamp(), unread[i].Why, unread[i].Text}));
+    if (notRead > shown)
+        Page.AddToLog(Format("%s - Warning: %d more alliance %s not read",
+                             {LogTimeStamp(), notRead - shown, AnsiString(notRead - shown == 1 ? "line" : "lines")}));
+    if (notRead == 0)
+        Page.AddToLog(Format("%s - Message: Alliance statistics processed successfully: %s stored",
+                             {LogTimeStamp(), LineCount(Counts.Stored)}));
+    else
+        Page.AddToLog(Format("%s - Warning: Alliance statistics: %s stored, %d not read and left in the box",
+                             {LogTimeStamp(), LineCount(Counts.Stored), notRead}));
+    if (Counts.Done < Counts.Lines)
+        Page.AddToLog(Format("%s - Message: Stopped after %d of %d lines; the others are left in the box",
+                             {LogTimeStamp(), Counts.Done, Counts.Lines}));
+}
+
 }  // namespace
 
 void ProcessAlliances(TdmMain* dm, IAlliancePage& Page) {
     // A failed paste leaves the box with the text as it was read (blanks
     // and line breaks made plain); a long one is not written there first.
-    AnsiString pasted;
-    bool textRead = false;
+    TLeftInBox left(TLeftInBox::lfLines, [&Page](const AnsiString& Text) { Page.SetAllianceText(Text); });
     try {
-        pasted = Page.AllianceText();
+        AnsiString pasted = Page.AllianceText();
         if (pasted.empty()) throw ETeskException("Nothing to process");
         if (pasted.size() >= kLongAllianceText) Page.Working("Reading the alliance statistics", true);
-        textRead = true;
-        // Lines that begin with a rank but cannot be stored, with the reason.
-        std::vector<std::pair<AnsiString, AnsiString>> unread;
-        int stored = 0;
-        TTransactionScope transaction(dm->adoConnection);
-        TADOQuery* alliance = dm->qryAlliance;
-        const int lines = LinesOf(pasted);
-        Page.BeginItems(lines);
-        // A stop keeps the lines stored so far; the lines from stoppedAt on
-        // stay in the box after those not read.
-        size_t start = 0, stoppedAt = AnsiString::npos;
-        int done = 0;
-        for (; start <= pasted.size(); Page.ItemsDone(++done)) {
-            if (Page.StopRequested()) {
-                stoppedAt = start;
-                break;
-            }
-            const AnsiString raw = TakeLine(pasted, start);
-            const AnsiString l = Trim(NormaliseGameText(raw));
-            if (l.empty()) continue;
-            StatisticsLine line;
-            const TLineReading reading = ReadStatisticsLine(raw, l, line);
-            if (reading == TLineReading::NotRead) unread.emplace_back(l, line.Reason);
-            if (reading != TLineReading::Read) continue;
-            if (dm->FindAllianceByName(line.Name)) {
-                alliance->Edit();
-            } else {
-                alliance->Append();
-            }
-            alliance->FieldByName("AverageScore")->SetAsInteger(line.Average);
-            alliance->FieldByName("Name")->SetAsString(line.Name);
-            alliance->FieldByName("Ranking")->SetAsInteger(line.Ranking);
-            alliance->FieldByName("Members")->SetAsInteger(line.Members);
-            alliance->Post();
-            ++stored;
-        }
-        transaction.Commit();
-        // The lines not read stay in the box for the user to mend.
-        AnsiString kept;
-        for (const auto& [l, reason] : unread) kept += (kept.empty() ? "" : "\r\n") + l;
-        const bool stopped = stoppedAt != AnsiString::npos;
-        // Then the lines not reached, as the lines not read are kept.
-        for (size_t at = stoppedAt; stopped && at <= pasted.size();)
-            if (const AnsiString l = Trim(NormaliseGameText(TakeLine(pasted, at))); !l.empty())
-                kept += (kept.empty() ? "" : "\r\n") + l;
-        textRead = false;
-        Page.SetAllianceText(kept);
+        const AllianceCounts counts = StoreAlliances(dm, Page, left.Read(std::move(pasted)), left);
+        left.Put();
         Page.RefillAlliances();
-        const int notRead = static_cast<int>(unread.size());
-        const int shown = std::min(notRead, AllianceLinesTold);
-        for (int i = 0; i < shown; ++i)
-            Page.AddToLog(Format("%s - Warning: Alliance line not read, %s: %s",
-                                 {LogTimeStamp(), unread[i].second, unread[i].first}));
-        if (notRead > shown)
-            Page.AddToLog(Format("%s - Warning: %d more alliance %s not read",
-                                 {LogTimeStamp(), notRead - shown,
-                                  AnsiString(notRead - shown == 1 ? "line" : "lines")}));
-        if (notRead == 0)
-            Page.AddToLog(Format("%s - Message: Alliance statistics processed successfully: %s stored",
-                                 {LogTimeStamp(), LineCount(stored)}));
-        else
-            Page.AddToLog(Format("%s - Warning: Alliance statistics: %s stored, %d not read and left in the box",
-                                 {LogTimeStamp(), LineCount(stored), notRead}));
-        if (stopped)
-            Page.AddToLog(Format("%s - Message: Stopped after %d of %d lines; the others are left in the box",
-                                 {LogTimeStamp(), done, lines}));
+        LogAllianceResult(Page, left, counts);
     } catch (const std::exception& e) {
         dm->qryAlliance->Cancel();
-        if (textRead) Page.SetAllianceText(NormaliseGameText(pasted));
+        left.Undone();
+        left.Put();
         Page.ReportError("alliances", e);
     }
 }

@@ -1,6 +1,7 @@
 #include "app/uCombatReportImport.h"
 
 #include "app/uGameText.h"
+#include "app/uPasteBox.h"
 #include "app/uPower.h"
 #include "app/uVocabulary.h"
 #include "data/uExceptions.h"
@@ -65,6 +66,28 @@ bool ReadPartyLine(const TNoCaseWord& Word, const AnsiString& Text, int& Pos, Pa
     return true;
 }
 
+// The party of Word's line; a line without whole coordinates is read as far
+// as it goes, the defender's name (NameFromStart) searched from the text's
+// start.
+Party ReadParty(const TNoCaseWord& Word, const AnsiString& Text, int& Pos, bool NameFromStart) {
+    Party p;
+    if (ReadPartyLine(Word, Text, Pos, p)) return p;
+    int start = 1;
+    p.Name = TdmMain::NameAsStored(
+        ExtractBetween(Word, BRDefenderParenthesisOpen, Text, NameFromStart ? start : Pos, false));
+    p.Place = ReadCoordinates(Text, Pos);
+    return p;
+}
+
+// Whether the user is the attacker or else the defender; a combat of two
+// others is refused.
+bool YouAttack(const AnsiString& You, const AnsiString& Attacker, const AnsiString& Defender) {
+    if (AnsiSameText(You, Trim(Attacker))) return true;
+    if (AnsiSameText(You, Trim(Defender))) return false;
+    throw ETeskException(
+        Format("This combat took place between %s and %s, your name %s doesn't match", {Attacker, Defender, You}));
+}
+
 int Level(const TNoCaseWord& Word, const AnsiString& Text, int& Pos) {
     return StrToInt(ExtractBetween(Word, BRPercentage, Text, Pos, false)) / 10;
 }
@@ -83,7 +106,8 @@ Technology ReadTechnology(const AnsiString& Text, int& Pos) {
 
 class CombatRun {
 public:
-    CombatRun(TdmMain* dm, ICombatReportPage& Page) : dm_(dm), page_(Page) {}
+    // The report stays in Left unless it was stored.
+    CombatRun(TdmMain* dm, ICombatReportPage& Page, TLeftInBox& Left) : dm_(dm), page_(Page), left_(Left) {}
 
     void Run() {
         // A blank typed before or after the name is no part of it.
@@ -91,39 +115,22 @@ public:
         if (you.empty())
             throw ETeskException("Please specify your playername so technologies like weapons, shielding and armour "
                                  "of opponent can be found");
-        AnsiString text = page_.CombatText();
-        if (text.empty()) throw ETeskException("Nothing to process");
-        // A text of megabytes takes a moment to read.
-        if (text.size() >= (1u << 20)) page_.Working("Reading the combat report", true);
-        if (FindWord(BRNowFloat, text, 1) == 0) throw ETeskException(IncompleteCombatMessage());
-        text = NormaliseGameText(text);
-        page_.SetCombatText(text);
-
+        const AnsiString& text = ReadReport();
         TTransactionScope transaction(dm_->adoConnection);
         int pos = 1;
         const TDateTime time = BattleTime(text, pos);
 
-        Party a;
-        if (!ReadPartyLine(BRAttacker, text, pos, a)) {
-            a.Name = TdmMain::NameAsStored(ExtractBetween(BRAttacker, BRDefenderParenthesisOpen, text, pos, false));
-            a.Place = ReadCoordinates(text, pos);
-        }
-        const AnsiString attacker = a.Name;
+        const Party a = ReadParty(BRAttacker, text, pos, false);
+        const AnsiString& attacker = a.Name;
         const int attackerID = FindOrAddPlayer(attacker);
-        const Coordinates from = a.Place;
         const int attackerTechPos = pos;
-        const int attackerPlanetID = FindOrAddAttackerPlanet(from, attackerID);
+        const int attackerPlanetID = FindOrAddAttackerPlanet(a.Place, attackerID);
 
         // The defender's line follows the attacker's coordinates.
-        Party d;
-        if (!ReadPartyLine(BRDefender, text, pos, d)) {
-            int pos2 = 1;
-            d.Name = TdmMain::NameAsStored(ExtractBetween(BRDefender, BRDefenderParenthesisOpen, text, pos2, false));
-            d.Place = ReadCoordinates(text, pos);
-        }
-        const AnsiString defender = d.Name;
+        const Party d = ReadParty(BRDefender, text, pos, true);
+        const AnsiString& defender = d.Name;
         const int defenderID = FindOrAddPlayer(defender);
-        const Coordinates to = d.Place;
+        const Coordinates& to = d.Place;
         RefuseDuplicate(time, to);
         AnsiString isMoon = "0";
         if (dm_->FindPlanet(to.Galaxy, to.System, to.Position, "1") && AskMoon(to)) isMoon = "1";
@@ -131,14 +138,7 @@ public:
         // The levels in the report are the opponent's, so they go to the
         // opponent's row: the defender's follow his coordinates, the
         // attacker's follow the attacker's.
-        bool youAttack;
-        if (AnsiSameText(you, Trim(attacker)))
-            youAttack = true;
-        else if (AnsiSameText(you, Trim(defender)))
-            youAttack = false;
-        else
-            throw ETeskException(Format("This combat took place between %s and %s, your name %s doesn't match",
-                                        {attacker, defender, you}));
+        const bool youAttack = YouAttack(you, attacker, defender);
         TdmMain::RefuseLongName(attacker, "Player");
         TdmMain::RefuseLongName(defender, "Player");
         const Technology defenderTech = ReadTechnology(text, pos);
@@ -148,17 +148,7 @@ public:
 
         const int defenderPlanetID = FindOrAddDefenderPlanet(to, isMoon, defenderID);
 
-        TADOQuery* planet = dm_->qryPlanet;
-        if (!dm_->FindPlanet(to.Galaxy, to.System, to.Position, isMoon))
-            throw ETeskException(
-                Format("Planet %s:%s:%s:%s is supposed to exist", {to.Galaxy, to.System, to.Position, isMoon}));
-        planet->Edit();
-        planet->FieldByName("LastAttacked")->SetAsDateTime(time);
-        TField* attacks = planet->FieldByName("NumberOfAttacks");
-        attacks->SetAsInteger(attacks->AsInteger() + 1);
-        TField* scanned = planet->FieldByName("LastScanned");
-        const bool older = !scanned->IsNull() && scanned->AsDateTime() > time;
-
+        const bool older = CountAttack(to, isMoon, time);
         const AnsiString result = WriteCombat(text, pos, time, attackerPlanetID, defenderPlanetID);
         if (result == BRWin) {
             if (older)
@@ -168,14 +158,43 @@ public:
             else
                 AdjustDefenderPlanet();
         }
+        TADOQuery* planet = dm_->qryPlanet;
         if (planet->State() == dsEdit || planet->State() == dsInsert) planet->Post();
         transaction.Commit();
-        page_.SetCombatText("");
+        left_.TakenAll();
         page_.AddToLog(Format("%s - Message: Combat report on %s:%s:%s processed successfully",
                               {LogTimeStamp(), to.Galaxy, to.System, to.Position}));
     }
 
 private:
+    // The pasted report made plain, kept in Left and shown in the box
+    // before any question about it.
+    const AnsiString& ReadReport() {
+        const AnsiString pasted = page_.CombatText();
+        if (pasted.empty()) throw ETeskException("Nothing to process");
+        // A text of megabytes takes a moment to read.
+        if (pasted.size() >= (1u << 20)) page_.Working("Reading the combat report", true);
+        if (FindWord(BRNowFloat, pasted, 1) == 0) throw ETeskException(IncompleteCombatMessage());
+        const AnsiString& text = left_.Read(NormaliseGameText(pasted));
+        left_.Show();
+        return text;
+    }
+
+    // The defender's planet counts the attack and is left in edit; answers
+    // whether its last spy report is newer than the combat.
+    bool CountAttack(const Coordinates& To, const AnsiString& IsMoon, TDateTime Time) {
+        TADOQuery* planet = dm_->qryPlanet;
+        if (!dm_->FindPlanet(To.Galaxy, To.System, To.Position, IsMoon))
+            throw ETeskException(
+                Format("Planet %s:%s:%s:%s is supposed to exist", {To.Galaxy, To.System, To.Position, IsMoon}));
+        planet->Edit();
+        planet->FieldByName("LastAttacked")->SetAsDateTime(Time);
+        TField* attacks = planet->FieldByName("NumberOfAttacks");
+        attacks->SetAsInteger(attacks->AsInteger() + 1);
+        TField* scanned = planet->FieldByName("LastScanned");
+        return !scanned->IsNull() && scanned->AsDateTime() > Time;
+    }
+
     TDateTime BattleTime(const AnsiString& Text, int Pos) {
         try {
             return ParseReportDateTime(ExtractBetween(BREachOtherAt, "\r\n", Text, Pos, true));
@@ -329,6 +348,7 @@ private:
 
     TdmMain* dm_;
     ICombatReportPage& page_;
+    TLeftInBox& left_;
 };
 
 void CancelEdits(TdmMain* dm) {
@@ -340,10 +360,13 @@ void CancelEdits(TdmMain* dm) {
 }  // namespace
 
 void ProcessCombatReport(TdmMain* dm, ICombatReportPage& Page) {
+    TLeftInBox left(TLeftInBox::lfAsCut, [&Page](const AnsiString& Text) { Page.SetCombatText(Text); });
     try {
-        CombatRun(dm, Page).Run();
+        CombatRun(dm, Page, left).Run();
+        left.Put();
         Page.Beep(MB_ICONASTERISK);
     } catch (const std::exception& e) {
+        left.Put();
         CancelEdits(dm);
         Page.ReportError("combat report", e);
     }

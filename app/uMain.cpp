@@ -45,7 +45,7 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner) {
 
 TfrmMain::~TfrmMain() {
     // The combo boxes may be gone already: the lists must not touch them.
-    for (TKeyValueList* list : {PlanetFilters.get(), CombatFilters.get()})
+    for (TKeyValueList* list : {PlanetFilters.get()})
         if (list) list->SetCombobox(nullptr);
     if (frmMain == this) frmMain = nullptr;
 }
@@ -110,9 +110,8 @@ void TfrmMain::actClearDBExecute(TObject*) {
             {"delete from tblCombat", "delete from tblPlanet", "delete from tblPlayer", "delete from tblAlliance"});
         for (TMainPage* page : Pages()) page->DatabaseCleared();
     }
-    actRefreshPlanetGrid->Execute();
-    // Another view page shows the emptied tables too, not the rows it read before.
-    if (cleared && ShownView() && ShownView() != dmMain->viewPlanet) pcMainChange(pcMain);
+    // The shown view shows the emptied tables, not the rows it read before.
+    if (cleared) ReopenShownView();
 }
 
 // ---------------------------------------------------------------- menu commands

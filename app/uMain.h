@@ -21,7 +21,6 @@
 #include "app/uPasteCombatReports.h"
 #include "app/uPasteSolarSystem.h"
 #include "app/uPasteSpyReports.h"
-#include "app/uPlanetHighlight.h"
 #include "app/uViewAlliances.h"
 #include "app/uViewCombatReports.h"
 #include "app/uViewPlayers.h"
@@ -43,17 +42,12 @@
 class TMyIniFile;
 class THtmlClipboard;
 class TKeyValueList;
-class TTeMemo;
-class TfrmFind;
 class TProgressPass;
 
 // Frees a dialog the framework way when it goes out of scope.
 struct TFormFree {
     void operator()(TObject* Form) const { FreeObject(Form); }
 };
-
-// Raised by a find-or-create when it adds a name (see OnAddAlliance).
-using TEntityAddedEvent = Delegate<void(TObject* Sender, const AnsiString& AEntity)>;
 
 // The pages in the order of their tabs.
 using TMainFormPages = TMainPages<TViewSpyReportsPage, TPasteSolarSystemPage, TPasteSpyReportsPage,
@@ -78,113 +72,6 @@ public:
     TTabSheet* tsParseAlliances = nullptr;
     TTabSheet* tsViewPlayer = nullptr;
     TTabSheet* tsCalculatePower = nullptr;
-    // Planet view.
-    TPanel* pnlFilterPlanets = nullptr;
-    TLabel* lblResources = nullptr;
-    TLabel* lblTotal = nullptr;
-    TEdit* edtTotalRes = nullptr;
-    TLabel* lblMetal = nullptr;
-    TEdit* edtMetal = nullptr;
-    TLabel* lblCrystal = nullptr;
-    TEdit* edtCrystal = nullptr;
-    TLabel* lblDeuterium = nullptr;
-    TEdit* edtDeut = nullptr;
-    TLabel* lblEnergy = nullptr;
-    TEdit* edtEnergy = nullptr;
-    TLabel* lblAP = nullptr;
-    TLabel* lblDP = nullptr;
-    TLabel* lblLF = nullptr;
-    TLabel* lblHF = nullptr;
-    TLabel* lblCR = nullptr;
-    TLabel* lblBS = nullptr;
-    TLabel* lblBmbr = nullptr;
-    TLabel* lblDest = nullptr;
-    TLabel* lblDS = nullptr;
-    TLabel* lblML = nullptr;
-    TLabel* lblSL = nullptr;
-    TLabel* lblHL = nullptr;
-    TLabel* lblGC = nullptr;
-    TLabel* lblIC = nullptr;
-    TLabel* lblPC = nullptr;
-    TEdit* edtLF = nullptr;
-    TEdit* edtHF = nullptr;
-    TEdit* edtCR = nullptr;
-    TEdit* edtBS = nullptr;
-    TEdit* edtBmbr = nullptr;
-    TEdit* edtDest = nullptr;
-    TEdit* edtDS = nullptr;
-    TEdit* edtML = nullptr;
-    TEdit* edtSL = nullptr;
-    TEdit* edtHL = nullptr;
-    TEdit* edtGC = nullptr;
-    TEdit* edtIC = nullptr;
-    TEdit* edtPC = nullptr;
-    TEdit* edtAP = nullptr;
-    TEdit* edtDP = nullptr;
-    TPanel* pnlPlanetFilterBar = nullptr;
-    TLabel* Label38 = nullptr;
-    TEdit* edtPlanetFilter = nullptr;
-    TLabel* Label2 = nullptr;
-    TComboBox* cmbPlanetFilter = nullptr;
-    TLabel* Label37 = nullptr;
-    TComboBox* cmbAge = nullptr;
-    TLabel* lblSorted = nullptr;
-    TLabel* lblSort = nullptr;
-    TDBGridGx* grdPlanet = nullptr;
-    // Solar-system paste.
-    TTeMemo* memSolarSystem = nullptr;
-    TCheckBox* cbxDeletePlanets = nullptr;
-    TButton* btnProcessSolarSystem = nullptr;
-    // Spy paste.
-    TMemo* memSpy = nullptr;
-    TLabel* lblPlayer = nullptr;
-    TComboBox* cmbPlayer = nullptr;
-    TLabel* lblAlliance = nullptr;
-    TComboBox* cmbAlliance = nullptr;
-    TLabel* lblPlanetFound = nullptr;
-    TRadioGroup* grpRating = nullptr;
-    TCheckBox* cbxKeepTech = nullptr;
-    TCheckBox* cbxKeepDefs = nullptr;
-    TCheckBox* cbxKeepBuilds = nullptr;
-    TButton* btnProcessSpyReport = nullptr;
-    // Combat view.
-    TPanel* pnlCombatTop = nullptr;
-    TLabel* lblCombatSorted = nullptr;
-    TLabel* lblCombatSort = nullptr;
-    TPanel* pnlCombatBottom = nullptr;
-    TLabel* lblMetalRaided = nullptr;
-    TEdit* edtMetalRaided = nullptr;
-    TLabel* lblCrystalRaided = nullptr;
-    TEdit* edtCrystalRaided = nullptr;
-    TLabel* lblDeutRaided = nullptr;
-    TEdit* edtDeutRaided = nullptr;
-    TLabel* lblMetalDebris = nullptr;
-    TEdit* edtMetalDebris = nullptr;
-    TLabel* lblCrystalDebris = nullptr;
-    TEdit* edtCrystalDebris = nullptr;
-    TLabel* Label5 = nullptr;
-    TEdit* edtCombatFilter = nullptr;
-    TLabel* Label6 = nullptr;
-    TComboBox* cmbCombatFilter = nullptr;
-    TButton* btnDeleteCombat = nullptr;
-    TDBGridGx* grdCombat = nullptr;
-    // Combat paste.
-    TMemo* memCombat = nullptr;
-    TLabel* lblPlayerName = nullptr;
-    TEdit* edtPlayerName = nullptr;
-    TCheckBox* cbxSubstractResources = nullptr;
-    TCheckBox* cbxSubstractDefences = nullptr;
-    TCheckBox* cbxSubstractFleet = nullptr;
-    TButton* btnProcessCombatReport = nullptr;
-    // Alliance view.
-    TDBNavigator* dbnavAlliances = nullptr;
-    TDBGridGx* grdAlliance = nullptr;
-    // Alliance paste.
-    TMemo* memAlliance = nullptr;
-    TButton* btnProcessAlliances = nullptr;
-    // Player view.
-    TDBNavigator* dbnavPlayers = nullptr;
-    TDBGridGx* grdPlayer = nullptr;
     // Frame.
     TPanel* pnlLog = nullptr;
     TMemo* memLog = nullptr;
@@ -316,11 +203,6 @@ public:
     TMenuItem* mReportBug = nullptr;
     TMenuItem* mVisitSorvens = nullptr;
     TMenuItem* mAbout = nullptr;
-    // Popup menus of the planet and combat grids.
-    TPopupMenu* popPlanet = nullptr;
-    TMenuItem* pmOriginalEspReport = nullptr;
-    TPopupMenu* popCombat = nullptr;
-    TMenuItem* pmGenerateCombatSummary = nullptr;
 
     // ---- Window words and state ----
     // The coordinates word; the views name the coordinate sort with it.
@@ -330,9 +212,7 @@ public:
     void SetActiveLanguage(const AnsiString& Value);
 
     bool AutoCopyReportToClipboard = true;
-    int VeryOldReport = 10, OldReport = 5, AgingReport = 3, NewReport = 1, FreshReport = 0;
     AnsiString AccessDateFormat = "m\"/\"d\"/\"yyyy";
-    AnsiString PrimaryOrderBy, PrimarySortOrder, SecondaryOrderBy, SecondarySortOrder;
     // Set at the end of the first show; set by any exception that reaches the
     // application. Together they decide whether closing saves the settings.
     bool Shown = false;
@@ -351,12 +231,8 @@ public:
     // FormClose joins the list of what could not be saved.
     bool CloseQuery() override;
 
-    TEntityAddedEvent OnAddAlliance;
-    TEntityAddedEvent OnAddPlayer;
-
     std::unique_ptr<THtmlClipboard> Clipboard;
     std::unique_ptr<TKeyValueList> PlanetFilters;
-    std::unique_ptr<TKeyValueList> CombatFilters;
 
     // Each page with its description, in the order of the tabs; described
     // once the data module is there (uMainViews). The shown one; none while
@@ -402,9 +278,6 @@ public:
     void actSelectLanguageExecute(TObject* Sender);
     void ApplyLanguageToMainForm(TMyIniFile& Ini);
     void ApplyLanguageToMenus(TMyIniFile& Ini);
-    // Each page's captions and hints, in the page's source.
-    void ApplyLanguageToPlanetViewPage(TMyIniFile& Ini);
-    void ApplyLanguageToCombatViewPage(TMyIniFile& Ini);
 
     // ---- Settings, start-up and shutdown (uMainSettings) ----
     void AppMessage(TMsg& Msg, bool& Handled);
@@ -433,11 +306,6 @@ public:
     // Whether the key is held now, from the keyboard state.
     static bool IsControlKeyDown();
     static bool IsShiftKeyDown();
-    // The planet grid's order captions (its order fields are above) and the
-    // combat grid's order; the limits the planet grid's drawing compares with.
-    AnsiString PrimaryCaption, SecondaryCaption;
-    TViewOrder CombatOrder;
-    THighlightLimits HighlightLimits{};
     // The report window with Text; afterwards its copy choice is remembered
     // and, when ticked, the text goes to the clipboard. A window that shows
     // no report (only a note that there is none) leaves the clipboard alone.
@@ -468,96 +336,6 @@ public:
     void fsaExportSaveDialogCanClose(TObject* Sender, bool& CanClose);
     void actReprocessPlanetsExecute(TObject* Sender);
 
-    // ---- Planet view page (uMainPlanets) ----
-    // The bar is laid out again at each new width.
-    void PlanetFilterBarResize(TObject*) { LayOutPlanetFilterBar(); }
-    void grdPlanetTitleClick(TColumnGx* Column);
-    void grdPlanetDrawColumnCell(TObject* Sender, const TRect& Rect, int DataCol, TColumnGx* Column,
-                                 TGridDrawState State);
-    void grdPlanetGetBtnParams(TObject* Sender, TColumnGx* Column, TFont* AFont, TColor& Background,
-                               TSortMarkerGx& SortMarker, bool IsDown);
-    void grdPlanetDblClick(TObject* Sender);
-    void edtLFChange(TObject* Sender);
-    void actRefreshPlanetGridExecute(TObject* Sender);
-    void actDeletePlanetExecute(TObject* Sender);
-    void actRateRaidableExecute(TObject* Sender);
-    void actRateNormalExecute(TObject* Sender);
-    void actRateFriendlyExecute(TObject* Sender);
-    void actRateDangerousExecute(TObject* Sender);
-    void actRateCrashableExecute(TObject* Sender);
-    void actRatePlayerRaidableExecute(TObject* Sender);
-    void actRatePlayerNormalExecute(TObject* Sender);
-    void actRatePlayerFriendlyExecute(TObject* Sender);
-    void actRatePlayerDangerousExecute(TObject* Sender);
-    void actRatePlayerCrashableExecute(TObject* Sender);
-    void actRateAllianceRaidableExecute(TObject* Sender);
-    void actRateAllianceNormalExecute(TObject* Sender);
-    void actRateAllianceFriendlyExecute(TObject* Sender);
-    void actRateAllianceDangerousExecute(TObject* Sender);
-    void actRateAllianceCrashableExecute(TObject* Sender);
-    // The limits of the planet view from its edits, the derived two shown.
-    void UpdateHighlightThresholds();
-    // Ratings 0..4 of the selected planets, of the one selected planet's
-    // player, or of its alliance's players' planets.
-    void RateSelectedPlanets(BYTE Rating);
-    void RatePlayerOfSelectedPlanet(BYTE Rating);
-    void RateAllianceOfSelectedPlanet(BYTE Rating);
-    void actShowGeneratedEspionageReportExecute(TObject* Sender);
-    void actShowOriginalEspionageReportExecute(TObject* Sender);
-    void actCopyReportPlainTextExecute(TObject* Sender);
-    void actCopyReportEnhancedExecute(TObject* Sender);
-    void actPopulateEspionageReportsExecute(TObject* Sender);
-    void EspionageTemplateClick(TObject* Sender);
-    void actFilterByAllianceExecute(TObject* Sender);
-    void actFilterByPlayerExecute(TObject* Sender);
-    void actFindExecute(TObject* Sender);
-    void FilterChange(TObject* Sender);
-    void cmbPlanetFilterClick(TObject* Sender);
-    void edtPlanetFilterKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
-    void edtPlanetFilterDblClick(TObject* Sender);
-
-    // ---- Solar-system paste page (uMainSolarSystem) ----
-    void actProcessSolarSystemExecute(TObject* Sender);
-    void memSolarSystemKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
-
-    // ---- Spy-report paste page and its owner boxes (uMainSpyPaste) ----
-    void FillPlayerCombo();
-    void FillAllianceCombo();
-    void AddAlliance(TObject* Sender, const AnsiString& AEntity);
-    void AddPlayer(TObject* Sender, const AnsiString& AEntity);
-    void actProcessSpyReportExecute(TObject* Sender);
-    void memSpyExit(TObject* Sender);
-    void memSpyKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
-
-    // ---- Combat view page (uViewCombatReports) ----
-    // The sums of the combat grid's selected rows, in the boxes under it and
-    // for the summary's tags.
-    void SumSelectedCombats();
-    // The bars are laid out again at each new width.
-    void CombatBarResize(TObject*) { LayOutCombatBars(); }
-    void grdCombatTitleClick(TColumnGx* Column);
-    void grdCombatGetBtnParams(TObject* Sender, TColumnGx* Column, TFont* AFont, TColor& Background,
-                               TSortMarkerGx& SortMarker, bool IsDown);
-    void grdCombatDblClick(TObject* Sender);
-    void grdCombatCellClick(TColumnGx* Column);
-    void actDeleteCombatExecute(TObject* Sender);
-    void actGenerateCombatSummaryExecute(TObject* Sender);
-    void actPopulateCombatReportsExecute(TObject* Sender);
-    void CombatTemplateClick(TObject* Sender);
-    void cmbCombatFilterClick(TObject* Sender);
-
-    // ---- Combat-report paste page (uMainCombatPaste) ----
-    void actProcessCombatReportExecute(TObject* Sender);
-    void memCombatKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
-
-    // ---- Alliance paste page (uMainAlliancePaste) ----
-    void actProcessAlliancesExecute(TObject* Sender);
-    void memAllianceKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
-
-    // ---- Alliance and player view pages (uMainPlayers) ----
-    void grdPlayerTitleClick(TColumnGx* Column);
-
-
     // ---- What the pages' own code shares (uMainViews) ----
     // The text set on a view: a refused text shows the data layer's message
     // and leaves the filter in force (false then).
@@ -575,27 +353,18 @@ private:
     void FocusActivePage();
     // Posts a view's row edited in place before the view closes.
     void PostPendingEdit(TDataSet* DataSet);
-    // The planet view's fields that its cell drawing reads, found once.
-    std::shared_ptr<struct TPlanetDrawFields> planetDrawFields_;
-    // The faults of the planet cells' colouring already told in the log:
-    // a paint repeats them many times a second.
-    std::vector<AnsiString> planetPaintFaults_;
     std::vector<TDescribedPage> describedPages_;
     const void* describedFor_ = nullptr;
     void OpenInItsOrder(TDataSet* View);
+    // After a command changed the tables under the views (Clear database,
+    // Import data, reprocessing; run once its commands are enabled again).
+    void ReopenShownView();
     // A page's commands for rows are enabled only while it is shown.
     void PageActionUpdate(TObject* Sender);
     // At once on a page change, not only when the loop next idles.
     void EnableShownPageActions();
-    void FilterByCurrent(const char* Column, const char* FilterColumn);
     // The shown page's filter; none on a page without one.
     std::optional<TPageFilter> ShownPageFilter();
-    bool FindInPlanetView(TfrmFind* Find);
-    // After a find sorted the planet view by its key: the label and the arrow.
-    void ShowFoundOrder(const AnsiString& OrderBy, const AnsiString& Caption);
-    // The bars whose lines follow the words' widths and the window's width.
-    void LayOutPlanetFilterBar();
-    void LayOutCombatBars();
     // "Records: N" for the rows the shown page's view holds, recounted on
     // every change of its data set (open, refresh, filter, insert, post,
     // delete), whichever command made it; blank while that view is closed.
@@ -604,10 +373,6 @@ private:
     void ShowRecordCount(TDataSet* View);
     void ViewDataChange(TObject* Sender, TField* Field);
     void ViewStateChange(TObject* Sender);
-    // The planet view failed to open: on research columns left in the planet
-    // table, says so and offers reprocessing.
-    bool OfferReprocessing();
-    bool offeringReprocessing_ = false;
     AnsiString activeLanguage_;
     // Shutdown: the save once no command runs any more, the one box with
     // what could not be saved, then the filter lists freed.

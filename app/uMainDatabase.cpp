@@ -92,7 +92,7 @@ void TfrmMain::actImportDataExecute(TObject*) {
             nullptr, [&](ProgressWindow& window) { planets = ImportDatabaseFile(*dmMain, fileName, window); });
         for (TMainPage* page : Pages()) page->DatabaseImported();
     }
-    if (pcMain->ActivePage() == tsViewSpyReports) actRefreshPlanetGrid->Execute();
+    ReopenShownView();
     // Closed meanwhile, the window has saved and is going: no box after it.
     if (done && !closing_) ShowDone(ImportSummary(fileName, planets));
 }
@@ -121,5 +121,5 @@ void TfrmMain::actReprocessPlanetsExecute(TObject*) {
         TCommandGuard guard(alMain);
         RunWithProgress("Reprocessing data", [](ProgressWindow& window) { ReprocessPlanets(*dmMain, window); });
     }
-    if (pcMain->ActivePage() == tsViewSpyReports) actRefreshPlanetGrid->Execute();
+    ReopenShownView();
 }

@@ -130,11 +130,6 @@ void SetFieldLabel(TDataSet* DataSet, const char* Field, const AnsiString& Text)
     if (TField* f = DataSet->FindField(Field)) f->SetDisplayLabel(Text);
 }
 
-AnsiString FieldLabel(TDataSet* DataSet, const char* Field) {
-    TField* f = DataSet->FindField(Field);
-    return f ? f->DisplayLabel() : AnsiString();
-}
-
 void TitlesFromLabels(TDBGridGx* Grid) {
     TDBGridColumnsGx* columns = Grid->Columns();
     for (int i = 0; i < columns->Count(); ++i)

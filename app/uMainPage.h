@@ -78,11 +78,11 @@ struct TPageDescription {
     TDBNavigator* Navigator = nullptr;
     TDataSource* Source = nullptr;
     const char* Layout = nullptr;
-    std::optional<TStoredOrder> Order;
-    std::function<void()> OpenView;
+    std::optional<TStoredOrder> Order = {};
+    std::function<void()> OpenView = {};
     // The commands for the view's rows: enabled only while the page is shown,
     // so that their keys typed in another page's box go to the box.
-    std::vector<TAction*> RowActions;
+    std::vector<TAction*> RowActions = {};
     // A paste page: the panel of its options and button, which grows to its
     // widest caption, and the kind of copy the clipboard watcher hands it.
     TWinControl* OptionsPanel = nullptr;
@@ -101,6 +101,10 @@ public:
     // The page's keys of "Tesk.ini", its view's order among them; read at the
     // first show and written at the close.
     virtual std::vector<TSettingsKeys> SettingsKeys() { return {}; }
+    // The form's controls are read: what the page keeps as long as the window
+    // is made here, and let go once the window closes (after the save) or goes.
+    virtual void Created() {}
+    virtual void Closed() {}
     // After the settings and the database are in at the first show.
     virtual void FirstShown() {}
     // A database group was chosen, at the first show or by the user.

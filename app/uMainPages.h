@@ -44,11 +44,7 @@ struct TFieldLabel {
 };
 void ApplyFieldLabels(TMyIniFile& Ini, TDataSet* DataSet, std::initializer_list<TFieldLabel> Rows);
 void SetFieldLabel(TDataSet* DataSet, const char* Field, const AnsiString& Text);
-AnsiString FieldLabel(TDataSet* DataSet, const char* Field);
 void TitlesFromLabels(TDBGridGx* Grid);
-// The planet and combat views' labels, in the sources of their pages.
-void LabelPlanetViewFields(TMyIniFile& Ini);
-void LabelCombatViewFields(TMyIniFile& Ini);
 
 // A settings key of "Tesk.ini" read into and written from one edit or check
 // box of the main form. Each page keeps its own keys beside its commands;

@@ -291,12 +291,9 @@ void TfrmMain::FormCreate(TObject*) {
     }
     Clipboard = std::make_unique<THtmlClipboard>();
     AddClipboardListener(TClipboardChangeEvent(this, &TfrmMain::ClipboardNotice));
-    OnAddAlliance = TEntityAddedEvent(this, &TfrmMain::AddAlliance);
-    OnAddPlayer = TEntityAddedEvent(this, &TfrmMain::AddPlayer);
     PlanetFilters = std::make_unique<TKeyValueList>();
     PlanetFilters->SetCombobox(cmbPlanetFilter);
-    CombatFilters = std::make_unique<TKeyValueList>();
-    CombatFilters->SetCombobox(cmbCombatFilter);
+    for (TMainPage* page : Pages()) page->Created();
     for (const auto& [page, description] : DescribedPages())
         for (TAction* action : description.RowActions) action->OnUpdate = TNotifyEvent(this, &TfrmMain::PageActionUpdate);
 }
@@ -371,7 +368,7 @@ void TfrmMain::SaveAtClose() {
     }
     try {
         PlanetFilters.reset();
-        CombatFilters.reset();
+        for (TMainPage* page : Pages()) page->Closed();
     } catch (...) {
     }
 }
@@ -390,7 +387,7 @@ void TfrmMain::FormDestroy(TObject*) {
         }
     }
     PlanetFilters.reset();
-    CombatFilters.reset();
+    for (TMainPage* page : Pages()) page->Closed();
     Clipboard.reset();
     RemoveClipboardListener(TClipboardChangeEvent(this, &TfrmMain::ClipboardNotice));
 }
@@ -611,8 +608,9 @@ void TfrmMain::actSaveSettingsExecute(TObject*) {
         }
     };
     attempt([this] { WriteSettingsFile(*this, SettingsPath()); });
-    for (const auto& [page, description] : DescribedPages())
-        if (description.Layout) attempt([&description] { SaveLayout(description.Grid, description.Layout); });
+    for (const TDescribedPage& page : DescribedPages())
+        if (const TPageDescription& view = page.Description; view.Layout)
+            attempt([&view] { SaveLayout(view.Grid, view.Layout); });
     // The layouts are written from the open views; the database is closed
     // (and compacted) only then, and before the log, which so keeps a
     // compaction that failed.

@@ -172,6 +172,10 @@ void TfrmMain::pcMainChange(TObject*) {
     shown->Page->PageShown();
 }
 
+void TfrmMain::ReopenShownView() {
+    if (ShownView()) pcMainChange(pcMain);
+}
+
 // The view opens in its own order, and so does every other view its lookup
 // fields read (the player view's alliance names read tblAlliance), or the
 // lookups find nothing.
@@ -307,8 +311,7 @@ bool TfrmMain::ApplyShownPageFilter() {
     if (edit->Text().empty()) {
         view->SetFiltered(false);
     } else {
-        TFilterLimits limits{edtAP->Text(), edtDP->Text(), edtTotalRes->Text()};
-        applied = SetViewFilter(view, ReplaceFilterVariables(edit->Text(), Date(), AccessDateFormat, limits));
+        applied = SetViewFilter(view, ReplaceFilterVariables(edit->Text(), Date(), AccessDateFormat, FilterLimits()));
     }
     if (applied) {
         const int chosen = filter->List->ItemIndex();

@@ -33,15 +33,15 @@ private:
 
 }  // namespace
 
-void TfrmMain::actProcessAlliancesExecute(TObject*) {
+void TPasteAlliancesPage::actProcessAlliancesExecute(TObject*) {
     if (CommandRunning()) return;
-    TCommandGuard guard(alMain);
-    AlliancePage page(this);
+    TCommandGuard guard(Form().alMain);
+    AlliancePage page(&Form());
     ProcessAlliances(dmMain, page);
 }
 
-void TfrmMain::memAllianceKeyUp(TObject*, WORD& Key, TShiftState) {
-    if (Key == VK_RETURN) actProcessAlliances->Execute();
+void TPasteAlliancesPage::memAllianceKeyUp(TObject*, WORD& Key, TShiftState) {
+    if (Key == VK_RETURN) Form().actProcessAlliances->Execute();
 }
 
 void TPasteAlliancesPage::ApplyLanguage(TMyIniFile& Ini) {
@@ -56,6 +56,5 @@ TESK_PUBLISHED_RUN(TfrmMain, TPasteAlliancesMembers) {
 }
 
 TPageDescription TPasteAlliancesPage::Description() {
-    TfrmMain& W = Form();
-    return {.Sheet = W.tsParseAlliances, .Focus = W.memAlliance, .OptionsPanel = W.btnProcessAlliances->Parent()};
+    return {.Sheet = Form().tsParseAlliances, .Focus = memAlliance, .OptionsPanel = btnProcessAlliances->Parent()};
 }

@@ -5,8 +5,11 @@
 // clipboard watcher hands over is imported on its own, and what of it is not
 // stored is added after the box's text; an import of the box's own text
 // leaves in it what it did not store. Every paste page reads and writes its
-// box through this one rule.
+// box through this one rule (TPasteBox), and every import says what of its
+// text it did not store through one collector (TLeftInBox), which makes the
+// text the page's box is given.
 #include <functional>
+#include <vector>
 
 #include "platform/gui/Controls.h"
 
@@ -42,4 +45,67 @@ private:
     bool leftSet_ = false;
     std::function<void(const AnsiString&)> put_;
     void Put(const AnsiString& Text);
+};
+
+// What of the text an import read stays in its box: the pieces it did not
+// store (refused, failed, or not reached when the user stopped or an error
+// ended the run), in the text's order. An import tells each piece it
+// reached, in order, as taken or left; whatever follows the last one told
+// was not reached and stays. How the pieces make the box's text is decided
+// here, once for every import.
+class TLeftInBox {
+public:
+    enum TForm {
+        // Parts of the text as they stand (reports, a whole page), one after
+        // the other, the whole trimmed; what lies before the first part told
+        // is no piece. While no piece was taken the text stays as it stands,
+        // so the box keeps the line break Enter typed, the caret and the undo
+        // history.
+        lfAsCut,
+        // Lines, each made plain and trimmed, one to a line; blank lines go.
+        lfLines,
+    };
+    struct TPiece {
+        AnsiString Text, Why;
+    };
+
+    // Put: how a text goes into the box (the page's setter).
+    TLeftInBox(TForm Form, std::function<void(const AnsiString&)> Put);
+    TLeftInBox(const TLeftInBox&) = delete;
+    TLeftInBox& operator=(const TLeftInBox&) = delete;
+
+    // The text the import reads, kept here: from now on the box keeps what
+    // of it the import does not store. InBox: the box shows it already.
+    const AnsiString& Read(AnsiString Text, bool InBox = false);
+    const AnsiString& Whole() const { return text_; }
+    // The box shows the whole text now, before any question about it.
+    void Show();
+
+    // The next piece, From..To (0-based, To past its end), was stored or
+    // used up: nothing of it stays.
+    void Taken(size_t From, size_t To);
+    void TakenAll() { Taken(0, text_.size()); }
+    // The next piece was not stored: it stays, Why says what kept it.
+    void Leave(size_t From, size_t To, const AnsiString& Why = AnsiString());
+    // What the import wrote was rolled back: the whole text stays (made
+    // plain, in lines).
+    void Undone();
+
+    // The pieces left, as they stay, with their reasons.
+    const std::vector<TPiece>& Pieces() const { return pieces_; }
+    // What stays in the box.
+    AnsiString Text() const;
+    // At the import's end, however it ended: what stays goes into the box,
+    // unless it shows it already or nothing was read. Once: later calls
+    // change nothing.
+    void Put();
+
+private:
+    TForm form_;
+    std::function<void(const AnsiString&)> put_;
+    AnsiString text_;
+    std::vector<TPiece> pieces_;
+    size_t reached_ = 0;
+    bool read_ = false, taken_ = false, undone_ = false, shown_ = false, done_ = false;
+    AnsiString Kept(size_t From, size_t To) const;
 };

@@ -39,26 +39,26 @@ void RunCombatPaste(TfrmMain* Form, const AnsiString* Copy) {
 
 }  // namespace
 
-void TfrmMain::actProcessCombatReportExecute(TObject*) { RunCombatPaste(this, nullptr); }
+void TPasteCombatReportsPage::actProcessCombatReportExecute(TObject*) { RunCombatPaste(&Form(), nullptr); }
 
 // As the page's command would run, were it asked.
 void TPasteCombatReportsPage::ImportCopy(const AnsiString& Text) {
     if (Form().actProcessCombatReport->Enabled()) RunCombatPaste(&Form(), &Text);
 }
 
-void TfrmMain::memCombatKeyUp(TObject*, WORD& Key, TShiftState) {
-    if (Key == VK_RETURN) actProcessCombatReport->Execute();
+void TPasteCombatReportsPage::memCombatKeyUp(TObject*, WORD& Key, TShiftState) {
+    if (Key == VK_RETURN) Form().actProcessCombatReport->Execute();
 }
 
 void TPasteCombatReportsPage::ApplyLanguage(TMyIniFile& Ini) {
     TfrmMain& W = Form();
     ApplyControlTexts(
         Ini, {{W.tsProcessCombatReports, "iPCombatName", "Paste Combat Reports"},
-              {W.cbxSubstractResources, "iPCombatSubRes",
+              {cbxSubstractResources, "iPCombatSubRes",
                "Substract raided resources from last known values (if you have won)"},
-              {W.cbxSubstractDefences, "iPCombatSubDefs", "Substract 25% of last known defences (if you have won)"},
-              {W.cbxSubstractFleet, "iPCombatSubFleet", "Substract 100% of last known fleet (if you have won)"},
-              {W.lblPlayerName, "iPCombatPlayerName", "Your ingame name"},
+              {cbxSubstractDefences, "iPCombatSubDefs", "Substract 25% of last known defences (if you have won)"},
+              {cbxSubstractFleet, "iPCombatSubFleet", "Substract 100% of last known fleet (if you have won)"},
+              {lblPlayerName, "iPCombatPlayerName", "Your ingame name"},
               {W.actProcessCombatReport, "iPCombatProcess", "Process c&ombat report"}});
 }
 
@@ -84,13 +84,12 @@ std::vector<TSettingsKeys> TPasteCombatReportsPage::SettingsKeys() {
 }
 
 // ---------------------------------------------------------------- the page
+// The group's user is the player whose side a combat report is read from.
+void TPasteCombatReportsPage::GroupChosen() { edtPlayerName->SetText(GroupUser); }
+
 TPageDescription TPasteCombatReportsPage::Description() {
-    TfrmMain& W = Form();
-    return {.Sheet = W.tsProcessCombatReports,
-            .Focus = W.memCombat,
-            .OptionsPanel = W.btnProcessCombatReport->Parent(),
+    return {.Sheet = Form().tsProcessCombatReports,
+            .Focus = memCombat,
+            .OptionsPanel = btnProcessCombatReport->Parent(),
             .Takes = TCopyKind::CombatReport};
 }
-
-// The group's user is the player whose side a combat report is read from.
-void TPasteCombatReportsPage::GroupChosen() { Form().edtPlayerName->SetText(GroupUser); }

@@ -36,21 +36,21 @@ void RunSolarSystemPaste(TfrmMain* Form, const AnsiString* Copy) {
 
 }  // namespace
 
-void TfrmMain::actProcessSolarSystemExecute(TObject*) { RunSolarSystemPaste(this, nullptr); }
+void TPasteSolarSystemPage::actProcessSolarSystemExecute(TObject*) { RunSolarSystemPaste(&Form(), nullptr); }
 
 // As the page's command would run, were it asked.
 void TPasteSolarSystemPage::ImportCopy(const AnsiString& Text) {
     if (Form().actProcessSolarSystem->Enabled()) RunSolarSystemPaste(&Form(), &Text);
 }
 
-void TfrmMain::memSolarSystemKeyUp(TObject*, WORD& Key, TShiftState) {
-    if (Key == VK_RETURN) actProcessSolarSystem->Execute();
+void TPasteSolarSystemPage::memSolarSystemKeyUp(TObject*, WORD& Key, TShiftState) {
+    if (Key == VK_RETURN) Form().actProcessSolarSystem->Execute();
 }
 
 void TPasteSolarSystemPage::ApplyLanguage(TMyIniFile& Ini) {
     TfrmMain& W = Form();
     ApplyControlTexts(Ini, {{W.tsSolarSystem, "iPSSName", "Paste Solar System"},
-                            {W.cbxDeletePlanets, "iPSSClear", "Delete planets which do not longer exist"},
+                            {cbxDeletePlanets, "iPSSClear", "Delete planets which do not longer exist"},
                             {W.actProcessSolarSystem, "iPSSProcess", "Process &solar system"}});
 }
 
@@ -72,20 +72,11 @@ std::vector<TSettingsKeys> TPasteSolarSystemPage::SettingsKeys() {
              [&W](TIniFile& Ini) { WriteCheckKeys(W, Ini, "ProcessSolarSystem", SolarSystemChecks); }}};
 }
 
-// ---------------------------------------------------------------- the page
-TPageDescription TPasteSolarSystemPage::Description() {
-    TfrmMain& W = Form();
-    return {.Sheet = W.tsSolarSystem,
-            .Focus = W.memSolarSystem,
-            .OptionsPanel = W.btnProcessSolarSystem->Parent(),
-            .Takes = TCopyKind::SolarSystem};
-}
-
 // Into the editor goes the whole HTML form, header included, so that the
 // import finds the table.
 bool TPasteSolarSystemPage::Paste(TWinControl* Active) {
-    TfrmMain& W = Form();
-    if (Active != W.memSolarSystem) return false;
+    const TfrmMain& W = Form();
+    if (Active != memSolarSystem) return false;
     if (!W.Clipboard) return true;
     AnsiString page = W.Clipboard->AsHTML();
     if (IsValidUtf8(page)) page = Utf8MarkupToAnsi(page);
@@ -94,8 +85,16 @@ bool TPasteSolarSystemPage::Paste(TWinControl* Active) {
     // lose what was there.
     if (page.empty()) page = W.Clipboard->AsText();
     if (page.empty()) return true;
-    W.memSolarSystem->SetText(page);
+    memSolarSystem->SetText(page);
     // Typing goes on after the pasted text, as in the other paste boxes.
-    W.memSolarSystem->ExecuteCommand(ecEditorBottom, '\0', nullptr);
+    memSolarSystem->ExecuteCommand(ecEditorBottom, '\0', nullptr);
     return true;
+}
+
+// ---------------------------------------------------------------- the page
+TPageDescription TPasteSolarSystemPage::Description() {
+    return {.Sheet = Form().tsSolarSystem,
+            .Focus = memSolarSystem,
+            .OptionsPanel = btnProcessSolarSystem->Parent(),
+            .Takes = TCopyKind::SolarSystem};
 }

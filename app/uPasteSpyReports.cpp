@@ -151,24 +151,24 @@ void RunSpyPaste(TfrmMain* Form, const AnsiString* Copy) {
 
 }  // namespace
 
-void TfrmMain::actProcessSpyReportExecute(TObject*) { RunSpyPaste(this, nullptr); }
+void TPasteSpyReportsPage::actProcessSpyReportExecute(TObject*) { RunSpyPaste(&Form(), nullptr); }
 
 // As the page's command would run, were it asked.
 void TPasteSpyReportsPage::ImportCopy(const AnsiString& Text) {
     if (Form().actProcessSpyReport->Enabled()) RunSpyPaste(&Form(), &Text);
 }
 
-void TfrmMain::memSpyExit(TObject*) {
+void TPasteSpyReportsPage::memSpyExit(TObject*) {
     if (CommandRunning()) return;
-    SpyPage page(this);
+    SpyPage page(&Form());
     PreviewSpyReportOwner(dmMain, page);
 }
 
-void TfrmMain::memSpyKeyUp(TObject*, WORD& Key, TShiftState) {
-    if (Key == VK_RETURN) actProcessSpyReport->Execute();
+void TPasteSpyReportsPage::memSpyKeyUp(TObject*, WORD& Key, TShiftState) {
+    if (Key == VK_RETURN) Form().actProcessSpyReport->Execute();
 }
 
-void TfrmMain::FillPlayerCombo() {
+void TPasteSpyReportsPage::FillPlayerCombo() {
     TADOQuery* q = dmMain->qryTmp;
     SetQueryStatement(q, {"select name from tblplayer order by name"});
     q->Open();
@@ -180,7 +180,7 @@ void TfrmMain::FillPlayerCombo() {
     cmbPlayer->Items()->AddStrings(&names);
 }
 
-void TfrmMain::FillAllianceCombo() {
+void TPasteSpyReportsPage::FillAllianceCombo() {
     TADOQuery* v = dmMain->viewAlliance;
     v->Close();
     v->Open();
@@ -191,11 +191,11 @@ void TfrmMain::FillAllianceCombo() {
     cmbAlliance->Items()->AddStrings(&names);
 }
 
-void TfrmMain::AddAlliance(TObject*, const AnsiString& AEntity) {
+void TPasteSpyReportsPage::AddAlliance(TObject*, const AnsiString& AEntity) {
     if (cmbAlliance->Items()->IndexOf(AEntity) < 0) cmbAlliance->Items()->Add(AEntity);
 }
 
-void TfrmMain::AddPlayer(TObject*, const AnsiString& AEntity) {
+void TPasteSpyReportsPage::AddPlayer(TObject*, const AnsiString& AEntity) {
     if (cmbPlayer->Items()->IndexOf(AEntity) < 0) cmbPlayer->Items()->Add(AEntity);
 }
 
@@ -203,17 +203,17 @@ void TPasteSpyReportsPage::ApplyLanguage(TMyIniFile& Ini) {
     TfrmMain& W = Form();
     ApplyControlTexts(
         Ini, {{W.tsProcessSpyReports, "iPSpyName", "Paste Spy Reports"},
-              {W.lblAlliance, "iPSpyAlliance", "Alliance"},
-              {W.lblPlayer, "iPSpyPlayer", "Player"},
+              {lblAlliance, "iPSpyAlliance", "Alliance"},
+              {lblPlayer, "iPSpyPlayer", "Player"},
               {W.actProcessSpyReport, "iPSpyProcess", "Process s&py report"},
-              {W.grpRating, "iPSpyPRate", "Rate planet:"},
-              {W.cbxKeepTech, "iPSpyKeepTech", "Keep old techs if current spy report is incomplete"},
-              {W.cbxKeepDefs, "iPSpyKeepDefs", "Keep old defences if current spy report is incomplete"},
-              {W.cbxKeepBuilds, "iPSpyKeepBuilds", "Keep old buildings if current spy report is incomplete"}});
+              {grpRating, "iPSpyPRate", "Rate planet:"},
+              {cbxKeepTech, "iPSpyKeepTech", "Keep old techs if current spy report is incomplete"},
+              {cbxKeepDefs, "iPSpyKeepDefs", "Keep old defences if current spy report is incomplete"},
+              {cbxKeepBuilds, "iPSpyKeepBuilds", "Keep old buildings if current spy report is incomplete"}});
     // The box's item index is the rating code.
-    W.grpRating->Items()->Clear();
-    for (int caption : {0, 1, 2, 4, 6}) W.grpRating->Items()->Add(dmMain->RatingCaptions[caption]);
-    W.grpRating->SetItemIndex(-1);
+    grpRating->Items()->Clear();
+    for (int caption : {0, 1, 2, 4, 6}) grpRating->Items()->Add(dmMain->RatingCaptions[caption]);
+    grpRating->SetItemIndex(-1);
 }
 
 TESK_PUBLISHED_RUN(TfrmMain, TPasteSpyReportsMembers) {
@@ -238,30 +238,28 @@ std::vector<TSettingsKeys> TPasteSpyReportsPage::SettingsKeys() {
 }
 
 // ---------------------------------------------------------------- the page
-TPageDescription TPasteSpyReportsPage::Description() {
-    TfrmMain& W = Form();
-    return {.Sheet = W.tsProcessSpyReports,
-            .Focus = W.memSpy,
-            .OptionsPanel = W.btnProcessSpyReport->Parent(),
-            .Takes = TCopyKind::SpyReport};
-}
-
 // The owner boxes list the database's players and alliances, none chosen.
 void TPasteSpyReportsPage::FirstShown() {
-    TfrmMain& W = Form();
-    W.FillAllianceCombo();
-    W.FillPlayerCombo();
-    W.cmbPlayer->SetItemIndex(-1);
-    W.cmbAlliance->SetItemIndex(-1);
-    W.grpRating->SetItemIndex(-1);
+    FillAllianceCombo();
+    FillPlayerCombo();
+    cmbPlayer->SetItemIndex(-1);
+    cmbAlliance->SetItemIndex(-1);
+    grpRating->SetItemIndex(-1);
 }
 
 void TPasteSpyReportsPage::DatabaseCleared() {
-    Form().cmbPlayer->Items()->Clear();
-    Form().cmbAlliance->Items()->Clear();
+    cmbPlayer->Items()->Clear();
+    cmbAlliance->Items()->Clear();
 }
 
 void TPasteSpyReportsPage::DatabaseImported() {
-    Form().FillPlayerCombo();
-    Form().FillAllianceCombo();
+    FillPlayerCombo();
+    FillAllianceCombo();
+}
+
+TPageDescription TPasteSpyReportsPage::Description() {
+    return {.Sheet = Form().tsProcessSpyReports,
+            .Focus = memSpy,
+            .OptionsPanel = btnProcessSpyReport->Parent(),
+            .Takes = TCopyKind::SpyReport};
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/uGameText.h"
+#include "app/uPasteBox.h"
 #include "app/uVocabulary.h"
 #include "data/uExceptions.h"
 #include "platform/db/SqliteConnection.h"
@@ -111,7 +112,8 @@ AnsiString StoppedMessage() { return "Stopped while the page was read; nothing o
 void StoreGalaxyTableRow(TdmMain* dm, ISolarSystemPage& Page, PlanetLog& log, const AnsiString& Galaxy,
                          const AnsiString& SolarSystem, const AnsiString& PageText, const AnsiString& RowText);
 
-void ProcessHtml(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& Text) {
+// The HTML form stored whole, or nothing of it.
+void StoreHtml(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& Text) {
     const bool cfHtml = Text.compare(0, 11, "Version:0.9") == 0;
     TRegex rows;
     rows.SetModifierStr("igs");
@@ -146,7 +148,6 @@ void ProcessHtml(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& Text) {
     }
     transaction.Commit();
     Page.AddToLog(Format("%s - Message: Solar system %s:%s processed successfully", {LogTimeStamp(), galaxy, system}));
-    Page.SetSolarSystemText("");
 }
 
 }  // namespace
@@ -212,6 +213,73 @@ void SetPlayerStatusFromClass(TPlanet& Planet, const AnsiString& ClassName) {
 
 namespace {
 
+// The position cell: the position, and the debris the row shows.
+void ReadPositionCell(TRegex& Cells, TRegex& Item, const AnsiString& Row, TPlanet& Planet) {
+    Cells.SetModifierStr("ris-g");
+    Cells.SetExpression("<TH.*>(.*)</TH>\\s+");
+    if (!Cells.Exec(Row)) CellMissing("Pos", Cells, Row);
+    Item.SetExpression(">(\\d+)<");
+    if (!Item.Exec(Cells.Match(1)))
+        throw ETeskException(Format("Planetnumber not found in 'pos' cell. Expression: %s InputString: %s",
+                                    {Item.Expression(), Cells.Match(1)}));
+    Planet.Position = Item.Match(1);
+    const int position = StrToIntOrDefault(Planet.Position, 0);
+    if (position < 1 || position > 15) throw ETeskException("Planetnumber outside of scope 1..15.");
+
+    Item.SetModifierStr("sir-g");
+    Item.SetExpression(SSDebris);
+    if (Item.Exec(Cells.Match(0))) {
+        Planet.MetalDebris = WithoutChar(Item.Match(1), '.');
+        Planet.CrystalDebris = WithoutChar(Item.Match(2), '.');
+    } else {
+        Planet.MetalDebris = Planet.CrystalDebris = "0";
+    }
+}
+
+// The player cell: the name its span shows (a status suffix is left to the
+// span classes), the player's rank on the page, and the status classes.
+void ReadPlayerCell(TRegex& Item, const AnsiString& Cell, const AnsiString& PageText, TPlanet& Planet) {
+    bool hasSpan;
+    const AnsiString shown = FirstSpanText(Cell, hasSpan);
+    if (!hasSpan)
+        throw ETeskException(Format("Playername not found in 'player' cell. Expression: %s InputString: %s",
+                                    {AnsiString("<span>"), Cell}));
+    AnsiString status;
+    SplitStatusSuffix(WithoutLineBreaks(shown), Planet.PlayerName, status);
+
+    Item.SetModifierStr("i-s");
+    // Names are matched as they stand: "." or "(" in a name is no pattern.
+    Item.SetExpression(FillPattern(SSPlayerNameOnRank, QuoteRegExprMetaChars(Planet.PlayerName)));
+    if (Item.Exec(PageText)) Planet.PlayerRank = Item.Match(1);
+
+    Item.SetModifierStr("is-g");
+    Item.SetExpression("<SPAN.*class=(.*)>");
+    for (bool more = Item.Exec(Cell); more; more = Item.ExecNext())
+        SetPlayerStatusFromClass(Planet, WithoutChar(WithoutChar(Item.Match(1), '\''), '"'));
+}
+
+// The alliance cell's name, with its rank and members from the cell or,
+// where the cell shows the name alone, from the page.
+void ReadAllianceCell(TRegex& Item, const AnsiString& Cell, const AnsiString& PageText, TPlanet& Planet) {
+    const AnsiString whole = WithoutLineBreaks(HtmlText(Cell));
+    if (whole.empty()) return;
+    Item.SetExpression(FillPattern(SSAllianceNameOnRankWithMembers, "(.*)"));
+    if (Item.Exec(whole)) {
+        Planet.AllianceName = Item.Match(1);
+        Planet.AllianceRank = Item.Match(2);
+        Planet.AllianceMembers = Item.Match(3);
+        return;
+    }
+    // " (*)" marks the viewer's own alliance, as in the text form.
+    const bool marked = whole.size() > 4 && whole.compare(whole.size() - 4, 4, " (*)") == 0;
+    Planet.AllianceName = Trim(marked ? whole.substr(0, whole.size() - 4) : whole);
+    Item.SetExpression(FillPattern(SSAllianceNameOnRankWithMembers, QuoteRegExprMetaChars(Planet.AllianceName)));
+    if (Item.Exec(PageText)) {
+        Planet.AllianceRank = Item.Match(1);
+        Planet.AllianceMembers = Item.Match(2);
+    }
+}
+
 // One row stored, its warnings handed to Log. They are logged when the
 // view's transaction commits, so Log lives as long as the view.
 void StoreGalaxyTableRow(TdmMain* dm, ISolarSystemPage& Page, PlanetLog& log, const AnsiString& Galaxy,
@@ -222,28 +290,9 @@ void StoreGalaxyTableRow(TdmMain* dm, ISolarSystemPage& Page, PlanetLog& log, co
     item.WordChars += CyrillicLetters();
     TPlanet planet(dm);
     planet.OnLog = MakeEvent(&log, &PlanetLog::Log);
-
-    cells.SetModifierStr("ris-g");
-    cells.SetExpression("<TH.*>(.*)</TH>\\s+");
-    if (!cells.Exec(RowText)) CellMissing("Pos", cells, RowText);
-    item.SetExpression(">(\\d+)<");
-    if (!item.Exec(cells.Match(1)))
-        throw ETeskException(Format("Planetnumber not found in 'pos' cell. Expression: %s InputString: %s",
-                                    {item.Expression(), cells.Match(1)}));
     planet.Galaxy = Galaxy;
     planet.SolarSystem = SolarSystem;
-    planet.Position = item.Match(1);
-    const int position = StrToIntOrDefault(planet.Position, 0);
-    if (position < 1 || position > 15) throw ETeskException("Planetnumber outside of scope 1..15.");
-
-    item.SetModifierStr("sir-g");
-    item.SetExpression(SSDebris);
-    if (item.Exec(cells.Match(0))) {
-        planet.MetalDebris = WithoutChar(item.Match(1), '.');
-        planet.CrystalDebris = WithoutChar(item.Match(2), '.');
-    } else {
-        planet.MetalDebris = planet.CrystalDebris = "0";
-    }
+    ReadPositionCell(cells, item, RowText, planet);
 
     if (!cells.ExecNext()) CellMissing("Planet", cells, RowText);
     if (!cells.ExecNext()) CellMissing("Name", cells, RowText);
@@ -261,47 +310,9 @@ void StoreGalaxyTableRow(TdmMain* dm, ISolarSystemPage& Page, PlanetLog& log, co
     planet.HasMoon = SmartPos("<IMG", cells.Match(0), false, 1, true) > 0;
     if (!cells.ExecNext()) CellMissing("Debris", cells, RowText);
     if (!cells.ExecNext()) CellMissing("Player", cells, RowText);
-    const AnsiString playerCell = cells.Match(0);
-    // The name is the text its span shows; a status suffix is left to the
-    // span classes read below.
-    bool hasSpan;
-    const AnsiString shown = FirstSpanText(playerCell, hasSpan);
-    if (!hasSpan)
-        throw ETeskException(Format("Playername not found in 'player' cell. Expression: %s InputString: %s",
-                                    {AnsiString("<span>"), playerCell}));
-    AnsiString status;
-    SplitStatusSuffix(WithoutLineBreaks(shown), planet.PlayerName, status);
-
-    item.SetModifierStr("i-s");
-    // Names are matched as they stand: "." or "(" in a name is no pattern.
-    item.SetExpression(FillPattern(SSPlayerNameOnRank, QuoteRegExprMetaChars(planet.PlayerName)));
-    if (item.Exec(PageText)) planet.PlayerRank = item.Match(1);
-
-    item.SetModifierStr("is-g");
-    item.SetExpression("<SPAN.*class=(.*)>");
-    for (bool more = item.Exec(playerCell); more; more = item.ExecNext())
-        SetPlayerStatusFromClass(planet, WithoutChar(WithoutChar(item.Match(1), '\''), '"'));
-
+    ReadPlayerCell(item, cells.Match(0), PageText, planet);
     if (!cells.ExecNext()) CellMissing("Alliance", cells, RowText);
-    const AnsiString whole = WithoutLineBreaks(HtmlText(cells.Match(1)));
-    if (!whole.empty()) {
-        item.SetExpression(FillPattern(SSAllianceNameOnRankWithMembers, "(.*)"));
-        if (item.Exec(whole)) {
-            planet.AllianceName = item.Match(1);
-            planet.AllianceRank = item.Match(2);
-            planet.AllianceMembers = item.Match(3);
-        } else {
-            // " (*)" marks the viewer's own alliance, as in the text form.
-            const bool marked = whole.size() > 4 && whole.compare(whole.size() - 4, 4, " (*)") == 0;
-            planet.AllianceName = Trim(marked ? whole.substr(0, whole.size() - 4) : whole);
-            item.SetExpression(
-                FillPattern(SSAllianceNameOnRankWithMembers, QuoteRegExprMetaChars(planet.AllianceName)));
-            if (item.Exec(PageText)) {
-                planet.AllianceRank = item.Match(1);
-                planet.AllianceMembers = item.Match(2);
-            }
-        }
-    }
+    ReadAllianceCell(item, cells.Match(1), PageText, planet);
     planet.Store();
 }
 
@@ -318,30 +329,6 @@ namespace {
 constexpr size_t kLongPage = 1 << 20;
 
 }  // namespace
-
-void ProcessSolarSystem(TdmMain* dm, ISolarSystemPage& Page) {
-    AnsiString text;
-    try {
-        text = Page.SolarSystemText();
-        if (text.empty()) throw ETeskException("Nothing to process");
-        // A page of megabytes takes a moment before its first position.
-        if (text.size() >= kLongPage) Page.Working("Reading the solar system", true);
-        Page.SetSolarSystemText(text);
-    } catch (const std::exception& e) {
-        Page.ReportError("solar system", e);
-        return;
-    }
-    if (SmartPos("<table", text, false, 1, true) == 0) {
-        ProcessSolarSystemText(dm, Page, text);
-        return;
-    }
-    try {
-        ProcessHtml(dm, Page, text);
-        Page.Beep(MB_ICONASTERISK);
-    } catch (const std::exception& e) {
-        Page.ReportError("solar system", e);
-    }
-}
 
 namespace {
 
@@ -401,91 +388,138 @@ bool NameCellIsEmpty(const AnsiString& Line) {
 // alliance, action) each end with a TAB.
 constexpr int kTextColumns = 8;
 
+// Every position line of the text form (Lines: what follows the header),
+// read before anything changes: a line that lost the view's layout (its
+// TABs, a column) refuses the whole view, and a position without a line of
+// its own is left as stored. Position lines come in ascending order, so a
+// number not above the last one read begins no position line (a footer
+// such as "3 planets populated").
+std::array<TextPosition, 16> ReadTextPositions(TRegex& Regex, const AnsiString& Lines) {
+    std::array<TextPosition, 16> positions;
+    int lastPosition = 0;
+    for (const AnsiString& line : TextLines(Lines)) {
+        const int position = LinePosition(line);
+        if (position <= lastPosition) continue;
+        lastPosition = position;
+        TextPosition& p = positions[position];
+        p.Parsed = true;
+        if (IsEmptyPositionLine(line)) continue;
+        if (std::count(line.begin(), line.end(), '\t') < kTextColumns)
+            throw ETeskException(
+                Format("Line of position %d does not have the solar system view's layout: %s", {position, line}));
+        Regex.SetExpression("\\s" + IntToStr(position) + " \\t \\t(.*)\\t( ?)\\t( ?)\\t(.*)\\t(.*)\\t *\\t");
+        if (Regex.Exec(" " + line)) {
+            p.Name = Regex.Match(1);
+            p.Moon = Regex.Match(2);
+            p.Player = Regex.Match(4);
+            p.Alliance = Regex.Match(5);
+            p.HasPlanet = true;
+        } else if (!NameCellIsEmpty(line)) {
+            // A planet whose line cannot be read is no empty position.
+            throw ETeskException(
+                Format("Line of position %d does not have the solar system view's layout: %s", {position, line}));
+        }
+    }
+    return positions;
+}
+
+// One position line read into its planet, stored, or checked when it shows
+// no planet.
+void StoreTextPosition(TdmMain* dm, ISolarSystemPage& Page, PlanetLog& Log, const AnsiString& Galaxy,
+                       const AnsiString& SolarSystem, int Position, const TextPosition& P) {
+    TPlanet planet(dm);
+    planet.OnLog = MakeEvent(&Log, &PlanetLog::Log);
+    planet.Position = IntToStr(Position);
+    planet.Galaxy = Galaxy;
+    planet.SolarSystem = SolarSystem;
+    AnsiString activity;
+    if (P.HasPlanet) SplitStatusSuffix(P.Name, planet.PlanetName, activity);
+    // A line whose name cell is empty shows no planet, as in the HTML
+    // form, and the same box decides whether that deletes what is stored.
+    if (Trim(planet.PlanetName).empty()) {
+        if (Page.DeletePlanets()) planet.CheckDestroyedColony();
+        return;
+    }
+    planet.HasMoon = P.Moon == " ";
+    AnsiString status;
+    SplitStatusSuffix(P.Player, planet.PlayerName, status);
+    planet.PlayerName = Trim(planet.PlayerName);
+    planet.Inactive = HasToken(status, SSInactiveIndicator);
+    planet.LongInactive = HasToken(status, SSLongInactiveIndicator);
+    planet.Banned = HasToken(status, SSBannedIndicator);
+    planet.Vacation = HasToken(status, SSVacationIndicator);
+    planet.Noob = HasToken(status, SSNoobIndicator);
+    planet.Strong = HasToken(status, SSStrongIndicator);
+    const AnsiString& alliance = P.Alliance;
+    const bool marked = alliance.size() >= 4 && alliance.compare(alliance.size() - 4, 4, " (*)") == 0;
+    planet.AllianceName = Trim(marked ? alliance.substr(0, alliance.size() - 4) : alliance);
+    // The text form shows no rank: the ones stored stay.
+    planet.ShowsAllianceFigures = false;
+    planet.ShowsPlayerRank = false;
+    planet.Store();
+}
+
+// The text form stored whole, or nothing of it.
+void StoreText(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& Text) {
+    TRegex regex;
+    regex.SetModifierStr("ig");
+    AnsiString galaxy, system;
+    ReadHeader(regex, Text, galaxy, system);
+    regex.SetModifierStr("-g");
+    const std::array<TextPosition, 16> positions =
+        ReadTextPositions(regex, Text.substr(regex.MatchPos(0) - 1 + regex.MatchLen(0)));
+
+    PlanetLog log{Page};
+    TTransactionScope transaction(dm->adoConnection);
+    for (int position = 1; position <= 15; ++position)
+        if (positions[position].Parsed)
+            StoreTextPosition(dm, Page, log, galaxy, system, position, positions[position]);
+    transaction.Commit();
+    Page.AddToLog(Format("%s - Message: Solar system %s:%s processed successfully", {LogTimeStamp(), galaxy, system}));
+}
+
+// The page in the box stored in one of its forms: stored, nothing of it
+// stays; refused, it stays whole and the error is logged with its sound.
+bool StorePage(TdmMain* dm, ISolarSystemPage& Page, TLeftInBox& Left, bool Html) {
+    try {
+        (Html ? StoreHtml : StoreText)(dm, Page, Left.Whole());
+        Left.TakenAll();
+        Left.Put();
+        return true;
+    } catch (const std::exception& e) {
+        Left.Put();
+        Page.ReportError("solar system", e);
+        return false;
+    }
+}
+
+// What of the page stays goes into the page's box.
+TLeftInBox PageLeft(ISolarSystemPage& Page) {
+    return TLeftInBox(TLeftInBox::lfAsCut, [&Page](const AnsiString& Text) { Page.SetSolarSystemText(Text); });
+}
+
 }  // namespace
 
-void ProcessSolarSystemText(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& Text) {
+void ProcessSolarSystem(TdmMain* dm, ISolarSystemPage& Page) {
+    TLeftInBox left = PageLeft(Page);
     try {
-        TRegex a;
-        a.SetModifierStr("ig");
-        AnsiString galaxy, system;
-        ReadHeader(a, Text, galaxy, system);
-        a.SetModifierStr("-g");
-
-        // Every position line is read before anything changes: a line that
-        // lost the view's layout (its TABs, a column) refuses the whole view,
-        // and a position without a line of its own is left as stored.
-        // Position lines come in ascending order, so a number not above the
-        // last one read begins no position line (a footer such as "3 planets
-        // populated").
-        std::array<TextPosition, 16> positions;
-        int lastPosition = 0;
-        for (const AnsiString& line : TextLines(Text.substr(a.MatchPos(0) - 1 + a.MatchLen(0)))) {
-            const int position = LinePosition(line);
-            if (position <= lastPosition) continue;
-            lastPosition = position;
-            TextPosition& p = positions[position];
-            p.Parsed = true;
-            if (IsEmptyPositionLine(line)) continue;
-            if (std::count(line.begin(), line.end(), '\t') < kTextColumns)
-                throw ETeskException(
-                    Format("Line of position %d does not have the solar system view's layout: %s", {position, line}));
-            a.SetExpression("\\s" + IntToStr(position) + " \\t \\t(.*)\\t( ?)\\t( ?)\\t(.*)\\t(.*)\\t *\\t");
-            if (a.Exec(" " + line)) {
-                p.Name = a.Match(1);
-                p.Moon = a.Match(2);
-                p.Player = a.Match(4);
-                p.Alliance = a.Match(5);
-                p.HasPlanet = true;
-            } else if (!NameCellIsEmpty(line)) {
-                // A planet whose line cannot be read is no empty position.
-                throw ETeskException(
-                    Format("Line of position %d does not have the solar system view's layout: %s", {position, line}));
-            }
-        }
-
-        PlanetLog log{Page};
-        TTransactionScope transaction(dm->adoConnection);
-        for (int position = 1; position <= 15; ++position) {
-            const TextPosition& p = positions[position];
-            if (!p.Parsed) continue;
-            TPlanet planet(dm);
-            planet.OnLog = MakeEvent(&log, &PlanetLog::Log);
-            planet.Position = IntToStr(position);
-            planet.Galaxy = galaxy;
-            planet.SolarSystem = system;
-            AnsiString activity;
-            if (p.HasPlanet) SplitStatusSuffix(p.Name, planet.PlanetName, activity);
-            // A line whose name cell is empty shows no planet, as in the HTML
-            // form, and the same box decides whether that deletes what is stored.
-            if (Trim(planet.PlanetName).empty()) {
-                if (Page.DeletePlanets()) planet.CheckDestroyedColony();
-                continue;
-            }
-            planet.HasMoon = p.Moon == " ";
-            AnsiString status;
-            SplitStatusSuffix(p.Player, planet.PlayerName, status);
-            planet.PlayerName = Trim(planet.PlayerName);
-            {
-                planet.Inactive = HasToken(status, SSInactiveIndicator);
-                planet.LongInactive = HasToken(status, SSLongInactiveIndicator);
-                planet.Banned = HasToken(status, SSBannedIndicator);
-                planet.Vacation = HasToken(status, SSVacationIndicator);
-                planet.Noob = HasToken(status, SSNoobIndicator);
-                planet.Strong = HasToken(status, SSStrongIndicator);
-            }
-            const AnsiString& alliance = p.Alliance;
-            const bool marked = alliance.size() >= 4 && alliance.compare(alliance.size() - 4, 4, " (*)") == 0;
-            planet.AllianceName = Trim(marked ? alliance.substr(0, alliance.size() - 4) : alliance);
-            // The text form shows no rank: the ones stored stay.
-            planet.ShowsAllianceFigures = false;
-            planet.ShowsPlayerRank = false;
-            planet.Store();
-        }
-        transaction.Commit();
-        Page.AddToLog(
-            Format("%s - Message: Solar system %s:%s processed successfully", {LogTimeStamp(), galaxy, system}));
-        Page.SetSolarSystemText("");
+        AnsiString text = Page.SolarSystemText();
+        if (text.empty()) throw ETeskException("Nothing to process");
+        // A page of megabytes takes a moment before its first position.
+        if (text.size() >= kLongPage) Page.Working("Reading the solar system", true);
+        left.Read(std::move(text));
+        left.Show();
     } catch (const std::exception& e) {
         Page.ReportError("solar system", e);
+        return;
     }
+    // The text form plays no sound of its own on success.
+    const bool html = SmartPos("<table", left.Whole(), false, 1, true) > 0;
+    if (StorePage(dm, Page, left, html) && html) Page.Beep(MB_ICONASTERISK);
+}
+
+void ProcessSolarSystemText(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& Text) {
+    TLeftInBox left = PageLeft(Page);
+    left.Read(Text, true);
+    StorePage(dm, Page, left, false);
 }

@@ -21,7 +21,8 @@ AnsiString SolarSystemHeaderPattern();
 
 // The whole import of the page's text, either form.
 void ProcessSolarSystem(TdmMain* dm, ISolarSystemPage& Page);
-// The plain-text form, with its own log lines and no sound.
+// The plain-text form of the page the box holds, with its own log lines
+// and no sound on success.
 void ProcessSolarSystemText(TdmMain* dm, ISolarSystemPage& Page, const AnsiString& Text);
 // One row of the HTML table into one position. PageText, where the players'
 // and alliances' ranks are looked up, is the page with its entities decoded.

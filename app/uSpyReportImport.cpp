@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/uGameText.h"
+#include "app/uPasteBox.h"
 #include "app/uPower.h"
 #include "app/uVocabulary.h"
 #include "platform/gui/Services.h"
@@ -216,12 +217,13 @@ class SpyReportRun {
     static constexpr size_t kLongText = 1 << 20;
 
 public:
-    SpyReportRun(TdmMain* dm, ISpyReportPage& Page) : dm_(dm), page_(Page) {}
+    // What the run does not store stays in Left.
+    SpyReportRun(TdmMain* dm, ISpyReportPage& Page, TLeftInBox& Left) : dm_(dm), page_(Page), left_(Left) {}
 
     // True when every report was stored or rejected as stale; a report
     // refused as incomplete is logged, kept for the user and the run goes on.
     bool Run() {
-        const AnsiString memo = page_.ReportText();
+        AnsiString memo = page_.ReportText();
         // A text of megabytes takes a moment before its first report.
         if (memo.size() >= kLongText) page_.Working("Reading the spy reports", true);
         if (Trim(memo).empty()) throw ETeskException("Nothing to process");
@@ -229,66 +231,31 @@ public:
         const int count = static_cast<int>(starts.size());
         if (count == 0) throw ETeskException("Nothing to process");
         initialCount_ = count;
-        // A report's part of the text runs to the next report's start.
-        auto partEnd = [&](size_t I) {
-            return I + 1 < starts.size() ? starts[I + 1] : static_cast<int>(memo.size()) + 1;
-        };
-        // The memo is read once and written once: a report taken leaves it
-        // with what follows it up to the next report (the lines a mail page
-        // shows between two messages); the others (refused, failed, or not
-        // reached) stay with theirs, so the box begins with the first of
-        // them. With none taken the box keeps its text as it is, the line
-        // break Enter typed, the caret and the undo history.
-        std::vector<bool> taken(starts.size(), false);
-        bool anyTaken = false;
-        auto rest = [&] {
-            if (!anyTaken) return memo;
-            // Made in place in one buffer of its size: a rest of megabytes
-            // after a stop is no freeze of its own.
-            size_t size = 0;
-            for (size_t i = 0; i < starts.size(); ++i)
-                if (!taken[i]) size += static_cast<size_t>(partEnd(i) - starts[i]);
-            AnsiString kept;
-            kept.reserve(size);
-            for (size_t i = 0; i < starts.size(); ++i)
-                if (!taken[i])
-                    kept.append(memo, static_cast<size_t>(starts[i] - 1), static_cast<size_t>(partEnd(i) - starts[i]));
-            while (!kept.empty() && static_cast<unsigned char>(kept.back()) <= ' ') kept.pop_back();
-            size_t lead = 0;
-            while (lead < kept.size() && static_cast<unsigned char>(kept[lead]) <= ' ') ++lead;
-            kept.erase(0, lead);
-            return kept;
-        };
-        ClosingLines closing(memo);
-        bool refused = false, stopped = false;
+        const AnsiString& text = left_.Read(std::move(memo));
+        // A report's part of the text runs to the next report's start (the
+        // lines a mail page shows between two messages go with it).
+        auto partEnd = [&](int I) { return I + 1 < count ? starts[I + 1] : static_cast<int>(text.size()) + 1; };
+        ClosingLines closing(text);
+        bool refused = false;
         int done = 0;
         page_.BeginItems(count);
-        try {
-            for (size_t i = 0; i < starts.size(); page_.ItemsDone(++done), ++i) {
-                // Stopped between two reports: each is its own transaction.
-                if (page_.StopRequested()) {
-                    stopped = true;
-                    break;
-                }
-                const int start = starts[i];
-                const int percent = closing.PercentAfter(start);
-                // A report ends at its own closing line; one that reaches
-                // into the next report's header was cut short.
-                if (percent == 0 || percent > partEnd(i)) {
-                    page_.LogError("spy report", ETeskException(IncompleteReportMessage()));
-                    refused = true;
-                    continue;
-                }
-                const int end = percent + 1;
-                ImportReport(NormaliseGameText(Copy(memo, start, end - start)));
-                taken[i] = anyTaken = true;
-                if (initialCount_ > 1) page_.ClearOwnerSelection();
+        // Stopped between two reports: each is its own transaction.
+        for (; done < count && !page_.StopRequested(); page_.ItemsDone(++done)) {
+            const int start = starts[done], end = partEnd(done);
+            const int percent = closing.PercentAfter(start);
+            // A report ends at its own closing line; one that reaches into
+            // the next report's header was cut short.
+            if (percent == 0 || percent > end) {
+                page_.LogError("spy report", ETeskException(IncompleteReportMessage()));
+                left_.Leave(start - 1, end - 1);
+                refused = true;
+                continue;
             }
-        } catch (...) {
-            page_.SetReportText(rest());
-            throw;
+            ImportReport(NormaliseGameText(Copy(text, start, percent + 1 - start)));
+            left_.Taken(start - 1, end - 1);
+            if (initialCount_ > 1) page_.ClearOwnerSelection();
         }
-        if (stopped)
+        if (done < count)
             page_.AddToLog(Format("%s - Message: Stopped after %d of %d spy reports; the others are left in the box",
                                   {LogTimeStamp(), done, count}));
         // The label speaks of the owner in the box: a paste of several
@@ -299,7 +266,6 @@ public:
         else
             page_.ShowPlanetFound(true);
         page_.SetRating(-1);
-        page_.SetReportText(refused || stopped ? rest() : AnsiString());
         return !refused;
     }
 
@@ -440,6 +406,7 @@ private:
 
     TdmMain* dm_;
     ISpyReportPage& page_;
+    TLeftInBox& left_;
     int initialCount_ = 0;
     // The research header with the blank the game may leave after it, and without.
     const TNoCaseWord researchHeader_{ESHeaderResearch + " \r\n"}, bareResearchHeader_{ESHeaderResearch + "\r\n"};
@@ -467,11 +434,15 @@ int GetSpyReportPlayerID(TdmMain* dm, const AnsiString& Text, IImportHost* Host)
 }
 
 void ProcessSpyReports(TdmMain* dm, ISpyReportPage& Page) {
+    TLeftInBox left(TLeftInBox::lfAsCut, [&Page](const AnsiString& Text) { Page.SetReportText(Text); });
     try {
         dm->ForgetFinderRows();
+        const bool allRead = SpyReportRun(dm, Page, left).Run();
+        left.Put();
         // A report refused as incomplete was logged; only the error sound then.
-        Page.Beep(SpyReportRun(dm, Page).Run() ? MB_ICONASTERISK : MB_ICONHAND);
+        Page.Beep(allRead ? MB_ICONASTERISK : MB_ICONHAND);
     } catch (const std::exception& e) {
+        left.Put();
         dm->qryPlanet->Cancel();
         dm->qryPlayer->Cancel();
         Page.ReportError("spy report", e);

@@ -13,17 +13,6 @@ TStoredOrder AllianceViewOrder() {
 
 }  // namespace
 
-TPageDescription TViewAlliancesPage::Description() {
-    TfrmMain& W = Form();
-    return {.Sheet = W.tsViewAlliance,
-            .Focus = W.grdAlliance,
-            .Grid = W.grdAlliance,
-            .Navigator = W.dbnavAlliances,
-            .Source = dmMain->dsAlliance,
-            .Layout = "Alliance.grd",
-            .Order = AllianceViewOrder()};
-}
-
 // After the combat view's order.
 std::vector<TSettingsKeys> TViewAlliancesPage::SettingsKeys() {
     return {{60, [](TMyIniFile& Ini) { ReadOrder(Ini, AllianceViewOrder()); },
@@ -40,19 +29,28 @@ void TViewAlliancesPage::LabelFields(TMyIniFile& Ini) {
 }
 
 void TViewAlliancesPage::ApplyLanguage(TMyIniFile& Ini) {
-    TfrmMain& W = Form();
-    ApplyControlTexts(Ini, {{W.tsViewAlliance, "iAllianceName", "View Alliances"},
-                            {W.grdAlliance, "ihAllianceTable", "", TTextRole::Hint}});
-    TitlesFromLabels(W.grdAlliance);
+    ApplyControlTexts(Ini, {{Form().tsViewAlliance, "iAllianceName", "View Alliances"},
+                            {grdAlliance, "ihAllianceTable", "", TTextRole::Hint}});
+    TitlesFromLabels(grdAlliance);
     const char* navigator[10][2] = {{"iNavigatorFirst", "First record"}, {"iNavigatorPrior", "Prior record"},
                                     {"iNavigatorNext", "Next record"},   {"iNavigatorLast", "Last record"},
                                     {"iNavigatorIns", "Insert record"},  {"iNavigatorDel", "Delete record"},
                                     {"iNavigatorEdit", "Edit record"},   {"iNavigatorPost", "Post edit"},
                                     {"iNavigatorCancel", "Cancel edit"}, {"iNavigatorRefresh", "Refresh data"}};
-    W.dbnavAlliances->Hints()->Clear();
-    for (const auto& n : navigator) W.dbnavAlliances->Hints()->Add(ReadInterfaseKey(Ini, n[0], n[1]));
+    dbnavAlliances->Hints()->Clear();
+    for (const auto& n : navigator) dbnavAlliances->Hints()->Add(ReadInterfaseKey(Ini, n[0], n[1]));
 }
 
 TESK_PUBLISHED_RUN(TfrmMain, TViewAlliancesMembers) {
     TESK_FIELDS(dbnavAlliances, grdAlliance);
+}
+
+TPageDescription TViewAlliancesPage::Description() {
+    return {.Sheet = Form().tsViewAlliance,
+            .Focus = grdAlliance,
+            .Grid = grdAlliance,
+            .Navigator = dbnavAlliances,
+            .Source = dmMain->dsAlliance,
+            .Layout = "Alliance.grd",
+            .Order = AllianceViewOrder()};
 }

@@ -2,6 +2,7 @@
 // The "View Alliances" page: the alliance table as the user edits it through
 // its navigator.
 #include "app/uMainPage.h"
+#include "platform/gui/DBCtrls.h"
 #include "platform/rtti/Published.h"
 
 TESK_PUBLISHED_RUN_DECL(TfrmMain, TViewAlliancesMembers);
@@ -13,4 +14,7 @@ public:
     void LabelFields(TMyIniFile& Ini) override;
     void ApplyLanguage(TMyIniFile& Ini) override;
     std::vector<TSettingsKeys> SettingsKeys() override;
+
+    TDBNavigator* dbnavAlliances = nullptr;
+    TDBGridGx* grdAlliance = nullptr;
 };

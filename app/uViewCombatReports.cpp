@@ -50,51 +50,52 @@ AnsiString SumText(TField* Field, const std::optional<int64_t>& Sum) {
 }  // namespace
 
 // ---------------------------------------------------------------- sorting
-void TfrmMain::grdCombatTitleClick(TColumnGx* Column) {
+void TViewCombatReportsPage::grdCombatTitleClick(TColumnGx* Column) {
+    TfrmMain& W = Form();
     TField* field = Column->Field();
     if (!field) return;
     AnsiString orderBy = Column->FieldName(), caption = DisplayName(field);
     if (IsCoordinateColumn(orderBy, {"Galaxy", "SolarSystem", "Planet"})) {
         orderBy = CoordinateOrderBy;
-        caption = iCoordinates;
+        caption = W.iCoordinates;
     }
-    CombatOrder.TitleClick(orderBy, caption, IsControlKeyDown());
+    CombatOrder.TitleClick(orderBy, caption, TfrmMain::IsControlKeyDown());
     dmMain->CombatSort = CombatOrder.SortText();
-    ShowSortText(lblCombatSort, CombatOrder.Label());
+    W.ShowSortText(lblCombatSort, CombatOrder.Label());
     dmMain->viewCombat->SetSort(dmMain->CombatSort);
 }
 
 // The combat grid marks every column whose name occurs in its sort text (the
 // coordinate order marks its three columns), with an upward arrow when the
 // text holds no "ASC".
-void TfrmMain::grdCombatGetBtnParams(TObject*, TColumnGx* Column, TFont*, TColor&, TSortMarkerGx& SortMarker, bool) {
+void TViewCombatReportsPage::grdCombatGetBtnParams(TObject*, TColumnGx* Column, TFont*, TColor&,
+                                                   TSortMarkerGx& SortMarker, bool) {
     const AnsiString& sort = dmMain->CombatSort;
     if (Column->FieldName().empty() || sort.find(Column->FieldName()) == AnsiString::npos) return;
     SortMarker = sort.find("ASC") == AnsiString::npos ? smUpGx : smDownGx;
 }
 
 // ---------------------------------------------------------------- selection
-void TfrmMain::grdCombatDblClick(TObject*) {
+void TViewCombatReportsPage::grdCombatDblClick(TObject*) {
     TADOQuery* view = dmMain->viewCombat;
     const std::vector<TBookmarkStr> rows = RowsToActOn(grdCombat, view);
     if (rows.empty()) return;
     view->GotoBookmark(rows[0]);
     const AnsiString report = view->FieldByName("tblCombat.Report")->AsString();
-    ShowReportWindow(report,
-                     ifrmShowReportAttak + " " + view->FieldByName("Galaxy")->AsString() + ":" +
-                         view->FieldByName("SolarSystem")->AsString() + ":" + view->FieldByName("Planet")->AsString(),
-                     !report.empty());
+    Form().ShowReportWindow(report,
+                            ifrmShowReportAttak + " " + view->FieldByName("Galaxy")->AsString() + ":" +
+                                view->FieldByName("SolarSystem")->AsString() + ":" +
+                                view->FieldByName("Planet")->AsString(),
+                            !report.empty());
 }
 
-void TfrmMain::grdCombatCellClick(TColumnGx*) { SumSelectedCombats(); }
-
-
+void TViewCombatReportsPage::grdCombatCellClick(TColumnGx*) { SumSelectedCombats(); }
 
 // Also run whenever the view reopens, which empties the grid's selection, so
 // the boxes and the summary's sums never count rows no longer selected. The
 // sums are worked out whole before anything is shown: a raise part-way leaves
 // the boxes, the sums and the count at an empty selection, never a mix.
-void TfrmMain::SumSelectedCombats() {
+void TViewCombatReportsPage::SumSelectedCombats() {
     TdmMain* dm = dmMain;
     TEdit* boxes[] = {edtMetalRaided, edtCrystalRaided, edtDeutRaided, edtMetalDebris, edtCrystalDebris};
     std::optional<int64_t>* sums[] = {&dm->SumMetalRaided, &dm->SumCrystalRaided, &dm->SumDeuteriumRaided,
@@ -125,8 +126,8 @@ void TfrmMain::SumSelectedCombats() {
 }
 
 // ---------------------------------------------------------------- delete
-void TfrmMain::actDeleteCombatExecute(TObject*) {
-    if (pcMain->ActivePage() != tsViewCombatReports) return;
+void TViewCombatReportsPage::actDeleteCombatExecute(TObject*) {
+    if (Form().pcMain->ActivePage() != Form().tsViewCombatReports) return;
     TADOQuery* view = dmMain->viewCombat;
     const std::vector<TBookmarkStr> rows = RowsToActOn(grdCombat, view);
     if (rows.empty()) return;
@@ -146,46 +147,47 @@ void TfrmMain::actDeleteCombatExecute(TObject*) {
 }
 
 // ---------------------------------------------------------------- templates
-void TfrmMain::actGenerateCombatSummaryExecute(TObject*) {
+void TViewCombatReportsPage::actGenerateCombatSummaryExecute(TObject*) {
     const AnsiString base = ProgramFolder() + "combatsummary1";
-    CopyCombatReport(this, "Combat summary", {base + "header.ot", base + "body.ot", base + "footer.ot"});
+    CopyCombatReport(&Form(), "Combat summary", {base + "header.ot", base + "body.ot", base + "footer.ot"});
 }
 
 // The files are those listed, their extensions in any letter case.
-void TfrmMain::CombatTemplateClick(TObject* Sender) {
+void TViewCombatReportsPage::CombatTemplateClick(TObject* Sender) {
     if (!dynamic_cast<TMenuItem*>(Sender)) return;
     const AnsiString folder = ProgramFolder(), name = TemplateBase(Sender);
-    CopyCombatReport(this, name, {FileOfTitle(folder, name, "crh"), FileOfTitle(folder, name, "crb"),
-                                  FileOfTitle(folder, name, "crf")});
+    CopyCombatReport(&Form(), name, {FileOfTitle(folder, name, "crh"), FileOfTitle(folder, name, "crb"),
+                                     FileOfTitle(folder, name, "crf")});
 }
 
-void TfrmMain::actPopulateCombatReportsExecute(TObject*) {
+void TViewCombatReportsPage::actPopulateCombatReportsExecute(TObject*) {
     std::unique_ptr<TStringList> files(new TStringList());
     ListTemplateFiles(ProgramFolder(), "crh", files.get());
-    FillTemplateMenu(files.get(), popCombat->Items(), nullptr, TNotifyEvent(this, &TfrmMain::CombatTemplateClick));
+    FillTemplateMenu(files.get(), popCombat->Items(), nullptr,
+                     TNotifyEvent(this, &TViewCombatReportsPage::CombatTemplateClick));
 }
 
 // ---------------------------------------------------------------- filters
 std::optional<TPageFilter> TViewCombatReportsPage::Filter() {
-    TfrmMain& W = Form();
-    return TPageFilter{W.edtCombatFilter,
+    return TPageFilter{edtCombatFilter,
                        dmMain->viewCombat,
-                       W.CombatFilters.get(),
+                       CombatFilters.get(),
                        {{dmMain->viewCombat, true}},
-                       [&W] {
-                           W.cmbCombatFilter->SetItemIndex(-1);
-                           W.edtCombatFilter->SetText("");
+                       [this] {
+                           cmbCombatFilter->SetItemIndex(-1);
+                           edtCombatFilter->SetText("");
                        },
-                       W.cmbCombatFilter,
+                       cmbCombatFilter,
                        &combatListInForce_};
 }
 
-void TfrmMain::cmbCombatFilterClick(TObject*) {
-    if (pcMain->ActivePage() == tsViewCombatReports) ApplySavedFilter(*TViewCombatReportsPage::Filter());
+void TViewCombatReportsPage::cmbCombatFilterClick(TObject*) {
+    TfrmMain& W = Form();
+    if (W.pcMain->ActivePage() == W.tsViewCombatReports) W.ApplySavedFilter(*Filter());
 }
 
 // ---------------------------------------------------------------- texts
-void LabelCombatViewFields(TMyIniFile& Ini) {
+void TViewCombatReportsPage::LabelFields(TMyIniFile& Ini) {
     ApplyFieldLabels(Ini, dmMain->viewCombat,
                      {{"tblCombat.ID", "VBID", "ID"},
                       {"Galaxy", "VBGalaxy", "G"},
@@ -205,8 +207,8 @@ void LabelCombatViewFields(TMyIniFile& Ini) {
                       {"tblCombat.CrystalDebris", "VBCrystalDebris", "Crystal debris"}});
 }
 
-void TfrmMain::ApplyLanguageToCombatViewPage(TMyIniFile& Ini) {
-    ApplyControlTexts(Ini, {{tsViewCombatReports, "iCombatName", "View Combat Reports"},
+void TViewCombatReportsPage::ApplyLanguage(TMyIniFile& Ini) {
+    ApplyControlTexts(Ini, {{Form().tsViewCombatReports, "iCombatName", "View Combat Reports"},
                             {grdCombat, "ihCombatTable", "Doubleclick to view the combat report", TTextRole::Hint},
                             {lblCombatSorted, "iSorted", "Sorted by "},
                             {lblMetalRaided, "iCombatMetalRaided", "Metal raided"},
@@ -226,7 +228,7 @@ void TfrmMain::ApplyLanguageToCombatViewPage(TMyIniFile& Ini) {
 // its box, as many on a line as the bar's width holds, then the filter and
 // the predefined filters each on a line of its own. The bar is as high as its
 // lines.
-void TfrmMain::LayOutCombatBars() {
+void TViewCombatReportsPage::LayOutCombatBars() {
     ChainControls({lblCombatSorted, lblCombatSort});
     if (const int width = pnlCombatTop->ClientWidth(); width > 0) {
         btnDeleteCombat->SetLeft(width - BarMargin - btnDeleteCombat->Width());
@@ -274,33 +276,39 @@ TStoredOrder CombatViewOrder() { return {"ViewCombats", "CombatSort", "DateTime 
 
 }  // namespace
 
+// The order after the combat paste page's keys, the saved filters after the planet view's.
+std::vector<TSettingsKeys> TViewCombatReportsPage::SettingsKeys() {
+    return {{50, [](TMyIniFile& Ini) { ReadOrder(Ini, CombatViewOrder()); },
+             [](TIniFile& Ini) { WriteOrder(Ini, CombatViewOrder()); }},
+            {90, [this](TMyIniFile& Ini) { LoadFilters(Ini, "CombatFilter", CombatFilters.get()); },
+             [this](TIniFile& Ini) { SaveFilters(Ini, "CombatFilter", CombatFilters.get()); }}};
+}
+
+void TViewCombatReportsPage::FirstShown() { Form().actPopulateCombatReports->Execute(); }
+void TViewCombatReportsPage::PageShown() { SumSelectedCombats(); }
+
+// The filter box reaches to the window's right edge.
+void TViewCombatReportsPage::Resized() { edtCombatFilter->SetWidth(Form().Width() - edtCombatFilter->Left() - 25); }
+
+void TViewCombatReportsPage::Created() {
+    CombatFilters = std::make_unique<TKeyValueList>();
+    CombatFilters->SetCombobox(cmbCombatFilter);
+}
+
+void TViewCombatReportsPage::Closed() { CombatFilters.reset(); }
+
+// The combo box may be gone already: the list must not touch it.
+TViewCombatReportsPage::~TViewCombatReportsPage() {
+    if (CombatFilters) CombatFilters->SetCombobox(nullptr);
+}
+
 TPageDescription TViewCombatReportsPage::Description() {
     TfrmMain& W = Form();
     return {.Sheet = W.tsViewCombatReports,
-            .Focus = W.grdCombat,
-            .Grid = W.grdCombat,
+            .Focus = grdCombat,
+            .Grid = grdCombat,
             .Source = dmMain->dsCombat,
             .Layout = "Combat.grd",
             .Order = CombatViewOrder(),
             .RowActions = {W.actDeleteCombat}};
-}
-
-void TViewCombatReportsPage::LabelFields(TMyIniFile& Ini) { LabelCombatViewFields(Ini); }
-void TViewCombatReportsPage::ApplyLanguage(TMyIniFile& Ini) { Form().ApplyLanguageToCombatViewPage(Ini); }
-
-// The order after the combat paste page's keys, the saved filters after the planet view's.
-std::vector<TSettingsKeys> TViewCombatReportsPage::SettingsKeys() {
-    TfrmMain& W = Form();
-    return {{50, [](TMyIniFile& Ini) { ReadOrder(Ini, CombatViewOrder()); },
-             [](TIniFile& Ini) { WriteOrder(Ini, CombatViewOrder()); }},
-            {90, [&W](TMyIniFile& Ini) { LoadFilters(Ini, "CombatFilter", W.CombatFilters.get()); },
-             [&W](TIniFile& Ini) { SaveFilters(Ini, "CombatFilter", W.CombatFilters.get()); }}};
-}
-void TViewCombatReportsPage::FirstShown() { Form().actPopulateCombatReports->Execute(); }
-void TViewCombatReportsPage::PageShown() { Form().SumSelectedCombats(); }
-
-// The filter box reaches to the window's right edge.
-void TViewCombatReportsPage::Resized() {
-    TfrmMain& W = Form();
-    W.edtCombatFilter->SetWidth(W.Width() - W.edtCombatFilter->Left() - 25);
 }

@@ -6,7 +6,7 @@
 #include "app/uViewOrder.h"
 #include "data/uDatamodule.h"
 
-void TfrmMain::grdPlayerTitleClick(TColumnGx* Column) {
+void TViewPlayersPage::grdPlayerTitleClick(TColumnGx* Column) {
     TField* field = Column->Field();
     if (!field) return;
     dmMain->PlayerSort = PlayerSortAfterClick(dmMain->PlayerSort, Column->FieldName());
@@ -17,18 +17,13 @@ namespace {
 
 TStoredOrder PlayerViewOrder() { return {"ViewPlayers", "PlayerSort", "Name", &dmMain->PlayerSort}; }
 
-}  // namespace
-
-TPageDescription TViewPlayersPage::Description() {
-    TfrmMain& W = Form();
-    return {.Sheet = W.tsViewPlayer,
-            .Focus = W.grdPlayer,
-            .Grid = W.grdPlayer,
-            .Navigator = W.dbnavPlayers,
-            .Source = dmMain->dsPlayer,
-            .Layout = "Player.grd",
-            .Order = PlayerViewOrder()};
+// A field's display label; empty for a field the data set lacks.
+AnsiString FieldLabel(TDataSet* DataSet, const char* Field) {
+    TField* f = DataSet->FindField(Field);
+    return f ? f->DisplayLabel() : AnsiString();
 }
+
+}  // namespace
 
 // The file's last key.
 std::vector<TSettingsKeys> TViewPlayersPage::SettingsKeys() {
@@ -57,15 +52,25 @@ void TViewPlayersPage::LabelFields(TMyIniFile& Ini) {
 
 // The navigator's hints are the alliance page's.
 void TViewPlayersPage::ApplyLanguage(TMyIniFile& Ini) {
-    TfrmMain& W = Form();
+    const TfrmMain& W = Form();
     ApplyControlTexts(Ini, {{W.tsViewPlayer, "iPlayerName", "View Players"},
-                            {W.grdPlayer, "ihPlayerTable", "", TTextRole::Hint}});
-    W.dbnavPlayers->Hints()->Clear();
-    W.dbnavPlayers->Hints()->AddStrings(W.dbnavAlliances->Hints());
-    TitlesFromLabels(W.grdPlayer);
+                            {grdPlayer, "ihPlayerTable", "", TTextRole::Hint}});
+    dbnavPlayers->Hints()->Clear();
+    dbnavPlayers->Hints()->AddStrings(W.dbnavAlliances->Hints());
+    TitlesFromLabels(grdPlayer);
 }
 
 TESK_PUBLISHED_RUN(TfrmMain, TViewPlayersMembers) {
     TESK_FIELDS(dbnavPlayers, grdPlayer);
     TESK_HANDLERS(grdPlayerTitleClick);
+}
+
+TPageDescription TViewPlayersPage::Description() {
+    return {.Sheet = Form().tsViewPlayer,
+            .Focus = grdPlayer,
+            .Grid = grdPlayer,
+            .Navigator = dbnavPlayers,
+            .Source = dmMain->dsPlayer,
+            .Layout = "Player.grd",
+            .Order = PlayerViewOrder()};
 }

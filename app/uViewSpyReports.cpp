@@ -49,19 +49,20 @@ constexpr int MinimumFilterWidth = 120;
 }  // namespace
 
 // ---------------------------------------------------------------- sorting and drawing
-void TfrmMain::grdPlanetTitleClick(TColumnGx* Column) {
+void TViewSpyReportsPage::grdPlanetTitleClick(TColumnGx* Column) {
     TField* field = Column->Field();
     if (!field) return;
+    TfrmMain& W = Form();
     AnsiString orderBy = Column->FieldName(), caption = DisplayName(field);
     if (IsCoordinateColumn(orderBy, {"GalaxyID", "SolarsystemID", "PlanetID"})) {
         orderBy = CoordinateOrderBy;
-        caption = iCoordinates;
+        caption = W.iCoordinates;
     } else if (SameText(orderBy, "RatingExpanded")) {
         orderBy = "Rating";
     }
     TViewOrder order{PrimaryOrderBy,   PrimaryCaption,   PrimarySortOrder,
                      SecondaryOrderBy, SecondaryCaption, SecondarySortOrder};
-    order.TitleClick(orderBy, caption, IsControlKeyDown());
+    order.TitleClick(orderBy, caption, W.IsControlKeyDown());
     PrimaryOrderBy = order.PrimaryOrderBy;
     PrimaryCaption = order.PrimaryCaption;
     PrimarySortOrder = order.PrimarySortOrder;
@@ -69,7 +70,7 @@ void TfrmMain::grdPlanetTitleClick(TColumnGx* Column) {
     SecondaryCaption = order.SecondaryCaption;
     SecondarySortOrder = order.SecondarySortOrder;
     dmMain->PlanetSort = order.SortText();
-    ShowSortText(lblSort, order.Label());
+    W.ShowSortText(lblSort, order.Label());
     field->DataSet()->SetSort(dmMain->PlanetSort);
 }
 
@@ -77,7 +78,8 @@ void TfrmMain::grdPlanetTitleClick(TColumnGx* Column) {
 // grid paints in the column's title cell whatever its title layout. The
 // planet grid marks its primary column (an upward arrow for an ascending
 // order); a coordinate order marks none.
-void TfrmMain::grdPlanetGetBtnParams(TObject*, TColumnGx* Column, TFont*, TColor&, TSortMarkerGx& SortMarker, bool) {
+void TViewSpyReportsPage::grdPlanetGetBtnParams(TObject*, TColumnGx* Column, TFont*, TColor&, TSortMarkerGx& SortMarker,
+                                                bool) {
     if (Column->FieldName() == PrimaryOrderBy) SortMarker = PrimarySortOrder == "ASC" ? smUpGx : smDownGx;
 }
 
@@ -96,8 +98,8 @@ struct TPlanetDrawFields {
                  View->FieldByName("LongInactive"), View->FieldByName("Strong"), View->FieldByName("Noob")} {}
 };
 
-void TfrmMain::grdPlanetDrawColumnCell(TObject*, const TRect& Rect, int DataCol, TColumnGx* Column,
-                                       TGridDrawState State) {
+void TViewSpyReportsPage::grdPlanetDrawColumnCell(TObject*, const TRect& Rect, int DataCol, TColumnGx* Column,
+                                                  TGridDrawState State) {
     TField* field = Column->Field();
     TCanvas* canvas = grdPlanet->Canvas();
     // A row whose values the rules cannot read keeps the grid's own look and
@@ -129,87 +131,90 @@ void TfrmMain::grdPlanetDrawColumnCell(TObject*, const TRect& Rect, int DataCol,
         const AnsiString fault = e.Message();
         if (std::find(planetPaintFaults_.begin(), planetPaintFaults_.end(), fault) == planetPaintFaults_.end()) {
             planetPaintFaults_.push_back(fault);
-            AddToLog(Format("%s - Error processing planet view: %s", {LogTimeStamp(), fault}));
+            Form().AddToLog(Format("%s - Error processing planet view: %s", {LogTimeStamp(), fault}));
         }
     }
     grdPlanet->DefaultDrawColumnCell(Rect, DataCol, Column, State);
 }
 
 // ---------------------------------------------------------------- refresh and highlight limits
-void TfrmMain::actRefreshPlanetGridExecute(TObject*) {
+void TViewSpyReportsPage::actRefreshPlanetGridExecute(TObject*) {
     UpdateHighlightThresholds();
+    TfrmMain& W = Form();
     TADOQuery* view = dmMain->viewPlanet;
     view->Close();
     try {
         view->Open();
     } catch (const EDatabaseDamaged& e) {
-        ReportDamagedDatabase(e.Message());
+        W.ReportDamagedDatabase(e.Message());
         return;
     } catch (const Exception&) {
         if (!OfferReprocessing()) throw;
         return;
     }
-    ShowSortText(lblSort, view->Sort());
+    W.ShowSortText(lblSort, view->Sort());
 }
 
 // A database of an older version keeps research in its planet table too; the
 // planet view cannot open on it until reprocessing has moved that research
 // to the players. Says so and offers it; false when that is not the reason.
-bool TfrmMain::OfferReprocessing() {
+bool TViewSpyReportsPage::OfferReprocessing() {
     if (CommandRunning() || offeringReprocessing_ || !PlanetTableHoldsResearch(*dmMain)) return false;
     TValueRestorer<bool> offering(offeringReprocessing_, true);
     if (MessageDlg("The planet table of this database still holds research levels, as older versions of Tesk "
                    "kept them, so the planet view cannot show its planets.\r\rReprocess the data now? The "
                    "research levels move to the players and those columns are removed from the planet table.",
                    mtWarning, MsgDlgButtons({mbYes, mbNo})) == mrYes)
-        actReprocessPlanetsExecute(actReprocessPlanets);
+        Form().actReprocessPlanetsExecute(Form().actReprocessPlanets);
     return true;
 }
 
-void TfrmMain::UpdateHighlightThresholds() {
+void TViewSpyReportsPage::UpdateHighlightThresholds() {
     struct TLimitEdit {
         TLimit Limit;
-        TEdit* TfrmMain::*Edit;
+        TEdit* Edit;
     };
-    static constexpr TLimitEdit Edits[] = {
-        {TLimit::Metal, &TfrmMain::edtMetal},
-        {TLimit::Crystal, &TfrmMain::edtCrystal},
-        {TLimit::Deuterium, &TfrmMain::edtDeut},
-        {TLimit::Energy, &TfrmMain::edtEnergy},
-        {TLimit::TotalResources, &TfrmMain::edtTotalRes},
-        {TLimit::BattleShip, &TfrmMain::edtBS},
-        {TLimit::Bomber, &TfrmMain::edtBmbr},
-        {TLimit::LightFighter, &TfrmMain::edtLF},
-        {TLimit::HeavyFighter, &TfrmMain::edtHF},
-        {TLimit::Destroyer, &TfrmMain::edtDest},
-        {TLimit::Cruiser, &TfrmMain::edtCR},
-        {TLimit::DeathStar, &TfrmMain::edtDS},
-        {TLimit::MissileLauncher, &TfrmMain::edtML},
-        {TLimit::SmallLaser, &TfrmMain::edtSL},
-        {TLimit::HeavyLaser, &TfrmMain::edtHL},
-        {TLimit::GaussCannon, &TfrmMain::edtGC},
-        {TLimit::IonCannon, &TfrmMain::edtIC},
-        {TLimit::PlasmaCannon, &TfrmMain::edtPC},
+    const TLimitEdit Edits[] = {
+        {TLimit::Metal, edtMetal},
+        {TLimit::Crystal, edtCrystal},
+        {TLimit::Deuterium, edtDeut},
+        {TLimit::Energy, edtEnergy},
+        {TLimit::TotalResources, edtTotalRes},
+        {TLimit::BattleShip, edtBS},
+        {TLimit::Bomber, edtBmbr},
+        {TLimit::LightFighter, edtLF},
+        {TLimit::HeavyFighter, edtHF},
+        {TLimit::Destroyer, edtDest},
+        {TLimit::Cruiser, edtCR},
+        {TLimit::DeathStar, edtDS},
+        {TLimit::MissileLauncher, edtML},
+        {TLimit::SmallLaser, edtSL},
+        {TLimit::HeavyLaser, edtHL},
+        {TLimit::GaussCannon, edtGC},
+        {TLimit::IonCannon, edtIC},
+        {TLimit::PlasmaCannon, edtPC},
     };
     for (const TLimitEdit& e : Edits)
-        HighlightLimits[static_cast<size_t>(e.Limit)] = StrToIntOrDefault((this->*e.Edit)->Text(), 0);
+        HighlightLimits[static_cast<size_t>(e.Limit)] = StrToIntOrDefault(e.Edit->Text(), 0);
     DeriveHighlightLimits(HighlightLimits);
     edtDP->SetText(IntToStr(HighlightLimits[static_cast<size_t>(TLimit::DefencePower)]));
     edtAP->SetText(IntToStr(HighlightLimits[static_cast<size_t>(TLimit::AssaultPower)]));
 }
 
-void TfrmMain::edtLFChange(TObject*) { UpdateHighlightThresholds(); }
+void TViewSpyReportsPage::edtLFChange(TObject*) { UpdateHighlightThresholds(); }
 
-void TfrmMain::grdPlanetDblClick(TObject*) {
-    if (IsShiftKeyDown())
-        actShowOriginalEspionageReport->Execute();
+void TViewSpyReportsPage::grdPlanetDblClick(TObject*) {
+    TfrmMain& W = Form();
+    if (W.IsShiftKeyDown())
+        W.actShowOriginalEspionageReport->Execute();
     else
-        actShowGeneratedEspionageReport->Execute();
+        W.actShowGeneratedEspionageReport->Execute();
 }
 
 // ---------------------------------------------------------------- deletes
-void TfrmMain::actDeletePlanetExecute(TObject*) {
-    if (pcMain->ActivePage() != tsViewSpyReports) return;
+void TViewSpyReportsPage::actDeletePlanetExecute(TObject*) {
+    TfrmMain& W = Form();
+    if (W.pcMain->ActivePage() != W.tsViewSpyReports) return;
     TADOQuery* view = dmMain->viewPlanet;
     const std::vector<TBookmarkStr> rows = RowsToActOn(grdPlanet, view);
     if (rows.empty()) return;
@@ -222,11 +227,11 @@ void TfrmMain::actDeletePlanetExecute(TObject*) {
     if (MessageDlg(question, mtConfirmation, mbYesNoCancel) != mrYes) return;
     SetQueryStatement(dmMain->qryTmp, {"delete from tblPlanet where id=:ID"});
     DeleteRows(rows, view, "tblplanet.ID", dmMain->qryTmp);
-    actRefreshPlanetGrid->Execute();
+    W.actRefreshPlanetGrid->Execute();
 }
 
 // ---------------------------------------------------------------- ratings
-void TfrmMain::RateSelectedPlanets(BYTE Rating) {
+void TViewSpyReportsPage::RateSelectedPlanets(BYTE Rating) {
     TADOQuery* view = dmMain->viewPlanet;
     const std::vector<TBookmarkStr> rows = RowsToActOn(grdPlanet, view);
     if (rows.empty()) return;
@@ -252,7 +257,7 @@ void TfrmMain::RateSelectedPlanets(BYTE Rating) {
             }
         }
     }
-    actRefreshPlanetGrid->Execute();
+    Form().actRefreshPlanetGrid->Execute();
 }
 
 namespace {
@@ -271,7 +276,7 @@ bool GoToTheSelectedPlanet(TDBGridGx* Grid, const char* Warning) {
 
 }  // namespace
 
-void TfrmMain::RatePlayerOfSelectedPlanet(BYTE Rating) {
+void TViewSpyReportsPage::RatePlayerOfSelectedPlanet(BYTE Rating) {
     if (!GoToTheSelectedPlanet(grdPlanet, "To rate a player make sure you select one planet")) return;
     const int player = dmMain->viewPlanet->FieldByName("PlayerID")->AsInteger();
     TADOQuery* q = dmMain->qryTmp;
@@ -283,12 +288,12 @@ void TfrmMain::RatePlayerOfSelectedPlanet(BYTE Rating) {
         q->ExecSQL();
         transaction.Commit();
     }
-    actRefreshPlanetGrid->Execute();
+    Form().actRefreshPlanetGrid->Execute();
 }
 
 // All players of the alliance are rated in one transaction: a failure part of
 // the way leaves none of them changed.
-void TfrmMain::RateAllianceOfSelectedPlanet(BYTE Rating) {
+void TViewSpyReportsPage::RateAllianceOfSelectedPlanet(BYTE Rating) {
     if (!GoToTheSelectedPlanet(grdPlanet, "To rate an alliance make sure you select one planet")) return;
     TADOQuery* view = dmMain->viewPlanet;
     if (view->FieldByName("tblalliance.Name")->AsString() == NoAllianceName) {
@@ -315,79 +320,86 @@ void TfrmMain::RateAllianceOfSelectedPlanet(BYTE Rating) {
         }
         transaction.Commit();
     }
-    actRefreshPlanetGrid->Execute();
+    Form().actRefreshPlanetGrid->Execute();
 }
 
-void TfrmMain::actRateNormalExecute(TObject*) { RateSelectedPlanets(rtNormal); }
-void TfrmMain::actRateRaidableExecute(TObject*) { RateSelectedPlanets(rtRaidable); }
-void TfrmMain::actRateFriendlyExecute(TObject*) { RateSelectedPlanets(rtFriendly); }
-void TfrmMain::actRateDangerousExecute(TObject*) { RateSelectedPlanets(rtDangerous); }
-void TfrmMain::actRateCrashableExecute(TObject*) { RateSelectedPlanets(rtCrashable); }
-void TfrmMain::actRatePlayerNormalExecute(TObject*) { RatePlayerOfSelectedPlanet(rtNormal); }
-void TfrmMain::actRatePlayerRaidableExecute(TObject*) { RatePlayerOfSelectedPlanet(rtRaidable); }
-void TfrmMain::actRatePlayerFriendlyExecute(TObject*) { RatePlayerOfSelectedPlanet(rtFriendly); }
-void TfrmMain::actRatePlayerDangerousExecute(TObject*) { RatePlayerOfSelectedPlanet(rtDangerous); }
-void TfrmMain::actRatePlayerCrashableExecute(TObject*) { RatePlayerOfSelectedPlanet(rtCrashable); }
-void TfrmMain::actRateAllianceNormalExecute(TObject*) { RateAllianceOfSelectedPlanet(rtNormal); }
-void TfrmMain::actRateAllianceRaidableExecute(TObject*) { RateAllianceOfSelectedPlanet(rtRaidable); }
-void TfrmMain::actRateAllianceFriendlyExecute(TObject*) { RateAllianceOfSelectedPlanet(rtFriendly); }
-void TfrmMain::actRateAllianceDangerousExecute(TObject*) { RateAllianceOfSelectedPlanet(rtDangerous); }
-void TfrmMain::actRateAllianceCrashableExecute(TObject*) { RateAllianceOfSelectedPlanet(rtCrashable); }
+void TViewSpyReportsPage::actRateNormalExecute(TObject*) { RateSelectedPlanets(rtNormal); }
+void TViewSpyReportsPage::actRateRaidableExecute(TObject*) { RateSelectedPlanets(rtRaidable); }
+void TViewSpyReportsPage::actRateFriendlyExecute(TObject*) { RateSelectedPlanets(rtFriendly); }
+void TViewSpyReportsPage::actRateDangerousExecute(TObject*) { RateSelectedPlanets(rtDangerous); }
+void TViewSpyReportsPage::actRateCrashableExecute(TObject*) { RateSelectedPlanets(rtCrashable); }
+void TViewSpyReportsPage::actRatePlayerNormalExecute(TObject*) { RatePlayerOfSelectedPlanet(rtNormal); }
+void TViewSpyReportsPage::actRatePlayerRaidableExecute(TObject*) { RatePlayerOfSelectedPlanet(rtRaidable); }
+void TViewSpyReportsPage::actRatePlayerFriendlyExecute(TObject*) { RatePlayerOfSelectedPlanet(rtFriendly); }
+void TViewSpyReportsPage::actRatePlayerDangerousExecute(TObject*) { RatePlayerOfSelectedPlanet(rtDangerous); }
+void TViewSpyReportsPage::actRatePlayerCrashableExecute(TObject*) { RatePlayerOfSelectedPlanet(rtCrashable); }
+void TViewSpyReportsPage::actRateAllianceNormalExecute(TObject*) { RateAllianceOfSelectedPlanet(rtNormal); }
+void TViewSpyReportsPage::actRateAllianceRaidableExecute(TObject*) { RateAllianceOfSelectedPlanet(rtRaidable); }
+void TViewSpyReportsPage::actRateAllianceFriendlyExecute(TObject*) { RateAllianceOfSelectedPlanet(rtFriendly); }
+void TViewSpyReportsPage::actRateAllianceDangerousExecute(TObject*) { RateAllianceOfSelectedPlanet(rtDangerous); }
+void TViewSpyReportsPage::actRateAllianceCrashableExecute(TObject*) { RateAllianceOfSelectedPlanet(rtCrashable); }
 
 // ---------------------------------------------------------------- filters
-void TfrmMain::edtPlanetFilterKeyDown(TObject*, WORD& Key, TShiftState) {
-    if (Key == VK_RETURN) actApplyFilter->Execute();
+void TViewSpyReportsPage::edtPlanetFilterKeyDown(TObject*, WORD& Key, TShiftState) {
+    if (Key == VK_RETURN) Form().actApplyFilter->Execute();
 }
 
-void TfrmMain::edtPlanetFilterDblClick(TObject*) { actEditFilters->Execute(); }
+void TViewSpyReportsPage::edtPlanetFilterDblClick(TObject*) { Form().actEditFilters->Execute(); }
 
 std::optional<TPageFilter> TViewSpyReportsPage::Filter() {
-    TfrmMain& W = Form();
-    return TPageFilter{W.edtPlanetFilter,
+    return TPageFilter{edtPlanetFilter,
                        dmMain->viewPlanet,
-                       W.PlanetFilters.get(),
+                       Form().PlanetFilters.get(),
                        {{dmMain->viewPlanet, false}, {dmMain->qryPlanet, false}},
-                       [&W] {
-                           W.cmbPlanetFilter->SetItemIndex(-1);
-                           W.cmbAge->SetItemIndex(-1);
-                           W.edtPlanetFilter->SetText("");
+                       [this] {
+                           cmbPlanetFilter->SetItemIndex(-1);
+                           cmbAge->SetItemIndex(-1);
+                           edtPlanetFilter->SetText("");
                        },
-                       W.cmbPlanetFilter,
+                       cmbPlanetFilter,
                        &planetListInForce_};
 }
 
-void TfrmMain::cmbPlanetFilterClick(TObject*) {
-    if (pcMain->ActivePage() == tsViewSpyReports) ApplySavedFilter(*TViewSpyReportsPage::Filter());
+TFilterLimits TViewSpyReportsPage::FilterLimits() const { return {edtAP->Text(), edtDP->Text(), edtTotalRes->Text()}; }
+
+void TViewSpyReportsPage::cmbPlanetFilterClick(TObject*) {
+    TfrmMain& W = Form();
+    if (W.pcMain->ActivePage() == W.tsViewSpyReports) W.ApplySavedFilter(*Filter());
 }
 
 // An age choice replaces whatever filter the planet view had.
-void TfrmMain::FilterChange(TObject*) {
+void TViewSpyReportsPage::FilterChange(TObject*) {
     TDataSet* view = dmMain->viewPlanet;
     view->SetFilter("");
     view->SetFiltered(false);
     cmbPlanetFilter->SetItemIndex(-1);
     planetListInForce_.clear();
-    AnsiString part = AgeFilterText(cmbAge->ItemIndex(), Date(), AccessDateFormat);
+    TfrmMain& W = Form();
+    AnsiString part = AgeFilterText(cmbAge->ItemIndex(), Date(), W.AccessDateFormat);
     edtPlanetFilter->SetText(part);
-    SetViewFilter(view, part);
+    W.SetViewFilter(view, part);
 }
 
-void TfrmMain::FilterByCurrent(const char* Column, const char* FilterColumn) {
+void TViewSpyReportsPage::FilterByCurrent(const char* Column, const char* FilterColumn) {
     AnsiString name;
     if (!CurrentPlanetValue(Column, name)) return;
+    TfrmMain& W = Form();
     AnsiString condition = NameCondition(FilterColumn, name);
-    edtPlanetFilter->SetText(IsShiftKeyDown() ? edtPlanetFilter->Text() + " and " + condition : condition);
-    actApplyFilter->Execute();
+    edtPlanetFilter->SetText(W.IsShiftKeyDown() ? edtPlanetFilter->Text() + " and " + condition : condition);
+    W.actApplyFilter->Execute();
     SelectOnlyCurrentRow(grdPlanet);
 }
 
-void TfrmMain::actFilterByPlayerExecute(TObject*) { FilterByCurrent("tblplayer.Name", "tblPlayer.Name"); }
-void TfrmMain::actFilterByAllianceExecute(TObject*) { FilterByCurrent("tblalliance.Name", "tblAlliance.Name"); }
+void TViewSpyReportsPage::actFilterByPlayerExecute(TObject*) { FilterByCurrent("tblplayer.Name", "tblPlayer.Name"); }
+void TViewSpyReportsPage::actFilterByAllianceExecute(TObject*) {
+    FilterByCurrent("tblalliance.Name", "tblAlliance.Name");
+}
 
 // ---------------------------------------------------------------- find
-void TfrmMain::actFindExecute(TObject*) {
-    std::unique_ptr<TfrmFind, TFormFree> find(CreateForm<TfrmFind>(this));
-    ApplyLanguageToFindForm(find.get(), ActiveLanguage());
+void TViewSpyReportsPage::actFindExecute(TObject*) {
+    TfrmMain& W = Form();
+    std::unique_ptr<TfrmFind, TFormFree> find(CreateForm<TfrmFind>(&W));
+    ApplyLanguageToFindForm(find.get(), W.ActiveLanguage());
     for (;;) {
         int result = find->ShowModal();
         if (result == FindResultCancel) break;
@@ -395,9 +407,9 @@ void TfrmMain::actFindExecute(TObject*) {
         // Only the planet view searches: from any other page (where it is
         // closed, or open but out of sight) its page is shown first, so the
         // row found is the row the user sees.
-        if (pcMain->ActivePage() != tsViewSpyReports) {
-            pcMain->SetActivePage(tsViewSpyReports);
-            pcMainChange(pcMain);
+        if (W.pcMain->ActivePage() != W.tsViewSpyReports) {
+            W.pcMain->SetActivePage(W.tsViewSpyReports);
+            W.pcMainChange(W.pcMain);
         }
         // A view that cannot open has been reported by the page change.
         if (!dmMain->viewPlanet->Active()) break;
@@ -412,7 +424,7 @@ void TfrmMain::actFindExecute(TObject*) {
     }
 }
 
-bool TfrmMain::FindInPlanetView(TfrmFind* Find) {
+bool TViewSpyReportsPage::FindInPlanetView(TfrmFind* Find) {
     TDataSet* view = dmMain->viewPlanet;
     if (Find->cbxClearFilter->Checked()) {
         view->SetFilter("");
@@ -457,26 +469,26 @@ bool TfrmMain::FindInPlanetView(TfrmFind* Find) {
         view->Locate(fields[field].Keys, value, options);
         // The label and the arrow name the new order, as after a title click.
         if (field == 3)
-            ShowFoundOrder(CoordinateOrderBy, iCoordinates);
+            ShowFoundOrder(CoordinateOrderBy, Form().iCoordinates);
         else if (TField* key = view->FindField(fields[field].Keys))
             ShowFoundOrder(key->FieldName(), key->DisplayLabel().empty() ? key->FieldName() : key->DisplayLabel());
     }
     return true;
 }
 
-void TfrmMain::ShowFoundOrder(const AnsiString& OrderBy, const AnsiString& Caption) {
+void TViewSpyReportsPage::ShowFoundOrder(const AnsiString& OrderBy, const AnsiString& Caption) {
     PrimaryOrderBy = OrderBy;
     PrimaryCaption = Caption;
     PrimarySortOrder = "ASC";
     SecondaryOrderBy.clear();
     SecondaryCaption.clear();
     SecondarySortOrder.clear();
-    ShowSortText(lblSort, TViewOrder{PrimaryOrderBy, PrimaryCaption, PrimarySortOrder, "", "", ""}.Label());
+    Form().ShowSortText(lblSort, TViewOrder{PrimaryOrderBy, PrimaryCaption, PrimarySortOrder, "", "", ""}.Label());
     grdPlanet->Invalidate();
 }
 
 // ---------------------------------------------------------------- texts
-void LabelPlanetViewFields(TMyIniFile& Ini) {
+void TViewSpyReportsPage::LabelFields(TMyIniFile& Ini) {
     // The rating's label names its expanded column too.
     ApplyFieldLabels(Ini, dmMain->viewPlanet,
                      {{"tblplanet.ID", "VBID", "ID"},
@@ -547,8 +559,8 @@ void LabelPlanetViewFields(TMyIniFile& Ini) {
                       {"Status", "VBStatus", "Status"}});
 }
 
-void TfrmMain::ApplyLanguageToPlanetViewPage(TMyIniFile& Ini) {
-    ApplyControlTexts(Ini, {{tsViewSpyReports, "iSpyName", "View Spy Reports"},
+void TViewSpyReportsPage::ApplyLanguage(TMyIniFile& Ini) {
+    ApplyControlTexts(Ini, {{Form().tsViewSpyReports, "iSpyName", "View Spy Reports"},
                             {grdPlanet, "ihSpyTable", "Rightmouse click to choose an action", TTextRole::Hint},
                             {lblResources, "iResources", "Resources"},
                             {lblTotal, "iSpyTotal", "Total"},
@@ -586,7 +598,7 @@ void TfrmMain::ApplyLanguageToPlanetViewPage(TMyIniFile& Ini) {
 // order has a line of its own as wide as the bar, so that a long order reads
 // whole. The bar of a page not shown yet has no width: its line is chained
 // from the left until the page is shown and the bar resized.
-void TfrmMain::LayOutPlanetFilterBar() {
+void TViewSpyReportsPage::LayOutPlanetFilterBar() {
     // The age list is as wide as its longest choice, so the chosen one shows whole.
     int ageWidth = cmbAge->Width();
     for (int i = 0; i < cmbAge->Items()->Count(); ++i)
@@ -696,29 +708,6 @@ std::vector<TSettingsKeys> TViewSpyReportsPage::SettingsKeys() {
              [&W](TIniFile& Ini) { SaveFilters(Ini, "Filter", W.PlanetFilters.get()); }}};
 }
 
-// ---------------------------------------------------------------- the page
-TPageDescription TViewSpyReportsPage::Description() {
-    TfrmMain& W = Form();
-    return {.Sheet = W.tsViewSpyReports,
-            .Focus = W.grdPlanet,
-            .Grid = W.grdPlanet,
-            .Source = dmMain->dsPlanet,
-            .Layout = "Planet.grd",
-            .Order = PlanetViewOrder(),
-            // The view opens through its refresh, which sets the highlight limits too.
-            .OpenView = [&W] { W.actRefreshPlanetGrid->Execute(); },
-            .RowActions = {W.actDeletePlanet, W.actRateRaidable, W.actRateNormal, W.actRateFriendly,
-                           W.actRateDangerous, W.actRateCrashable, W.actRatePlayerRaidable, W.actRatePlayerNormal,
-                           W.actRatePlayerFriendly, W.actRatePlayerDangerous, W.actRatePlayerCrashable,
-                           W.actRateAllianceRaidable, W.actRateAllianceNormal, W.actRateAllianceFriendly,
-                           W.actRateAllianceDangerous, W.actRateAllianceCrashable, W.actFilterByAlliance,
-                           W.actFilterByPlayer}};
-}
-
-void TViewSpyReportsPage::LabelFields(TMyIniFile& Ini) { LabelPlanetViewFields(Ini); }
-void TViewSpyReportsPage::ApplyLanguage(TMyIniFile& Ini) { Form().ApplyLanguageToPlanetViewPage(Ini); }
-void TViewSpyReportsPage::FirstShown() { Form().actPopulateEspionageReports->Execute(); }
-
 // ---------------------------------------------------------------- spy reports
 namespace {
 
@@ -740,9 +729,9 @@ void ForEachSelectedPlanet(TDBGridGx* Grid, TProgressPass& Progress, F Each) {
 
 }  // namespace
 
-void TfrmMain::actCopyReportPlainTextExecute(TObject*) {
+void TViewSpyReportsPage::actCopyReportPlainTextExecute(TObject*) {
     if (grdPlanet->SelectedRows()->Count() == 0) return;
-    CopyReport(grdPlanet, "Spy reports", "planet(s)", [&](TProgressPass& Progress) {
+    Form().CopyReport(grdPlanet, "Spy reports", "planet(s)", [&](TProgressPass& Progress) {
         AnsiString text;
         ForEachSelectedPlanet(grdPlanet, Progress, [&](int ID) {
             text += GenerateEspionageReport(dmMain, ID, dmMain->ProgramVersion) + "\r\n\r\n";
@@ -751,8 +740,8 @@ void TfrmMain::actCopyReportPlainTextExecute(TObject*) {
     });
 }
 
-void TfrmMain::actCopyReportEnhancedExecute(TObject*) {
-    CopyReport(grdPlanet, "Forum spy reports", "planet(s)", [&](TProgressPass& Progress) {
+void TViewSpyReportsPage::actCopyReportEnhancedExecute(TObject*) {
+    Form().CopyReport(grdPlanet, "Forum spy reports", "planet(s)", [&](TProgressPass& Progress) {
         AnsiString text;
         bool first = true;
         ForEachSelectedPlanet(grdPlanet, Progress, [&](int ID) {
@@ -764,32 +753,32 @@ void TfrmMain::actCopyReportEnhancedExecute(TObject*) {
     });
 }
 
-void TfrmMain::actShowGeneratedEspionageReportExecute(TObject*) {
+void TViewSpyReportsPage::actShowGeneratedEspionageReportExecute(TObject*) {
     TADOQuery* view = dmMain->viewPlanet;
     const std::vector<TBookmarkStr> rows = RowsToActOn(grdPlanet, view);
     if (rows.empty()) return;
     view->GotoBookmark(rows[0]);
     const AnsiString caption = ifrmShowReportPlanet + " " + PlanetCoordinates(view);
-    ShowReportWindow(
+    Form().ShowReportWindow(
         GenerateEspionageReport(dmMain, view->FieldByName("tblplanet.ID")->AsInteger(), dmMain->ProgramVersion),
         caption);
 }
 
-void TfrmMain::actShowOriginalEspionageReportExecute(TObject*) {
+void TViewSpyReportsPage::actShowOriginalEspionageReportExecute(TObject*) {
     TADOQuery* view = dmMain->viewPlanet;
     const std::vector<TBookmarkStr> rows = RowsToActOn(grdPlanet, view);
     if (rows.empty()) return;
     view->GotoBookmark(rows[0]);
     const AnsiString report = view->FieldByName("Report")->AsString();
-    ShowReportWindow(report.empty() ? AnsiString("No intel available") : report,
+    Form().ShowReportWindow(report.empty() ? AnsiString("No intel available") : report,
                      ifrmShowReportPlanet + " " + PlanetCoordinates(view), !report.empty());
 }
 
 // A missing spy-report template file counts as empty.
-void TfrmMain::EspionageTemplateClick(TObject* Sender) {
+void TViewSpyReportsPage::EspionageTemplateClick(TObject* Sender) {
     if (!dynamic_cast<TMenuItem*>(Sender)) return;
     const AnsiString folder = ProgramFolder(), name = TemplateBase(Sender);
-    CopyReport(grdPlanet, name, "planet(s)", [&](TProgressPass& Progress) {
+    Form().CopyReport(grdPlanet, name, "planet(s)", [&](TProgressPass& Progress) {
         AnsiString texts[3];
         const char* extensions[] = {"erh", "erb", "erf"};
         for (int i = 0; i < 3; ++i)
@@ -800,9 +789,30 @@ void TfrmMain::EspionageTemplateClick(TObject* Sender) {
     });
 }
 
-void TfrmMain::actPopulateEspionageReportsExecute(TObject*) {
+void TViewSpyReportsPage::actPopulateEspionageReportsExecute(TObject*) {
     std::unique_ptr<TStringList> files(new TStringList());
     ListTemplateFiles(ProgramFolder(), "erb", files.get());
     FillTemplateMenu(files.get(), popPlanet->Items(), pmOriginalEspReport,
-                     TNotifyEvent(this, &TfrmMain::EspionageTemplateClick));
+                     TNotifyEvent(this, &TViewSpyReportsPage::EspionageTemplateClick));
 }
+
+// ---------------------------------------------------------------- the page
+TPageDescription TViewSpyReportsPage::Description() {
+    TfrmMain& W = Form();
+    return {.Sheet = W.tsViewSpyReports,
+            .Focus = grdPlanet,
+            .Grid = grdPlanet,
+            .Source = dmMain->dsPlanet,
+            .Layout = "Planet.grd",
+            .Order = PlanetViewOrder(),
+            // The view opens through its refresh, which sets the highlight limits too.
+            .OpenView = [&W] { W.actRefreshPlanetGrid->Execute(); },
+            .RowActions = {W.actDeletePlanet, W.actRateRaidable, W.actRateNormal, W.actRateFriendly,
+                           W.actRateDangerous, W.actRateCrashable, W.actRatePlayerRaidable, W.actRatePlayerNormal,
+                           W.actRatePlayerFriendly, W.actRatePlayerDangerous, W.actRatePlayerCrashable,
+                           W.actRateAllianceRaidable, W.actRateAllianceNormal, W.actRateAllianceFriendly,
+                           W.actRateAllianceDangerous, W.actRateAllianceCrashable, W.actFilterByAlliance,
+                           W.actFilterByPlayer}};
+}
+
+void TViewSpyReportsPage::FirstShown() { Form().actPopulateEspionageReports->Execute(); }

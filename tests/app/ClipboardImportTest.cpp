@@ -318,4 +318,29 @@ TEST(AllianceImportTest, LinesNotReadAreToldAndKeptAndHeadersPassSilently) {
                                                          "0 lines stored"});
 }
 
+// A line the database refuses fails the paste: the lines stored before it
+// are rolled back, and the box keeps the whole paste as it was read (its
+// header, blank line and the line not yet reached too), blanks made plain.
+TEST(AllianceImportTest, AFailedPasteRollsBackAndKeepsTheWholePasteInTheBox) {
+    ImportDatabase db("CREATE TRIGGER refuse BEFORE INSERT ON tblAlliance WHEN NEW.Name = 'Bravo' "
+                      "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    FakeAlliancePage page;
+    page.text = Crlf("Place||Alliance||Members|Points|Average\n"
+                     "1|-|Alpha|41|12.345|301\n"
+                     "\n"
+                     "2|+|Bravo|38|9.876|259\n"
+                     "3|*|Charlie|1|2|3\n");
+    ProcessAlliances(db.dm(), page);
+    EXPECT_EQ(db.Query("SELECT count(*) FROM tblAlliance"), "0");
+    EXPECT_EQ(page.text, Crlf("Place Alliance Members Points Average\n"
+                              " 1 - Alpha 41 12.345 301\n"
+                              " \n"
+                              " 2 + Bravo 38 9.876 259\n"
+                              " 3 * Charlie 1 2 3\n "));
+    ASSERT_EQ(page.Log.size(), 1u);
+    EXPECT_NE(page.Log[0].find("Error processing alliances: "), std::string::npos);
+    EXPECT_EQ(page.Beeps, std::vector<UINT>{MB_ICONHAND});
+    EXPECT_EQ(page.refills, 0);
+}
+
 }  // namespace

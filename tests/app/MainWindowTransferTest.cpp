@@ -103,6 +103,27 @@ TEST_F(TransferWindowTest, ImportShowsProgressKeepsCommandsOffRefillsTheBoxesAnd
     EXPECT_EQ(f.dialogs->Messages.size(), 4u);
 }
 
+// The view page shown while the tables change under it shows the new rows:
+// what an import brought, what Clear database left.
+TEST_F(TransferWindowTest, TheShownViewShowsWhatAnImportOrAClearLeft) {
+    const std::string source = f.folder.File("Other.mdb");
+    datatest::MakeGameDatabase(source);
+    const std::string players = QuerySql(source, "SELECT count(*) FROM tblPlayer");
+    ASSERT_NE(players, "0");
+    w->pcMain->SetActivePage(w->tsViewPlayer);
+    w->pcMainChange(w->pcMain);
+    ASSERT_TRUE(dmMain->tblPlayer->Active());
+    EXPECT_EQ(dmMain->tblPlayer->RecordCount(), 0);
+
+    f.dialogs->QueueFile(source);
+    w->actImportData->Execute();
+    EXPECT_EQ(std::to_string(dmMain->tblPlayer->RecordCount()), players);
+
+    f.dialogs->QueueAnswer(mrYes);
+    w->actClearDB->Execute();
+    EXPECT_EQ(dmMain->tblPlayer->RecordCount(), 0);
+}
+
 // Closing the progress window stops the import after the current row; the
 // closing message says where it stopped.
 TEST_F(TransferWindowTest, AnImportStoppedByClosingItsProgressSaysWhereItStopped) {
