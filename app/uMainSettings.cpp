@@ -291,8 +291,6 @@ void TfrmMain::FormCreate(TObject*) {
     }
     Clipboard = std::make_unique<THtmlClipboard>();
     AddClipboardListener(TClipboardChangeEvent(this, &TfrmMain::ClipboardNotice));
-    PlanetFilters = std::make_unique<TKeyValueList>();
-    PlanetFilters->SetCombobox(cmbPlanetFilter);
     for (TMainPage* page : Pages()) page->Created();
     for (const auto& [page, description] : DescribedPages())
         for (TAction* action : description.RowActions) action->OnUpdate = TNotifyEvent(this, &TfrmMain::PageActionUpdate);
@@ -367,7 +365,6 @@ void TfrmMain::SaveAtClose() {
         MessageDlg(text, mtWarning, MsgDlgButtons({mbOK}));
     }
     try {
-        PlanetFilters.reset();
         for (TMainPage* page : Pages()) page->Closed();
     } catch (...) {
     }
@@ -386,7 +383,6 @@ void TfrmMain::FormDestroy(TObject*) {
             if (source->OnStateChange == TNotifyEvent(this, &TfrmMain::ViewStateChange)) source->OnStateChange = nullptr;
         }
     }
-    PlanetFilters.reset();
     for (TMainPage* page : Pages()) page->Closed();
     Clipboard.reset();
     RemoveClipboardListener(TClipboardChangeEvent(this, &TfrmMain::ClipboardNotice));
