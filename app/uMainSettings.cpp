@@ -690,10 +690,13 @@ void TfrmMain::SetStatusText(const AnsiString& Text, int Count) {
     sbMain->Panels()->Items(1)->SetText(Text + " " + (Count == 0 ? AnsiString() : std::to_string(Count)));
 }
 
+// Every date of the views (the scans, the attacks, the combats) in the chosen order.
 void TfrmMain::UpdateDateDisplayFormat() {
     AnsiString format = mnuddmmyyyy->Checked() ? "dd.mm.yyyy" : "mm.dd.yyyy";
-    for (TField* f : {dmMain->viewCombat->FindField("DateTime"), dmMain->viewPlanet->FindField("SolarSystemScan"),
-                      dmMain->viewPlanet->FindField("LastScanned"), dmMain->viewPlanet->FindField("LastAttacked")})
-        if (auto* d = dynamic_cast<TDateTimeField*>(f)) d->SetDisplayFormat(format);
+    for (TDataSource* source : ViewSources()) {
+        TDataSet* view = source->DataSet();
+        for (int i = 0; i < view->FieldCount(); ++i)
+            if (auto* d = dynamic_cast<TDateTimeField*>(view->Fields()->Fields(i))) d->SetDisplayFormat(format);
+    }
     pcMainChange(pcMain);
 }
