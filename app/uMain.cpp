@@ -44,9 +44,6 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner) {
 }
 
 TfrmMain::~TfrmMain() {
-    // The combo boxes may be gone already: the lists must not touch them.
-    for (TKeyValueList* list : {PlanetFilters.get()})
-        if (list) list->SetCombobox(nullptr);
     if (frmMain == this) frmMain = nullptr;
 }
 

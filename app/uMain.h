@@ -232,7 +232,6 @@ public:
     bool CloseQuery() override;
 
     std::unique_ptr<THtmlClipboard> Clipboard;
-    std::unique_ptr<TKeyValueList> PlanetFilters;
 
     // Each page with its description, in the order of the tabs; described
     // once the data module is there (uMainViews). The shown one; none while

@@ -291,8 +291,6 @@ void TfrmMain::FormCreate(TObject*) {
     }
     Clipboard = std::make_unique<THtmlClipboard>();
     AddClipboardListener(TClipboardChangeEvent(this, &TfrmMain::ClipboardNotice));
-    PlanetFilters = std::make_unique<TKeyValueList>();
-    PlanetFilters->SetCombobox(cmbPlanetFilter);
     for (TMainPage* page : Pages()) page->Created();
     for (const auto& [page, description] : DescribedPages())
         for (TAction* action : description.RowActions) action->OnUpdate = TNotifyEvent(this, &TfrmMain::PageActionUpdate);
@@ -367,7 +365,6 @@ void TfrmMain::SaveAtClose() {
         MessageDlg(text, mtWarning, MsgDlgButtons({mbOK}));
     }
     try {
-        PlanetFilters.reset();
         for (TMainPage* page : Pages()) page->Closed();
     } catch (...) {
     }
@@ -386,7 +383,6 @@ void TfrmMain::FormDestroy(TObject*) {
             if (source->OnStateChange == TNotifyEvent(this, &TfrmMain::ViewStateChange)) source->OnStateChange = nullptr;
         }
     }
-    PlanetFilters.reset();
     for (TMainPage* page : Pages()) page->Closed();
     Clipboard.reset();
     RemoveClipboardListener(TClipboardChangeEvent(this, &TfrmMain::ClipboardNotice));
@@ -694,10 +690,13 @@ void TfrmMain::SetStatusText(const AnsiString& Text, int Count) {
     sbMain->Panels()->Items(1)->SetText(Text + " " + (Count == 0 ? AnsiString() : std::to_string(Count)));
 }
 
+// Every date of the views (the scans, the attacks, the combats) in the chosen order.
 void TfrmMain::UpdateDateDisplayFormat() {
     AnsiString format = mnuddmmyyyy->Checked() ? "dd.mm.yyyy" : "mm.dd.yyyy";
-    for (TField* f : {dmMain->viewCombat->FindField("DateTime"), dmMain->viewPlanet->FindField("SolarSystemScan"),
-                      dmMain->viewPlanet->FindField("LastScanned"), dmMain->viewPlanet->FindField("LastAttacked")})
-        if (auto* d = dynamic_cast<TDateTimeField*>(f)) d->SetDisplayFormat(format);
+    for (TDataSource* source : ViewSources()) {
+        TDataSet* view = source->DataSet();
+        for (int i = 0; i < view->FieldCount(); ++i)
+            if (auto* d = dynamic_cast<TDateTimeField*>(view->Fields()->Fields(i))) d->SetDisplayFormat(format);
+    }
     pcMainChange(pcMain);
 }

@@ -349,7 +349,7 @@ void TViewSpyReportsPage::edtPlanetFilterDblClick(TObject*) { Form().actEditFilt
 std::optional<TPageFilter> TViewSpyReportsPage::Filter() {
     return TPageFilter{edtPlanetFilter,
                        dmMain->viewPlanet,
-                       Form().PlanetFilters.get(),
+                       PlanetFilters.get(),
                        {{dmMain->viewPlanet, false}, {dmMain->qryPlanet, false}},
                        [this] {
                            cmbPlanetFilter->SetItemIndex(-1);
@@ -704,8 +704,8 @@ std::vector<TSettingsKeys> TViewSpyReportsPage::SettingsKeys() {
                  WriteOrder(Ini, PlanetViewOrder());
                  Ini.WriteInteger("ViewPlanets", "SelectedPlanetID", dmMain->SelectedPlanetID);
              }},
-            {80, [&W](TMyIniFile& Ini) { LoadFilters(Ini, "Filter", W.PlanetFilters.get()); },
-             [&W](TIniFile& Ini) { SaveFilters(Ini, "Filter", W.PlanetFilters.get()); }}};
+            {80, [this](TMyIniFile& Ini) { LoadFilters(Ini, "Filter", PlanetFilters.get()); },
+             [this](TIniFile& Ini) { SaveFilters(Ini, "Filter", PlanetFilters.get()); }}};
 }
 
 // ---------------------------------------------------------------- spy reports
@@ -797,6 +797,18 @@ void TViewSpyReportsPage::actPopulateEspionageReportsExecute(TObject*) {
 }
 
 // ---------------------------------------------------------------- the page
+void TViewSpyReportsPage::Created() {
+    PlanetFilters = std::make_unique<TKeyValueList>();
+    PlanetFilters->SetCombobox(cmbPlanetFilter);
+}
+
+void TViewSpyReportsPage::Closed() { PlanetFilters.reset(); }
+
+// The combo box may be gone already: the list must not touch it.
+TViewSpyReportsPage::~TViewSpyReportsPage() {
+    if (PlanetFilters) PlanetFilters->SetCombobox(nullptr);
+}
+
 TPageDescription TViewSpyReportsPage::Description() {
     TfrmMain& W = Form();
     return {.Sheet = W.tsViewSpyReports,

@@ -21,10 +21,13 @@ TESK_PUBLISHED_RUN_DECL(TfrmMain, TViewSpyReportsMembers);
 class TViewSpyReportsPage : public TMainPageOf<TViewSpyReportsPage> {
 public:
     using TPublished = TViewSpyReportsMembers;
+    ~TViewSpyReportsPage() override;
     TPageDescription Description() override;
     void LabelFields(TMyIniFile& Ini) override;
     void ApplyLanguage(TMyIniFile& Ini) override;
     std::vector<TSettingsKeys> SettingsKeys() override;
+    void Created() override;
+    void Closed() override;
     void FirstShown() override;
     std::optional<TPageFilter> Filter() override;
 
@@ -83,6 +86,9 @@ public:
     TLabel* lblSorted = nullptr;
     TLabel* lblSort = nullptr;
     TDBGridGx* grdPlanet = nullptr;
+
+    // The saved filters, listed in cmbPlanetFilter while the window is there.
+    std::unique_ptr<TKeyValueList> PlanetFilters;
     TPopupMenu* popPlanet = nullptr;
     TMenuItem* pmOriginalEspReport = nullptr;
 
