@@ -7,7 +7,6 @@
 // uMain (frame, log pane, menu commands), uMainViews (page change, record
 // count, filters), uMainClipboard, uMainLanguage, uMainSettings and
 // uMainDatabase; uMainPages.h holds their helpers.
-#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -25,7 +24,6 @@
 #include "app/uViewCombatReports.h"
 #include "app/uViewPlayers.h"
 #include "app/uViewSpyReports.h"
-#include "app/uViewOrder.h"
 #include "grid/DBGridGx.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/AppEvnts.h"
@@ -41,7 +39,6 @@
 
 class TMyIniFile;
 class THtmlClipboard;
-class TKeyValueList;
 class TProgressPass;
 
 // Frees a dialog the framework way when it goes out of scope.
