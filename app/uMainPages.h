@@ -11,6 +11,7 @@
 #include "app/uCommandGuard.h"
 #include "app/uImportHost.h"
 #include "app/uMain.h"
+#include "app/uPasteBox.h"
 #include "app/uProgress.h"
 #include "data/uIniFiles.h"
 #include "platform/rtti/Published.h"
@@ -141,6 +142,10 @@ protected:
     // Sets a box's text; a long one goes in piece by piece while the
     // progress window tells it (What), so the window stays answering.
     void SetBoxText(TMemo* Box, const AnsiString& Text, const AnsiString& What);
+    // The box's text (when the import reads the box, not a watched copy); a
+    // long one is read a run of lines at a time, the progress window telling
+    // What and answering between runs.
+    AnsiString ReadBox(const TPasteBox& Box, TMemo* Memo, const AnsiString& What) const;
 
     TfrmMain* form_;
     std::unique_ptr<TProgressPass> progress_;

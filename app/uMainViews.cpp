@@ -416,6 +416,14 @@ void TfrmMain::actEditFiltersExecute(TObject*) {
     if (!unique) MessageDlg("Name of filter needs to be unique", mtWarning, MsgDlgButtons({mbOK}));
 }
 
+AnsiString TWindowImportHost::ReadBox(const TPasteBox& Box, TMemo* Memo, const AnsiString& What) const {
+    constexpr int kLongBox = 20000;  // lines
+    // The progress window shows once the read has gone on for a moment.
+    if (progress_ && !Box.FromCopy() && Memo->Lines()->Count() >= kLongBox)
+        Memo->PrepareText([&] { progress_->Working(What); });
+    return Box.Text();
+}
+
 void TWindowImportHost::SetBoxText(TMemo* Box, const AnsiString& Text, const AnsiString& What) {
     // A piece goes in well within the window's answering time on a busy machine.
     constexpr size_t kPiece = 256 << 10;

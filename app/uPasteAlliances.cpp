@@ -19,10 +19,7 @@ public:
         });
     }
     AnsiString AllianceText() const override {
-        // A box of a million lines takes seconds to read: the progress window shows first.
-        if (progress_ && form_->memAlliance->Lines()->Count() >= 20000)
-            progress_->Working("Reading the alliance statistics", true);
-        return box_.Text();
+        return ReadBox(box_, form_->memAlliance, "Reading the alliance statistics");
     }
     void SetAllianceText(const AnsiString& Text) override { box_.Leave(Text); }
     void RefillAlliances() override { form_->FillAllianceCombo(); }

@@ -19,7 +19,7 @@ public:
             SetBoxText(form_->memCombat, Text, "Putting the combat report back in the box");
         });
     }
-    AnsiString CombatText() const override { return box_.Text(); }
+    AnsiString CombatText() const override { return ReadBox(box_, form_->memCombat, "Reading the combat report"); }
     void SetCombatText(const AnsiString& Text) override { box_.Leave(Text); }
     AnsiString PlayerName() const override { return form_->edtPlayerName->Text(); }
     bool SubtractResources() const override { return form_->cbxSubstractResources->Checked(); }

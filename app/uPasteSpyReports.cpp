@@ -106,7 +106,7 @@ public:
             SetBoxText(form_->memSpy, Text, "Putting the spy reports not stored back in the box");
         });
     }
-    AnsiString ReportText() const override { return box_.Text(); }
+    AnsiString ReportText() const override { return ReadBox(box_, form_->memSpy, "Reading the spy reports"); }
     void SetReportText(const AnsiString& Text) override { box_.Leave(Text); }
     AnsiString PlayerText() const override { return players_.Text(); }
     AnsiString AllianceText() const override { return alliances_.Text(); }

@@ -9,6 +9,7 @@
 // label has no window, and a list box's owner drawing and item geometry are
 // ours. Strings are bytes of the active code page; the widgets get Unicode.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/classes/Alignment.h"
@@ -338,6 +339,10 @@ public:
     void SelectAll();
     void ClearSelection();
     void Clear();
+    // Makes the text ready to be read, a piece at a time with Between called
+    // after each, so that reading a paste of a million lines leaves the
+    // window answering; the next Text() then takes no longer than a copy.
+    void PrepareText(const std::function<void()>& Between);
     void ClearUndo();
     void Undo();
     void CopyToClipboard();

@@ -17,6 +17,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <functional>
 
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/ControlProps_p.h"
@@ -42,6 +43,8 @@ struct TEditNative : TNativeWidget {
     QRect Formatting;          // EM_SETRECTNP, in client coordinates; empty for the whole window
 
     virtual AnsiString Text() const = 0;
+    // See TCustomEdit::PrepareText; a one-line box reads at once.
+    virtual void PrepareText(const std::function<void()>&) {}
     virtual void SetText(const AnsiString& text) = 0;
     virtual void GetSel(int& start, int& end) const = 0;
     // Anchor and caret; -1 for the caret means the end.
@@ -231,6 +234,39 @@ struct TMemoNative final : TEditNative {
     // with the old one: the program's form of a long paste is made once per
     // change of the document, not for each of those.
     AnsiString Text() const override { return KeptText(); }
+    // The program's form made a run of lines at a time, Between asked after
+    // each: toPlainText's form of each run, its line ends as CR LF. A change
+    // of the document meanwhile leaves the text to be made again when read.
+    void PrepareText(const std::function<void()>& Between) override {
+        const int page = CodePage::Active().Number();
+        if (textKept_ && keptPage_ == page) return;
+        constexpr int kLinesAtATime = 4096;
+        bool changed = false;
+        const QMetaObject::Connection watch =
+            QObject::connect(Doc(), &QTextDocument::contentsChanged, [&changed] { changed = true; });
+        AnsiString text;
+        QString run;
+        int lines = 0;
+        for (QTextBlock b = Doc()->begin(); b.isValid() && !changed; b = b.next()) {
+            if (lines > 0) run += u'\n';
+            run += b.text();
+            if (++lines % kLinesAtATime != 0 && b.next().isValid()) continue;
+            for (QChar& c : run) {
+                if (c == QChar::Nbsp) c = u' ';
+                else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) ||
+                         c == QChar(0xFDD1))
+                    c = u'\n';
+            }
+            text += FromQText(run);
+            run.clear();
+            Between();
+        }
+        QObject::disconnect(watch);
+        if (changed) return;
+        keptText_ = std::move(text);
+        keptPage_ = page;
+        textKept_ = true;
+    }
     int Length() const override { return static_cast<int>(KeptText().size()); }
     LRESULT CopyOut(const TMessage& Message) const override { return CopyTextOut(KeptText(), Message); }
     void SetText(const AnsiString& text) override { Memo()->setPlainText(ToQText(text)); }
@@ -473,6 +509,10 @@ void TCustomEdit::SetSelText(const AnsiString& Value) {
 void TCustomEdit::SelectAll() { Perform(EM_SETSEL, 0, -1); }
 void TCustomEdit::ClearSelection() { Perform(WM_CLEAR, 0, 0); }
 void TCustomEdit::Clear() { SetText(AnsiString()); }
+
+void TCustomEdit::PrepareText(const std::function<void()>& Between) {
+    static_cast<TEditNative*>(native_)->PrepareText(Between);
+}
 void TCustomEdit::ClearUndo() { Perform(EM_EMPTYUNDOBUFFER, 0, 0); }
 void TCustomEdit::Undo() { Perform(WM_UNDO, 0, 0); }
 void TCustomEdit::CopyToClipboard() { Perform(WM_COPY, 0, 0); }

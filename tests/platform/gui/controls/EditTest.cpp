@@ -261,6 +261,27 @@ TEST_F(EditTest, MemoTextReadAfterEveryKindOfChangeIsTheNewText) {
 }
 
 // Lines appended in one go leave the text that adding them one by one leaves.
+// A memo's text made ready a run of lines at a time reads as the text read
+// at once: line ends, a no-break space, a letter the code page lacks, an "&".
+TEST_F(EditTest, MemoTextPreparedInPiecesReadsAsTheWholeText) {
+    std::string text;
+    for (int i = 0; i < 10000; ++i)
+        text += "Line " + std::to_string(i) + (i % 3 ? " &#937; a\xA0" "b & c" : "") + "\r\n";
+    text += "last";
+    memo->SetText(text);
+    const AnsiString atOnce = memo->Text();
+    memo->Clear();
+    memo->SetText(text);
+    int pieces = 0;
+    memo->PrepareText([&] { ++pieces; });
+    EXPECT_EQ(pieces, 3);
+    EXPECT_TRUE(memo->Text() == atOnce);
+    EXPECT_EQ(memo->Perform(WM_GETTEXTLENGTH, 0, 0), static_cast<LRESULT>(atOnce.size()));
+    // Ready once, it is not made again.
+    memo->PrepareText([&] { ++pieces; });
+    EXPECT_EQ(pieces, 3);
+}
+
 TEST_F(EditTest, MemoLinesAppendedTogetherLeaveTheTextOfLinesAddedOneByOne) {
     const char* const starts[] = {"", "one", "one\r\n", "one\r\n\r\n", "\r\n"};
     const std::vector<AnsiString> lines[] = {{"a"}, {"a", "b", "c"}, {"a\tb", "  c"}, {"x y"}};
