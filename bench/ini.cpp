@@ -28,6 +28,7 @@
 #include "app/uMain.h"
 #include "app/uProgram.h"
 #include "bench/BenchSupport.h"
+#include "bench/BenchWindow.h"
 #include "data/uDatamodule.h"
 #include "data/uIniFiles.h"
 #include "platform/classes/IniFiles.h"
@@ -41,7 +42,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path& Folder() {
-    static fs::path dir = fs::temp_directory_path() / ("tesk-bench-ini-" + std::to_string(getpid()));
+    static const fs::path dir = BenchFolder("ini");
     return dir;
 }
 
@@ -166,10 +167,7 @@ const char* const kLanguageCases[] = {"shipped", "one 4 MB value", "200 KB of ga
 struct TLanguageBench {
     TfrmMain* Window = nullptr;
     TLanguageBench() {
-        SetProgramFolderForTests(Folder().string() + "/");
-        dmMain = new TdmMain(nullptr);
-        Window = CreateForm<TfrmMain>(nullptr);
-        frmMain = Window;
+        Window = OpenMainWindowOn(Folder(), {.Show = false});
     }
 };
 
@@ -241,10 +239,7 @@ void PrintPerMegabyte(const RatioReporter& reporter, const std::string& name, co
 }  // namespace
 
 int main(int argc, char** argv) {
-    UseOffscreenDisplay();
-    benchmark::Initialize(&argc, argv);
-    StartTesk(argc, argv);
-    PrepareProgram();
+    StartBench(argc, argv);
     BigIni();
     for (int c = 0; c < 4; ++c) Write("Case" + std::to_string(c) + ".lng", LanguageWith(c));
     for (int64_t size : kSettingsSizes) Write("settings" + std::to_string(size) + ".ini", SettingsOf(size));
@@ -262,10 +257,7 @@ int main(int argc, char** argv) {
         PrintPerMegabyte(reporter, "BM_SettingsRead/" + std::to_string(size),
                          "BM_SettingsRead/" + std::to_string(kSettingsSizes[0]), "100 keys");
     benchmark::Shutdown();
-    FreeObject(Language().Window);
-    FreeObject(dmMain);
-    SetProgramFolderForTests("");
-    std::error_code ec;
-    fs::remove_all(Folder(), ec);
+    CloseMainWindow(Language().Window);
+    RemoveBenchFolder(Folder());
     return 0;
 }

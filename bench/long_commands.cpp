@@ -20,6 +20,7 @@
 #include "app/uMain.h"
 #include "app/uProgram.h"
 #include "bench/BenchSupport.h"
+#include "bench/BenchWindow.h"
 #include "bench/ProgressWatch.h"
 #include "data/uDatamodule.h"
 #include "editor/TeEdit.h"
@@ -35,7 +36,7 @@ constexpr size_t kLargePage = 50u << 20;
 constexpr int kStatisticsLines = 1200000;
 
 const fs::path& Folder() {
-    static fs::path dir = fs::temp_directory_path() / ("tesk-bench-long-" + std::to_string(getpid()));
+    static const fs::path dir = BenchFolder("long");
     return dir;
 }
 std::string Database() { return (Folder() / "Tesk.mdb").string(); }
@@ -64,16 +65,7 @@ TfrmMain* Window() {
     static TfrmMain* window = [] {
         static auto dialogs = std::make_shared<TScriptedDialogService>();
         SetDialogService(dialogs);
-        SetProgramFolderForTests(Folder().string() + "/");
-        dmMain = new TdmMain(nullptr);
-        TfrmMain* w = CreateForm<TfrmMain>(nullptr);
-        frmMain = w;
-        w->SetBounds(0, 0, 1280, 800);
-        w->Show();
-        w->SetActiveLanguage("English");
-        w->mnuWatchClipboard->SetChecked(false);
-        w->mnuPlaySounds->SetChecked(false);
-        return w;
+        return OpenMainWindowOn(Folder(), {.Quiet = true, .WatchClipboard = false});
     }();
     return window;
 }
@@ -240,10 +232,7 @@ void Print() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    UseOffscreenDisplay();
-    benchmark::Initialize(&argc, argv);
-    StartTesk(argc, argv);
-    PrepareProgram();
+    StartBench(argc, argv);
     MakeDatabase();
     fs::copy_file(Database(), Folder() / "Tesk.mdb.template", fs::copy_options::overwrite_existing);
     Window();
@@ -252,9 +241,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     Print();
     benchmark::Shutdown();
-    FreeObject(Window());
-    FreeObject(dmMain);
-    std::error_code ec;
-    fs::remove_all(Folder(), ec);
+    CloseMainWindow(Window());
+    RemoveBenchFolder(Folder());
     return 0;
 }

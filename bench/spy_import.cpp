@@ -43,6 +43,7 @@
 #include "app/uProgress.h"
 #include "app/uVocabulary.h"
 #include "bench/BenchSupport.h"
+#include "bench/BenchWindow.h"
 #include "bench/ProgressWatch.h"
 #include "data/uDatamodule.h"
 #include "platform/classes/IniFiles.h"
@@ -85,7 +86,7 @@ constexpr int kPlayers = 100;
 namespace fs = std::filesystem;
 
 const fs::path& Folder() {
-    static fs::path dir = fs::temp_directory_path() / ("tesk-bench-spy-" + std::to_string(getpid()));
+    static const fs::path dir = BenchFolder("spy");
     return dir;
 }
 std::string Template() { return (Folder() / "template.mdb").string(); }
@@ -214,17 +215,8 @@ TfrmMain* Window() {
     static TfrmMain* window = [] {
         SetDialogService(Dialogs());
         UseSystemClipboard();  // as the program's start chooses it
-        SetProgramFolderForTests(Folder().string() + "/");
         FreshCopy();
-        dmMain = new TdmMain(nullptr);
-        TfrmMain* w = CreateForm<TfrmMain>(nullptr);
-        frmMain = w;
-        w->SetBounds(0, 0, 1280, 800);
-        w->Show();
-        w->SetActiveLanguage("English");
-        w->mnuWatchClipboard->SetChecked(true);
-        w->mnuPlaySounds->SetChecked(false);
-        return w;
+        return OpenMainWindowOn(Folder(), {.Quiet = true, .WatchClipboard = true});
     }();
     return window;
 }
@@ -710,10 +702,7 @@ void PrintStoppedPastes() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    UseOffscreenDisplay();
-    benchmark::Initialize(&argc, argv);
-    StartTesk(argc, argv);
-    PrepareProgram();
+    StartBench(argc, argv);
     MakeTemplates();
     RegisterPastes();
     RegisterProgressShown();
@@ -723,10 +712,8 @@ int main(int argc, char** argv) {
     PrintProgressShown();
     PrintStoppedPastes();
     benchmark::Shutdown();
-    FreeObject(Window());
-    FreeObject(dmMain);
-    std::error_code ec;
-    fs::remove_all(Folder(), ec);
+    CloseMainWindow(Window());
+    RemoveBenchFolder(Folder());
     if (!same) std::printf("The window's files or fsyncs differ from the reference's.\n");
     return same ? 0 : 1;
 }

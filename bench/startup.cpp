@@ -18,6 +18,7 @@
 #include "app/uMain.h"
 #include "app/uProgram.h"
 #include "bench/BenchSupport.h"
+#include "bench/BenchWindow.h"
 #include "data/uDatamodule.h"
 #include "platform/classes/ProgramFolder.h"
 #include "platform/gui/Forms.h"
@@ -28,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path& Root() {
-    static fs::path dir = fs::temp_directory_path() / ("tesk-bench-startup-" + std::to_string(getpid()));
+    static const fs::path dir = BenchFolder("startup");
     return dir;
 }
 
@@ -51,21 +52,10 @@ std::string ProgramFolderWith(int Players) {
 
 // One start: made, shown and answering.
 TfrmMain* Start() {
-    dmMain = new TdmMain(nullptr);
-    TfrmMain* window = CreateForm<TfrmMain>(nullptr);
-    frmMain = window;
+    TfrmMain* window = CreateMainWindow();
     window->Show();
     Application->ProcessMessages();
     return window;
-}
-
-// Freed without closing, so that nothing is saved and the next start finds
-// the same files.
-void Stop(TfrmMain* Window) {
-    FreeObject(Window);
-    frmMain = nullptr;
-    FreeObject(dmMain);
-    dmMain = nullptr;
 }
 
 // The starts of a user who has started before: one untimed first start
@@ -73,13 +63,13 @@ void Stop(TfrmMain* Window) {
 void BM_StartUpToAnsweringWindow(benchmark::State& state) {
     const int players = static_cast<int>(state.range(0));
     SetProgramFolderForTests(ProgramFolderWith(players));
-    Stop(Start());
+    CloseMainWindow(Start());  // nothing saved: the next start finds the same files
     int listed = 0;
     for (auto _ : state) {
         TfrmMain* window = Start();
         state.PauseTiming();
         listed = window->cmbPlayer->Items()->Count();
-        Stop(window);
+        CloseMainWindow(window);
         state.ResumeTiming();
     }
     state.counters["players listed"] = listed;
@@ -90,10 +80,7 @@ BENCHMARK(BM_StartUpToAnsweringWindow)->Arg(0)->Arg(5000)->Arg(20000)->Unit(benc
 }  // namespace
 
 int main(int argc, char** argv) {
-    UseOffscreenDisplay();
-    benchmark::Initialize(&argc, argv);
-    StartTesk(argc, argv);
-    PrepareProgram();
+    StartBench(argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto base = reporter.times.find("BM_StartUpToAnsweringWindow/0/real_time");
@@ -107,8 +94,6 @@ int main(int argc, char** argv) {
         }
     }
     benchmark::Shutdown();
-    SetProgramFolderForTests("");
-    std::error_code ec;
-    fs::remove_all(Root(), ec);
+    RemoveBenchFolder(Root());
     return 0;
 }

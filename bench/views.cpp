@@ -28,6 +28,7 @@
 #include "app/uMain.h"
 #include "app/uProgram.h"
 #include "bench/BenchSupport.h"
+#include "bench/BenchWindow.h"
 #include "data/uDatamodule.h"
 #include "platform/classes/ProgramFolder.h"
 #include "platform/gui/Platform.h"
@@ -56,7 +57,7 @@ const char* const kViewSql =
     "where (tblplanet.playerid=tblplayer.id) and (tblplayer.allianceid=tblalliance.id)";
 
 const fs::path& Folder() {
-    static fs::path dir = fs::temp_directory_path() / ("tesk-bench-views-" + std::to_string(getpid()));
+    static const fs::path dir = BenchFolder("views");
     return dir;
 }
 std::string Database() { return (Folder() / "Tesk.mdb").string(); }
@@ -90,12 +91,7 @@ struct TViewsBench {
     TfrmMain* Window = nullptr;
     TBitmap* Target = nullptr;
     TViewsBench() {
-        SetProgramFolderForTests(Folder().string() + "/");
-        dmMain = new TdmMain(nullptr);
-        Window = CreateForm<TfrmMain>(nullptr);
-        frmMain = Window;
-        Window->SetBounds(0, 0, kWidth, kHeight);
-        Window->Show();
+        Window = OpenMainWindowOn(Folder(), {.Width = kWidth, .Height = kHeight});
         Window->pcMain->SetActivePage(Window->tsViewSpyReports);
         Window->pcMainChange(nullptr);
         Target = new TBitmap();
@@ -281,10 +277,7 @@ BENCHMARK(BM_TitleClickSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    UseOffscreenDisplay();
-    benchmark::Initialize(&argc, argv);
-    StartTesk(argc, argv);
-    PrepareProgram();
+    StartBench(argc, argv);
     MakeDatabase();
     std::printf("Planets: %d, rows in the view: %d, columns shown: %d, rows shown: %d\n", kPlanets,
                 Bench().Window->grdPlanet->DataSource()->DataSet()->RecordCount(),
@@ -297,9 +290,7 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("BM_TitleClickSort/0", "BM_RadixSortRowOrder", "goal: at most 1.5", 26);
     reporter.PrintRatio("BM_TitleClickSort/1", "BM_StableSortRowOrder", "goal: at most 1.5", 26);
     benchmark::Shutdown();
-    FreeObject(Bench().Window);
-    FreeObject(dmMain);
-    std::error_code ec;
-    fs::remove_all(Folder(), ec);
+    CloseMainWindow(Bench().Window);
+    RemoveBenchFolder(Folder());
     return 0;
 }
