@@ -116,6 +116,28 @@ void LetTheLoopIdle() {
     Application->ProcessMessages();
 }
 
+// The main window shown on kRows, made the main form unless the test says
+// not; where the test holds the file, a command's wait for it is cut to
+// 150 ms until the window goes.
+class RowsWindow : public MainWindowFixture {
+public:
+    struct Options {
+        bool MainForm = true;
+        bool ShortWait = false;
+    };
+    explicit RowsWindow(Options With) : w(ShowOn(kRows)), db(folder.File("Tesk.mdb")) {
+        if (With.MainForm) Application->SetMainForm(w);
+        if (With.ShortWait) SetBusyBudget(150);
+    }
+    ~RowsWindow() { SetBusyBudget(budget_); }
+
+    TfrmMain* const w;
+    const std::string db;
+
+private:
+    const int budget_ = BusyBudget();
+};
+
 }  // namespace
 
 // Every command that meets the held file: the planet, player and combat
@@ -125,14 +147,10 @@ void LetTheLoopIdle() {
 // settings and says the database was left as it was, not that a compaction
 // failed.
 TEST(HeldDatabaseTest, EachCommandWaitsOnceTellsOnceAndStoresNothing) {
-    MainWindowFixture f;
-    const std::string db = f.folder.File("Tesk.mdb");
-    TfrmMain* w = f.ShowOn(kRows);
-    Application->SetMainForm(w);
+    RowsWindow f({.ShortWait = true});
+    const std::string& db = f.db;
+    TfrmMain* w = f.w;
     ASSERT_TRUE(w->Shown);
-    const int budget = BusyBudget();
-    SetBusyBudget(150);
-    TScopeGuard restore([budget] { SetBusyBudget(budget); });
     const std::string stored = QuerySql(db, "SELECT group_concat(ID || '/' || IFNULL(Metal, '-')) FROM tblPlanet");
 
     HeldFile held(db);
@@ -198,10 +216,9 @@ TEST(HeldDatabaseTest, EachCommandWaitsOnceTellsOnceAndStoresNothing) {
 // moment later: a paste of two reports waits for it, as for any other hold,
 // and stores both without a word about the file.
 TEST(HeldDatabaseTest, APasteWaitsForAnotherProgramsOpenWrite) {
-    MainWindowFixture f;
-    const std::string db = f.folder.File("Tesk.mdb");
-    TfrmMain* w = f.ShowOn(kRows);
-    Application->SetMainForm(w);
+    RowsWindow f({});
+    const std::string& db = f.db;
+    TfrmMain* w = f.w;
     ASSERT_TRUE(w->Shown);
     f.ShowPage(w->tsProcessSpyReports);
     w->memSpy->SetText(SpyOn(1) + SpyOn(4));
@@ -239,14 +256,10 @@ TEST(HeldDatabaseTest, ASolarSystemViewIsStoredWholeOrNotAtAll) {
                                 "(SELECT PlanetName FROM tblPlanet WHERE SolarsystemID=234 ORDER BY PlanetID)";
     for (const char* lock : {"BEGIN EXCLUSIVE", "BEGIN IMMEDIATE"}) {
         SCOPED_TRACE(lock);
-        MainWindowFixture f;
-        const std::string db = f.folder.File("Tesk.mdb");
-        TfrmMain* w = f.ShowOn(kRows);
-        Application->SetMainForm(w);
+        RowsWindow f({.ShortWait = true});
+        const std::string& db = f.db;
+        TfrmMain* w = f.w;
         ASSERT_TRUE(w->Shown);
-        const int budget = BusyBudget();
-        SetBusyBudget(150);
-        TScopeGuard restore([budget] { SetBusyBudget(budget); });
         f.ShowPage(w->tsSolarSystem);
         w->memSolarSystem->SetText(view);
 
@@ -279,10 +292,9 @@ TEST(HeldDatabaseTest, ASolarSystemViewIsStoredWholeOrNotAtAll) {
 // does Exit, once, in its box and in the log; no compaction is said to have
 // failed.
 TEST(HeldDatabaseTest, AFileGoneIsNamedAsGoneAtExit) {
-    MainWindowFixture f;
-    const std::string db = f.folder.File("Tesk.mdb");
-    TfrmMain* w = f.ShowOn(kRows);
-    Application->SetMainForm(w);
+    RowsWindow f({});
+    const std::string& db = f.db;
+    TfrmMain* w = f.w;
     ASSERT_TRUE(w->Shown);
     ASSERT_EQ(std::remove(db.c_str()), 0);
     f.ShowPage(w->tsProcessSpyReports);
@@ -339,12 +351,9 @@ TEST(SharedFolderTest, TheSecondStartIsToldThatAnotherProgramHoldsTheDatabase) {
 // another without the loop going idle between them finds it spent and fails
 // at once, and the idle moment before the next gives that one its wait again.
 TEST(HeldDatabaseTest, TheLoopsIdleMomentGivesTheNextCommandItsWait) {
-    MainWindowFixture f;
-    TfrmMain* w = f.ShowOn(kRows);
-    const int budget = BusyBudget();
-    SetBusyBudget(150);
-    TScopeGuard restore([budget] { SetBusyBudget(budget); });
-    HeldFile held(f.folder.File("Tesk.mdb"));
+    RowsWindow f({.MainForm = false, .ShortWait = true});
+    TfrmMain* w = f.w;
+    HeldFile held(f.db);
     f.ShowPage(w->tsCalculatePower);  // a page that reads nothing
     LetTheLoopIdle();
     const int waits = BusyWaitCount();
