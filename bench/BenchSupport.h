@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -103,16 +104,23 @@ inline std::string ReadFile(const std::string& Path) {
     return s.str();
 }
 
-// A program folder as a start finds it: the shipped English language file, a
-// Tesk.ini that chooses it, and a database of the shipped schema with 100
-// alliances (the first the "<none>" one). Answers the database open inside a
-// transaction for the caller's own rows; CommitAndClose ends it.
-inline sqlite3* MakeProgramFolder(const std::string& Folder, const std::string& Database) {
+// The folder (made when missing) with the shipped English language file and
+// a Tesk.ini that chooses it.
+inline void WriteLanguageAndSettings(const std::string& Folder) {
+    std::filesystem::create_directories(Folder);
     std::ofstream(Folder + "/English.lng", std::ios::binary)
         << ReadFile(std::string(TESK_SOURCE_DIR) + "/resources/lang/English.lng");
     std::ofstream(Folder + "/Tesk.ini", std::ios::binary) << "[General]\r\nActiveLanguage=English\r\n";
+}
+
+// A program folder as a start finds it: the language and settings files, and
+// a Tesk.mdb of the shipped schema with 100 alliances (the first the "<none>"
+// one). Answers the database open inside a transaction for the caller's own
+// rows; CommitAndClose ends it.
+inline sqlite3* MakeProgramFolder(const std::string& Folder) {
+    WriteLanguageAndSettings(Folder);
     sqlite3* db = nullptr;
-    sqlite3_open(Database.c_str(), &db);
+    sqlite3_open((Folder + "/Tesk.mdb").c_str(), &db);
     sqlite3_exec(db, ReadFile(std::string(TESK_SOURCE_DIR) + "/resources/schema.sql").c_str(), nullptr, nullptr,
                  nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);

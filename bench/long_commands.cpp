@@ -43,8 +43,7 @@ std::string Database() { return (Folder() / "Tesk.mdb").string(); }
 
 // 20,000 planets with spy intel, of 1,000 players.
 void MakeDatabase() {
-    fs::create_directories(Folder());
-    sqlite3* db = MakeProgramFolder(Folder().string(), Database());
+    sqlite3* db = MakeProgramFolder(Folder().string());
     sqlite3_exec(db,
                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
                  "INSERT INTO tblPlayer(ID, Name, AllianceID) SELECT i, 'Player ' || i, 1 + i % 100 FROM n;",

@@ -157,10 +157,7 @@ void MakeTemplate(const std::string& File, int Planets) {
 }
 
 void MakeTemplates() {
-    fs::create_directories(Folder());
-    std::ofstream(Folder() / "English.lng", std::ios::binary)
-        << ReadFile(std::string(TESK_SOURCE_DIR) + "/resources/lang/English.lng");
-    std::ofstream(Folder() / "Tesk.ini", std::ios::binary) << "[General]\r\nActiveLanguage=English\r\n";
+    WriteLanguageAndSettings(Folder().string());
     MakeTemplate(Template(), kMostReports);
     MakeTemplate(LargeTemplate(), kLongPaste);
     MakeTemplate(HugeTemplate(), kHugePaste);

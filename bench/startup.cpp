@@ -39,8 +39,7 @@ std::string ProgramFolderWith(int Players) {
     static std::map<int, std::string> made;
     if (auto it = made.find(Players); it != made.end()) return it->second;
     const fs::path folder = Root() / std::to_string(Players);
-    fs::create_directories(folder);
-    sqlite3* db = MakeProgramFolder(folder.string(), (folder / "Tesk.mdb").string());
+    sqlite3* db = MakeProgramFolder(folder.string());
     const std::string players =
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(Players) +
         ") INSERT INTO tblPlayer(ID, Name, AllianceID) SELECT i, 'Player ' || ((i * 7919) % 1000003), 1 + i % 100 "

@@ -65,8 +65,7 @@ std::string Database() { return (Folder() / "Tesk.mdb").string(); }
 // The schema, 100 alliances, 5,000 players and 100,000 planets with scan
 // times, resources, fleets and ratings spread over their ranges.
 void MakeDatabase() {
-    fs::create_directories(Folder());
-    sqlite3* db = MakeProgramFolder(Folder().string(), Database());
+    sqlite3* db = MakeProgramFolder(Folder().string());
     std::string players =
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kPlayers) +
         ") INSERT INTO tblPlayer(ID, Name, AllianceID, Inactive, Noob, Strong, Banned, Vacation, LongInactive) "
