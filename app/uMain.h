@@ -352,6 +352,8 @@ private:
     std::vector<TDescribedPage> describedPages_;
     const void* describedFor_ = nullptr;
     void OpenInItsOrder(TDataSet* View);
+    // The page whose view View is; none for another data set.
+    const TPageDescription* PageOfView(TDataSet* View);
     // After a command changed the tables under the views (Clear database,
     // Import data, reprocessing; run once its commands are enabled again).
     void ReopenShownView();

@@ -68,10 +68,12 @@ void WriteCheckKeys(TfrmMain& W, TIniFile& Ini, const char* Section, std::span<c
 // A view's order, as its key in the file holds it.
 void ReadOrder(TMyIniFile& Ini, const TStoredOrder& Order);
 void WriteOrder(TIniFile& Ini, const TStoredOrder& Order);
-// A view's saved filters, a section of the file: each key a filter's name.
-// A section that already holds the list stays as it stands in the file.
-void LoadFilters(TMyIniFile& Ini, const char* Section, TKeyValueList* List);
-void SaveFilters(TIniFile& Ini, const char* Section, TKeyValueList* List);
+// A run of keys that is the view's order alone.
+TSettingsKeys OrderKeys(int Place, const TStoredOrder& Order);
+// A run of keys that is a view's saved filters, the list held in List: a
+// section of the file, each key a filter's name; a section that already
+// holds the list stays as it stands in the file.
+TSettingsKeys FilterKeys(int Place, const char* Section, const std::unique_ptr<TKeyValueList>& List);
 
 // The label bars of the planet and combat pages, whose lines follow the
 // widths of the words.

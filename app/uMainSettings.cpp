@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/uCaptionFit.h"
 #include "app/uCommandGuard.h"
 #include "app/uGameText.h"
 #include "app/uKeyValueList.h"
@@ -149,26 +148,36 @@ std::vector<AnsiString> LinesAddedElsewhere(const std::vector<AnsiString>& Known
     return std::vector<AnsiString>(Now.begin() + static_cast<std::ptrdiff_t>(matched), Now.end());
 }
 
-// What the log file is to hold: the pane's lines with those another session
-// added to the file meanwhile after the ones this session found there. A
-// pane that no longer begins with those (the user cleared it) gives only
-// its own and the other session's lines.
-std::vector<AnsiString> MergedLog(TMemo* Log, const AnsiString& FileName, bool Cut) {
+// Whether the pane's first lines are Lines.
+bool PaneBeginsWith(TStrings* Pane, const std::vector<AnsiString>& Lines) {
+    if (static_cast<size_t>(Pane->Count()) < Lines.size()) return false;
+    for (size_t i = 0; i < Lines.size(); ++i)
+        if (Pane->Strings(static_cast<int>(i)) != Lines[i]) return false;
+    return true;
+}
+
+// The log file's lines now; a file that cannot be read is written over, as
+// before there were two sessions.
+std::vector<AnsiString> LogFileLinesNow(const AnsiString& FileName) {
+    try {
+        return SplitLogLines(ReadLogFile(FileName));
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
+// What the log file is to hold, the file holding InFile now: the pane's
+// lines with those another session added to the file meanwhile after the
+// ones this session found there. A pane that no longer begins with those
+// (the user cleared it) gives only its own and the other session's lines.
+std::vector<AnsiString> MergedLog(TMemo* Log, const std::vector<AnsiString>& InFile, bool Cut) {
     TStrings* pane = Log->Lines();
-    const size_t known = LogFileLines.size();
-    bool keepsKnown = static_cast<size_t>(pane->Count()) >= known;
-    for (size_t i = 0; keepsKnown && i < known; ++i) keepsKnown = pane->Strings(static_cast<int>(i)) == LogFileLines[i];
+    const bool keepsKnown = PaneBeginsWith(pane, LogFileLines);
     std::vector<AnsiString> lines;
     if (keepsKnown) lines = LogFileLines;
-    std::vector<AnsiString> now;
-    try {
-        now = SplitLogLines(ReadLogFile(FileName));
-    } catch (const Exception&) {
-        // A file that cannot be read is written over, as before there were
-        // two sessions.
-    }
-    for (AnsiString& line : LinesAddedElsewhere(LogFileLines, now)) lines.push_back(std::move(line));
-    for (int i = keepsKnown ? static_cast<int>(known) : 0; i < pane->Count(); ++i) lines.push_back(pane->Strings(i));
+    for (AnsiString& line : LinesAddedElsewhere(LogFileLines, InFile)) lines.push_back(std::move(line));
+    for (int i = keepsKnown ? static_cast<int>(LogFileLines.size()) : 0; i < pane->Count(); ++i)
+        lines.push_back(pane->Strings(i));
     if (Cut && lines.size() > static_cast<size_t>(MaxLogLines))
         lines.erase(lines.begin(), lines.end() - MaxLogLines);
     return lines;
@@ -184,21 +193,21 @@ AnsiString LogFileText(const std::vector<AnsiString>& Lines) {
 // pane then holds what the file does, so a later save adds only what comes
 // after.
 void SaveLog(TMemo* Log, const AnsiString& FileName, bool Cut) {
-    std::vector<AnsiString> lines = MergedLog(Log, FileName, Cut);
+    std::vector<AnsiString> lines = MergedLog(Log, LogFileLinesNow(FileName), Cut);
     const AnsiString text = LogFileText(lines);
     WriteFileAtomically(FileName, text);
     LogFileLines = std::move(lines);
     TStrings* pane = Log->Lines();
-    bool same = pane->Count() == static_cast<int>(LogFileLines.size());
-    for (int i = 0; same && i < pane->Count(); ++i) same = pane->Strings(i) == LogFileLines[static_cast<size_t>(i)];
-    if (!same) pane->SetText(text);
+    if (pane->Count() != static_cast<int>(LogFileLines.size()) || !PaneBeginsWith(pane, LogFileLines))
+        pane->SetText(text);
 }
 
 // The log file holds what SaveLog would write.
 bool LogSaved(TMemo* Log, const AnsiString& FileName) {
     if (!IsRegularFile(FileName)) return false;
     try {
-        return ReadLogFile(FileName) == LogFileText(MergedLog(Log, FileName, true));
+        const AnsiString text = ReadLogFile(FileName);
+        return text == LogFileText(MergedLog(Log, SplitLogLines(text), true));
     } catch (const Exception&) {
         return false;
     }
@@ -222,14 +231,19 @@ void ReadOrder(TMyIniFile& Ini, const TStoredOrder& Order) {
 
 void WriteOrder(TIniFile& Ini, const TStoredOrder& Order) { Ini.WriteString(Order.Section, Order.Key, *Order.Value); }
 
+TSettingsKeys OrderKeys(int Place, const TStoredOrder& Order) {
+    return {Place, [Order](TMyIniFile& Ini) { ReadOrder(Ini, Order); },
+            [Order](TIniFile& Ini) { WriteOrder(Ini, Order); }};
+}
+
+namespace {
+
 void LoadFilters(TMyIniFile& Ini, const char* Section, TKeyValueList* List) {
     TStringList names;
     Ini.ReadSection(Section, &names);
     for (int i = 0; i < names.Count(); ++i)
         List->AddKeyValue(names.Strings(i), Ini.ReadString(Section, names.Strings(i), ""));
 }
-
-namespace {
 
 // True when the section holds the list's filters and no other, in any order.
 bool HoldsFilters(TIniFile& Ini, const char* Section, TKeyValueList* List) {
@@ -245,12 +259,17 @@ bool HoldsFilters(TIniFile& Ini, const char* Section, TKeyValueList* List) {
     return true;
 }
 
-}  // namespace
-
 void SaveFilters(TIniFile& Ini, const char* Section, TKeyValueList* List) {
     if (HoldsFilters(Ini, Section, List)) return;
     Ini.EraseSection(Section);
     for (int i = 0; i < List->Count(); ++i) Ini.WriteString(Section, List->Strings(i), List->GetValueByIndex(i));
+}
+
+}  // namespace
+
+TSettingsKeys FilterKeys(int Place, const char* Section, const std::unique_ptr<TKeyValueList>& List) {
+    return {Place, [Section, &List](TMyIniFile& Ini) { LoadFilters(Ini, Section, List.get()); },
+            [Section, &List](TIniFile& Ini) { SaveFilters(Ini, Section, List.get()); }};
 }
 
 namespace {

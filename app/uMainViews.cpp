@@ -15,6 +15,7 @@
 #include "app/uKeyValueList.h"
 #include "app/uLanguage.h"
 #include "app/uMainPages.h"
+#include "app/uReportTemplates.h"
 #include "data/uDatamodule.h"
 #include "editor/TeEdit.h"
 #include "platform/db/DBFilter.h"
@@ -51,9 +52,7 @@ AnsiString DisplayName(TField* Field) {
 
 
 std::vector<TBookmarkStr> RowsToActOn(TDBGridGx* Grid, TDataSet* View) {
-    std::vector<TBookmarkStr> rows;
-    TBookmarkListGx* selected = Grid->SelectedRows();
-    for (int i = 0; i < selected->Count(); ++i) rows.push_back(selected->Items(i));
+    std::vector<TBookmarkStr> rows = SelectedBookmarks(Grid);
     if (rows.empty() && View->Active() && !View->IsEmpty()) rows.push_back(View->Bookmark());
     return rows;
 }
@@ -180,27 +179,23 @@ void TfrmMain::ReopenShownView() {
 // fields read (the player view's alliance names read tblAlliance), or the
 // lookups find nothing.
 void TfrmMain::OpenInItsOrder(TDataSet* View) {
-    auto openWithOrder = [this](TDataSet* DataSet) {
+    auto openWithOrder = [this](TDataSet* DataSet, const TPageDescription& Page) {
         try {
             if (!DataSet->Active()) DataSet->Open();
         } catch (const EDatabaseDamaged& e) {
             ReportDamagedDatabase(e.Message());
             return;
         }
-        for (const auto& [page, description] : DescribedPages())
-            if (description.Source && description.Source->DataSet() == DataSet && description.Order &&
-                DataSet->Sort() != *description.Order->Value)
-                DataSet->SetSort(*description.Order->Value);
+        if (Page.Order && DataSet->Sort() != *Page.Order->Value) DataSet->SetSort(*Page.Order->Value);
     };
     for (int i = 0; i < View->FieldCount(); ++i) {
         TField* field = View->Fields()->Fields(i);
         if (!field->Lookup()) continue;
-        for (const auto& [page, description] : DescribedPages())
-            if (description.Source && description.Source->DataSet() == field->LookupDataSet() &&
-                field->LookupDataSet() != View)
-                openWithOrder(field->LookupDataSet());
+        TDataSet* lookup = field->LookupDataSet();
+        if (const TPageDescription* source = PageOfView(lookup); source && lookup != View)
+            openWithOrder(lookup, *source);
     }
-    openWithOrder(View);
+    if (const TPageDescription* page = PageOfView(View)) openWithOrder(View, *page);
     // Putting a view in its order keeps the record that was current in the
     // file's order wherever it then stands; the page opens at its first row.
     if (View->Active()) View->First();
@@ -248,8 +243,7 @@ void TfrmMain::CopyReport(TDBGridGx* Grid, const AnsiString& What, const char* R
     TBookmarkListGx* selected = Grid->SelectedRows();
     const AnsiString sort = view->Sort();
     const TBookmarkStr current = view->Active() ? view->Bookmark() : TBookmarkStr();
-    std::vector<TBookmarkStr> rows;
-    for (int i = 0; i < selected->Count(); ++i) rows.push_back(selected->Items(i));
+    const std::vector<TBookmarkStr> rows = SelectedBookmarks(Grid);
     AnsiString text;
     {
         // The rendering walks the selection; the user's view is put back as it was.
@@ -358,6 +352,12 @@ std::vector<TDataSource*> TfrmMain::ViewSources() {
     for (const auto& [page, description] : DescribedPages())
         if (description.Source) sources.push_back(description.Source);
     return sources;
+}
+
+const TPageDescription* TfrmMain::PageOfView(TDataSet* View) {
+    for (const TDescribedPage& page : DescribedPages())
+        if (page.Description.Source && page.Description.Source->DataSet() == View) return &page.Description;
+    return nullptr;
 }
 
 TDataSet* TfrmMain::ShownView() {

@@ -15,8 +15,7 @@ TStoredOrder AllianceViewOrder() {
 
 // After the combat view's order.
 std::vector<TSettingsKeys> TViewAlliancesPage::SettingsKeys() {
-    return {{60, [](TMyIniFile& Ini) { ReadOrder(Ini, AllianceViewOrder()); },
-             [](TIniFile& Ini) { WriteOrder(Ini, AllianceViewOrder()); }}};
+    return {OrderKeys(60, AllianceViewOrder())};
 }
 
 void TViewAlliancesPage::LabelFields(TMyIniFile& Ini) {

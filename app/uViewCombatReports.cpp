@@ -278,10 +278,7 @@ TStoredOrder CombatViewOrder() { return {"ViewCombats", "CombatSort", "DateTime 
 
 // The order after the combat paste page's keys, the saved filters after the planet view's.
 std::vector<TSettingsKeys> TViewCombatReportsPage::SettingsKeys() {
-    return {{50, [](TMyIniFile& Ini) { ReadOrder(Ini, CombatViewOrder()); },
-             [](TIniFile& Ini) { WriteOrder(Ini, CombatViewOrder()); }},
-            {90, [this](TMyIniFile& Ini) { LoadFilters(Ini, "CombatFilter", CombatFilters.get()); },
-             [this](TIniFile& Ini) { SaveFilters(Ini, "CombatFilter", CombatFilters.get()); }}};
+    return {OrderKeys(50, CombatViewOrder()), FilterKeys(90, "CombatFilter", CombatFilters)};
 }
 
 void TViewCombatReportsPage::FirstShown() { Form().actPopulateCombatReports->Execute(); }

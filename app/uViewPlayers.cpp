@@ -27,8 +27,7 @@ AnsiString FieldLabel(TDataSet* DataSet, const char* Field) {
 
 // The file's last key.
 std::vector<TSettingsKeys> TViewPlayersPage::SettingsKeys() {
-    return {{100, [](TMyIniFile& Ini) { ReadOrder(Ini, PlayerViewOrder()); },
-             [](TIniFile& Ini) { WriteOrder(Ini, PlayerViewOrder()); }}};
+    return {OrderKeys(100, PlayerViewOrder())};
 }
 
 // The player page shows the planet view's words for the same things, which

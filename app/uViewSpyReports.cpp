@@ -704,8 +704,7 @@ std::vector<TSettingsKeys> TViewSpyReportsPage::SettingsKeys() {
                  WriteOrder(Ini, PlanetViewOrder());
                  Ini.WriteInteger("ViewPlanets", "SelectedPlanetID", dmMain->SelectedPlanetID);
              }},
-            {80, [this](TMyIniFile& Ini) { LoadFilters(Ini, "Filter", PlanetFilters.get()); },
-             [this](TIniFile& Ini) { SaveFilters(Ini, "Filter", PlanetFilters.get()); }}};
+            FilterKeys(80, "Filter", PlanetFilters)};
 }
 
 // ---------------------------------------------------------------- spy reports

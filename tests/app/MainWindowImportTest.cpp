@@ -1172,7 +1172,9 @@ private:
         seen_ = true;
         TfrmProgress* p = ShownProgress();
         ShownAtFirstChange = p ? std::string(p->lblProgress->Caption()) : "(no progress window)";
-        if (p) EXPECT_TRUE(SaveWindowsImage({window_->Handle(), p->Handle()}, image_));
+        if (p) {
+            EXPECT_TRUE(SaveWindowsImage({window_->Handle(), p->Handle()}, image_));
+        }
     }
     TForm* window_;
     TMemo* box_;
